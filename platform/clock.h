@@ -1,0 +1,58 @@
+// The PC's clock: local date and time as DOS and the BIOS gave it, and timed waits.
+// Tests inject a fixed clock whose time moves only when a wait asks it to.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+namespace platform {
+
+struct DateTime {
+  int year = 1980;  // four digits
+  int month = 1;    // 1-12
+  int day = 1;      // 1-31
+  int hour = 0, minute = 0, second = 0;
+  int hundredths = 0;
+  int weekday = 2;  // 0 = Sunday, as DOS reports it (1 Jan 1980 was a Tuesday)
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Local date and time now.
+  virtual DateTime Now() = 0;
+  // Waits; with delays off (ZORV_DELAYS=off) returns at once. A fixed clock advances instead.
+  virtual void Sleep(std::chrono::microseconds d) = 0;
+  // Monotonic microseconds, for rate-limiting screen updates and measuring waits.
+  virtual std::int64_t MonotonicMicros() = 0;
+
+  // BIOS timer ticks since midnight (18.2065 a second), as 0040:006C holds them.
+  std::uint32_t TicksSinceMidnight();
+};
+
+// The host's clock (local time zone). delays_off skips every Sleep.
+std::unique_ptr<Clock> MakeSystemClock(bool delays_off);
+
+// A clock that stands at `start` and moves only by Sleep (and by Advance).
+class FixedClock : public Clock {
+ public:
+  explicit FixedClock(DateTime start);
+  DateTime Now() override;
+  void Sleep(std::chrono::microseconds d) override;
+  std::int64_t MonotonicMicros() override;
+  void Advance(std::chrono::microseconds d);
+  void Set(DateTime t);
+
+ private:
+  DateTime start_;
+  std::int64_t elapsed_us_ = 0;
+};
+
+// Days since 1 Jan 1980 for a date (proleptic Gregorian), and back; for age arithmetic.
+int DayNumber(int year, int month, int day);
+DateTime FromDayNumber(int days);
+// Day of week, 0 = Sunday.
+int Weekday(int year, int month, int day);
+
+}  // namespace platform

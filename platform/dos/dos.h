@@ -1,0 +1,212 @@
+// The DOS view of the host's file system: drive letters, 8.3 names found without regard to
+// case, DOS handles, find-first/find-next, attributes, packed times, sharing and record locks,
+// and DOS error codes. The only code that makes file system calls on the host.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::dos {
+
+// A DOS error code: 0 success, else what DOS would have answered.
+using Error = int;
+inline constexpr Error kOk = 0;
+inline constexpr Error kInvalidFunction = 1;
+inline constexpr Error kFileNotFound = 2;
+inline constexpr Error kPathNotFound = 3;
+inline constexpr Error kTooManyOpenFiles = 4;
+inline constexpr Error kAccessDenied = 5;
+inline constexpr Error kInvalidHandle = 6;
+inline constexpr Error kInvalidAccess = 12;
+inline constexpr Error kInvalidDrive = 15;
+inline constexpr Error kCurrentDirectory = 16;
+inline constexpr Error kNotSameDevice = 17;
+inline constexpr Error kNoMoreFiles = 18;
+// 19-31: the critical errors (critical-error number + 19).
+inline constexpr Error kWriteProtected = 19;
+inline constexpr Error kNotReady = 21;
+inline constexpr Error kWriteFault = 29;
+inline constexpr Error kReadFault = 30;
+inline constexpr Error kGeneralFailure = 31;
+inline constexpr Error kSharingViolation = 32;
+inline constexpr Error kLockViolation = 33;
+inline constexpr Error kFileExists = 80;
+inline constexpr bool IsCriticalError(Error e) { return e >= 19 && e <= 31; }
+
+// One errno to one DOS code; `op` tells read from write faults for EIO.
+enum class IoOp { kRead, kWrite, kOther };
+Error FromErrno(int errno_value, IoOp op = IoOp::kOther);
+
+// The short English text DOS utilities print for a code ("File not found").
+std::string_view ErrorText(Error e);
+
+// Attribute bits.
+inline constexpr std::uint8_t kReadOnly = 0x01;
+inline constexpr std::uint8_t kHidden = 0x02;
+inline constexpr std::uint8_t kSystem = 0x04;
+inline constexpr std::uint8_t kVolume = 0x08;
+inline constexpr std::uint8_t kDirectory = 0x10;
+inline constexpr std::uint8_t kArchive = 0x20;
+
+// Open modes as DOS's open call takes them: access in bits 0-2, sharing in bits 4-6.
+inline constexpr std::uint8_t kOpenRead = 0x00;
+inline constexpr std::uint8_t kOpenWrite = 0x01;
+inline constexpr std::uint8_t kOpenReadWrite = 0x02;
+inline constexpr std::uint8_t kShareCompat = 0x00;
+inline constexpr std::uint8_t kShareDenyAll = 0x10;
+inline constexpr std::uint8_t kShareDenyWrite = 0x20;
+inline constexpr std::uint8_t kShareDenyRead = 0x30;
+inline constexpr std::uint8_t kShareDenyNone = 0x40;
+
+// DOS packed date and time.
+struct PackedDateTime {
+  std::uint16_t time = 0;  // bits 15-11 hour, 10-5 minute, 4-0 seconds / 2
+  std::uint16_t date = 0;  // bits 15-9 year - 1980, 8-5 month, 4-0 day
+};
+
+// The 43-byte find data of a search, laid out as DOS lays it out: bytes 0-20 the search state
+// (here: the listing slot, its generation and the position in it), 21 attribute, 22-23 time,
+// 24-25 date, 26-29 size, 30-42 the name and a zero byte. A copy taken away and put back
+// resumes the search where the copy was taken.
+struct FindRecord {
+  std::array<std::uint8_t, 43> bytes{};
+
+  std::uint8_t attribute() const { return bytes[21]; }
+  std::uint16_t time() const { return static_cast<std::uint16_t>(bytes[22] | bytes[23] << 8); }
+  std::uint16_t date() const { return static_cast<std::uint16_t>(bytes[24] | bytes[25] << 8); }
+  std::uint32_t size() const {
+    return bytes[26] | bytes[27] << 8 | bytes[28] << 16 | static_cast<std::uint32_t>(bytes[29]) << 24;
+  }
+  // The name up to its zero byte (at most 12 characters).
+  std::string name() const;
+};
+static_assert(sizeof(FindRecord) == 43);
+
+// Free space in the geometry the programs expect: 512 bytes a sector, 32 sectors a cluster,
+// at most 65,535 clusters, so no 16- or 32-bit product the programs form can wrap.
+struct DiskSpace {
+  std::uint16_t sectors_per_cluster = 0;
+  std::uint16_t free_clusters = 0;
+  std::uint16_t bytes_per_sector = 0;
+  std::uint16_t total_clusters = 0;
+};
+
+// Drive letter to host directory. Unless mapped otherwise, C: and Z: are "/".
+struct DriveMap {
+  std::map<char, std::filesystem::path> roots;  // 'A'..'Z'
+  // "C=/srv/bbs;D=/mnt/cd" on top of the defaults; an empty or missing text gives the defaults.
+  static DriveMap Parse(std::string_view zorv_drives);
+};
+
+// Conditions a test can force; normal runs never touch this.
+struct FaultSeam {
+  std::vector<char> not_ready;        // drive letters that answer "not ready" (21)
+  std::vector<char> write_protected;  // drive letters whose writes fail with 19
+  std::optional<std::uint64_t> bytes_left;  // the disk fills after this many more bytes written
+  struct IoFault {
+    std::string host_path_part;  // applies to host paths that contain this text
+    IoOp op = IoOp::kRead;
+    Error code = kReadFault;
+  };
+  std::vector<IoFault> io_faults;
+  std::optional<DiskSpace> free_space;  // reported by DiskFree instead of statvfs
+  bool empty() const;
+};
+
+using Handle = int;
+
+class Dos {
+ public:
+  // host_cwd is the process's working directory as the program sees it (tests pass their own).
+  Dos(DriveMap drives, std::filesystem::path host_cwd, std::filesystem::path lock_dir);
+  ~Dos();
+  Dos(const Dos&) = delete;
+  Dos& operator=(const Dos&) = delete;
+
+  // --- Files (DOS handle calls). A short write means the disk is full; a write of 0 bytes
+  // truncates the file at the current position, as DOS does.
+  Error Open(std::string_view path, std::uint8_t mode, Handle& handle);
+  Error Create(std::string_view path, std::uint8_t attribute, Handle& handle);     // create or truncate
+  Error CreateNew(std::string_view path, std::uint8_t attribute, Handle& handle);  // 80 if it exists
+  Error Read(Handle handle, void* buffer, std::size_t count, std::size_t& read);
+  Error Write(Handle handle, const void* buffer, std::size_t count, std::size_t& written);
+  // whence 0 from the start, 1 from the current position, 2 from the end.
+  Error Seek(Handle handle, std::int64_t offset, int whence, std::uint32_t& position);
+  Error Close(Handle handle);
+  Error Commit(Handle handle);  // flush to disk
+  Error GetFileTime(Handle handle, PackedDateTime& when);
+  Error SetFileTime(Handle handle, PackedDateTime when);
+  Error FileSize(Handle handle, std::uint32_t& size);  // 4 GiB and more read 4294967295
+  Error LockRegion(Handle handle, std::uint32_t offset, std::uint32_t length);    // 33 when held
+  Error UnlockRegion(Handle handle, std::uint32_t offset, std::uint32_t length);
+
+  // --- Names.
+  Error Delete(std::string_view path);
+  Error Rename(std::string_view from, std::string_view to);  // also moves within a drive
+  Error MakeDirectory(std::string_view path);
+  Error RemoveDirectory(std::string_view path);
+  Error ChangeDirectory(std::string_view path);  // also changes the drive when the path names one
+  Error GetAttributes(std::string_view path, std::uint8_t& attribute);
+  Error SetAttributes(std::string_view path, std::uint8_t attribute);
+  Error GetPathTime(std::string_view path, PackedDateTime& when);
+  Error SetPathTime(std::string_view path, PackedDateTime when);
+
+  // --- Searches. attribute: normal files plus those with the given hidden, system, directory bits.
+  Error FindFirst(std::string_view spec, std::uint8_t attribute, FindRecord& record);
+  Error FindNext(FindRecord& record);
+
+  // --- Drives and directories. Drive numbers: 0 = A.
+  int CurrentDrive() const;
+  // The current directory of a drive (0 = default, 1 = A), upper-case, without drive and
+  // without leading "\"; "" for the root.
+  Error CurrentDirectory(int drive, std::string& directory) const;
+  Error DiskFree(int drive, DiskSpace& space);  // drive 0 = default, 1 = A
+  bool DriveMapped(char letter) const;
+
+  // The full DOS name of a path ("C:\ZORV\DIR\FMS.DIR"), upper-case, "." and ".." resolved,
+  // as DOS's true-name call gives it; the file need not exist.
+  Error FullName(std::string_view path, std::string& full) const;
+  // The host path a DOS path reaches: existing components matched as DOS finds them, the
+  // rest as given. For handing names to outside programs and for the stand-ins.
+  Error HostPath(std::string_view path, std::filesystem::path& host) const;
+  // The DOS name of a host path under one of the drives ("C:\ZORV"), if there is one.
+  std::optional<std::string> DosPathOf(const std::filesystem::path& host) const;
+  // Whether two names reach the same file (same device and inode, or the same full name).
+  bool SameFile(std::string_view a, std::string_view b) const;
+
+  // --- Whole-file replacement: a temporary file beside `target`, renamed over it on commit,
+  // with the old file's owner, group and mode. Commit fails (and the old file stays) when
+  // that cannot be done. Several replacements committed in one call are renamed in order
+  // after all were flushed.
+  Error CreateReplacement(std::string_view target, Handle& handle, std::string& temp_path);
+  Error CommitReplacements(const std::vector<std::pair<std::string, std::string>>& temp_to_target);
+  Error DiscardReplacement(const std::string& temp_path);
+
+  // --- The named lock of a multitasker, held until released or the process ends.
+  Error AcquireNamedLock(std::string_view name, bool& acquired);
+  Error ReleaseNamedLock(std::string_view name);
+
+  // --- The critical-error trap of a library call: armed, it keeps the first critical error
+  // (19-31) met by any call until disarmed. RecordedCriticalError gives 0 or that code.
+  void ArmCriticalTrap();
+  Error RecordedCriticalError() const;
+  void DisarmCriticalTrap();
+
+  const DriveMap& drives() const;
+  const std::filesystem::path& host_cwd() const;
+  FaultSeam& faults();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform::dos

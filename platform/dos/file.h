@@ -1,0 +1,108 @@
+// Files the programs' way: an owned handle whose failures are thrown as DosFailure (for the
+// programs that end on any file error), buffered text lines, and whole-file rewrites that are
+// written beside the file and renamed into place.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos/dos.h"
+
+namespace platform::dos {
+
+// A file operation that failed: what was done, on which file, and the DOS code.
+class DosFailure : public std::runtime_error {
+ public:
+  DosFailure(std::string what_failed, std::string file, Error code);
+  Error code() const { return code_; }
+  const std::string& file() const { return file_; }
+
+ private:
+  std::string file_;
+  Error code_;
+};
+
+// An open DOS handle, closed when it goes out of scope. Every failure throws DosFailure.
+class File {
+ public:
+  File() = default;
+  static File Open(Dos& dos, std::string_view path, std::uint8_t mode = kOpenRead);
+  static File Create(Dos& dos, std::string_view path);
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  ~File();
+
+  std::size_t Read(void* buffer, std::size_t count);  // fewer at the end of the file
+  void Write(std::string_view bytes);                 // a short write throws (disk full)
+  std::uint32_t Seek(std::int64_t offset, int whence = 0);
+  std::uint32_t Size();
+  void Close();
+  bool is_open() const { return dos_ != nullptr; }
+  Handle handle() const { return handle_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  Dos* dos_ = nullptr;
+  Handle handle_ = -1;
+  std::string path_;
+};
+
+// Reads a whole file; code 0 or the DOS error.
+Error ReadWholeFile(Dos& dos, std::string_view path, std::string& bytes);
+
+// Splits text-file bytes into lines: CR LF or LF ends a line, a lone CR stays in the line,
+// the first Ctrl-Z ends the text; a last line without a line end counts when not empty.
+std::vector<std::string> SplitTextLines(std::string_view bytes);
+
+// Reads a text file line by line through a 64 KiB buffer, with the rules of SplitTextLines.
+class TextReader {
+ public:
+  // Throws DosFailure when the file cannot be opened.
+  TextReader(Dos& dos, std::string_view path);
+  bool ReadLine(std::string& line);  // false at the end of the text
+  // Bytes consumed so far, including line ends.
+  std::uint64_t offset() const { return consumed_; }
+
+ private:
+  bool Fill();
+  File file_;
+  std::string buffer_;
+  std::size_t pos_ = 0;
+  bool eof_ = false;
+  bool ctrl_z_ = false;
+  std::uint64_t consumed_ = 0;
+};
+
+// A file rewritten whole: written beside the target, renamed into place by Commit, with the old
+// file's owner, group and mode; if not committed, the temporary file is removed and the target
+// is as it was. Write failures throw DosFailure.
+class ReplaceFile {
+ public:
+  ReplaceFile(Dos& dos, std::string_view target);
+  ReplaceFile(ReplaceFile&& other) noexcept;
+  ~ReplaceFile();
+  void Write(std::string_view bytes);
+  void WriteLine(std::string_view line) { Write(line); Write("\r\n"); }
+  void Commit();  // flushes, renames; throws DosFailure, leaving the old file
+  const std::string& target() const { return target_; }
+  const std::string& temp_path() const { return temp_; }
+
+ private:
+  friend void CommitAll(std::vector<ReplaceFile*> files);
+  void Flush();
+  Dos* dos_;
+  std::string target_;
+  std::string temp_;
+  Handle handle_ = -1;
+  std::string pending_;
+  bool done_ = false;
+};
+
+// Renames a set of rewritten files into place in the given order, after every one is written
+// and flushed, so that a failure leaves the old set or the new one.
+void CommitAll(std::vector<ReplaceFile*> files);
+
+}  // namespace platform::dos

@@ -1,0 +1,60 @@
+// The emulated PC a program runs on: environment, clock, DOS, console and command interpreter.
+// Programs are libraries taking a Machine, so tests run them in process on temporary boards.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/console/console.h"
+#include "platform/dos/dos.h"
+#include "platform/environment.h"
+#include "platform/exec/interpreter.h"
+
+namespace platform {
+
+class Machine {
+ public:
+  Machine(Environment env, std::unique_ptr<Clock> clock, std::unique_ptr<dos::Dos> dos,
+          std::unique_ptr<console::Console> console);
+  ~Machine();
+
+  // The machine of this process: its environment, ZORV_DRIVES, working directory, the terminal
+  // or plain console, ZORV_DELAYS.
+  static std::unique_ptr<Machine> FromProcess();
+
+  Environment& env() { return env_; }
+  Clock& clock() { return *clock_; }
+  dos::Dos& dos() { return *dos_; }
+  console::Console& console() { return *console_; }
+  exec::Interpreter& exec() { return *exec_; }
+
+  // The code a program fixed for its end, whatever its ending would pass otherwise.
+  void SetExitCode(int code) { exit_code_ = code & 0xFF; }
+  std::optional<int> fixed_exit_code() const { return exit_code_; }
+
+  // Set when SIGINT, SIGTERM or SIGHUP arrived; the console also delivers it as an ESC key.
+  bool interrupted() const { return interrupted_.load(); }
+  void Interrupt() { interrupted_ = true; }
+
+ private:
+  Environment env_;
+  std::unique_ptr<Clock> clock_;
+  std::unique_ptr<dos::Dos> dos_;
+  std::unique_ptr<console::Console> console_;
+  std::unique_ptr<exec::Interpreter> exec_;
+  std::optional<int> exit_code_;
+  std::atomic<bool> interrupted_{false};
+};
+
+using ProgramRun = int (*)(std::span<const std::string> args, Machine& machine);
+
+// main() of every program: builds the process machine, runs, and turns an uncaught failure into
+// one line on stderr ("PROGRAM: what failed: file: DOS error n (text)") and exit code
+// `failure_code`. A fixed exit code wins over the run's result.
+int RunMain(int argc, char** argv, const char* program_name, ProgramRun run, int failure_code = 1);
+
+}  // namespace platform
