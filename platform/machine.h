@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <span>
@@ -56,5 +57,8 @@ using ProgramRun = int (*)(std::span<const std::string> args, Machine& machine);
 // one line on stderr ("PROGRAM: what failed: file: DOS error n (text)") and exit code
 // `failure_code`. A fixed exit code wins over the run's result.
 int RunMain(int argc, char** argv, const char* program_name, ProgramRun run, int failure_code = 1);
+
+// The report line of a failure RunMain caught, without the program's name (tests show it too).
+std::string FailureLine(const std::exception& failure);
 
 }  // namespace platform

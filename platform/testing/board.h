@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,9 +29,20 @@ struct BoardOptions {
   std::string cwd = "C:\\";  // DOS working directory
 };
 
+namespace detail {
+// The build's stand-in programs (QSORT.EXE, the archivers), known to test code only: a board's
+// command interpreter finds them first on its DOS PATH.
+#ifdef ZORV_DOS_BIN_DIR
+constexpr std::string_view kBuildStandins = ZORV_DOS_BIN_DIR;
+#else
+constexpr std::string_view kBuildStandins = "";
+#endif
+}  // namespace detail
+
 class TestBoard {
  public:
-  explicit TestBoard(BoardOptions options = {});
+  // `standins`: the folder of the stand-in programs; empty takes $ZORV_DOS_BIN_DIR when set.
+  explicit TestBoard(BoardOptions options = {}, std::string_view standins = detail::kBuildStandins);
   ~TestBoard();
 
   Machine& machine() { return *machine_; }
@@ -42,20 +54,33 @@ class TestBoard {
   // Host path of a DOS path on the board ("C:\ZORV\FMS.DIR" -> <temp>/C/ZORV/FMS.DIR as given).
   std::filesystem::path Host(std::string_view dos_path) const;
   // Writes bytes to a DOS path, creating directories; sets the DOS date/time when given.
-  void Write(std::string_view dos_path, std::string_view bytes);
-  void WriteLines(std::string_view dos_path, const std::vector<std::string>& lines);  // CR LF each
+  void Write(std::string_view dos_path, std::string_view bytes,
+             std::optional<DateTime> when = std::nullopt);
+  void WriteLines(std::string_view dos_path, const std::vector<std::string>& lines,
+                  std::optional<DateTime> when = std::nullopt);  // CR LF each
   void SetTime(std::string_view dos_path, DateTime when);
   void MakeDir(std::string_view dos_path);
   std::string Read(std::string_view dos_path) const;  // throws when missing
   bool Exists(std::string_view dos_path) const;
-  // Every regular file under the board, relative host paths in order, for "nothing else written".
+  // Every regular file on the board's drives, as "C/ZORV/FMS.DIR" (the drive letter, then the
+  // host path under its root) in byte order, for "nothing else written".
   std::vector<std::string> Files() const;
 
   // Runs a program in process with arguments; returns its exit code (the fixed one if set).
-  int Run(ProgramRun run, std::vector<std::string> args = {});
+  // A failure the program lets out is caught as RunMain catches it: failure_code is returned
+  // and the line RunMain would print is kept in last_failure().
+  int Run(ProgramRun run, std::vector<std::string> args = {}, int failure_code = 1);
+  const std::string& last_failure() const { return last_failure_; }
+
+  // Points the board's command interpreter at another folder of stand-in programs.
+  void UseStandins(const std::filesystem::path& folder);
+  // The host folder that holds the board's drive folders (C, D, ...).
+  const std::filesystem::path& root() const { return dir_.path(); }
 
  private:
   TempDir dir_;
+  BoardOptions options_;
+  std::string last_failure_;
   FixedClock* clock_ = nullptr;
   console::Headless* headless_ = nullptr;
   std::unique_ptr<Machine> machine_;

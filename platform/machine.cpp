@@ -1,0 +1,123 @@
+#include "platform/machine.h"
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "platform/dos/file.h"
+
+namespace platform {
+
+Machine::Machine(Environment env, std::unique_ptr<Clock> clock, std::unique_ptr<dos::Dos> dos,
+                 std::unique_ptr<console::Console> console)
+    : env_(std::move(env)),
+      clock_(std::move(clock)),
+      dos_(std::move(dos)),
+      console_(std::move(console)),
+      exec_(std::make_unique<exec::Interpreter>(*dos_, *console_, env_)) {}
+
+Machine::~Machine() = default;
+
+std::unique_ptr<Machine> Machine::FromProcess() {
+  Environment env = Environment::FromProcess();
+  dos::DriveMap drives = dos::DriveMap::Parse(env.Get("ZORV_DRIVES").value_or(""));
+
+  std::error_code ec;
+  std::filesystem::path cwd = std::filesystem::current_path(ec);
+  // A working directory that was removed under us still leaves the drives usable from their roots.
+  if (ec) cwd = "/";
+
+  std::filesystem::path lock_dir;
+  if (auto dir = env.Get("ZORV_LOCKDIR"); dir && !dir->empty()) {
+    lock_dir = *dir;
+  } else {
+    lock_dir = std::filesystem::temp_directory_path(ec);
+    if (ec) lock_dir = "/tmp";
+  }
+
+  const bool delays_off = env.Get("ZORV_DELAYS").value_or("") == "off";
+  std::unique_ptr<Clock> clock = MakeSystemClock(delays_off);
+  auto dos = std::make_unique<dos::Dos>(std::move(drives), std::move(cwd), std::move(lock_dir));
+  std::unique_ptr<console::Console> console = console::MakeProcessConsole(*clock);
+  return std::make_unique<Machine>(std::move(env), std::move(clock), std::move(dos),
+                                   std::move(console));
+}
+
+namespace {
+
+// One line for a file failure: what was done, the file, and DOS's code with its text.
+std::string DosFailureLine(const dos::DosFailure& failure) {
+  std::string line = failure.what();
+  if (!failure.file().empty() && line.find(failure.file()) == std::string::npos) {
+    line += ": ";
+    line += failure.file();
+  }
+  const std::string code = "DOS error " + std::to_string(failure.code());
+  if (line.find(code) == std::string::npos) {
+    line += ": " + code;
+    const std::string_view text = dos::ErrorText(failure.code());
+    if (!text.empty()) {
+      line += " (";
+      line += text;
+      line += ")";
+    }
+  }
+  return line;
+}
+
+}  // namespace
+
+std::string FailureLine(const std::exception& failure) {
+  if (const auto* dos_failure = dynamic_cast<const dos::DosFailure*>(&failure))
+    return DosFailureLine(*dos_failure);
+  return failure.what();
+}
+
+namespace {
+
+void Report(const char* program_name, const std::string& what) {
+  std::fprintf(stderr, "%s: %s\n", program_name, what.c_str());
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+int RunMain(int argc, char** argv, const char* program_name, ProgramRun run, int failure_code) {
+  std::unique_ptr<Machine> machine;
+  // The terminal is restored before the report, so the line stays on the normal screen.
+  auto shutdown = [&machine] {
+    if (machine) {
+      try {
+        machine->console().Shutdown();
+      } catch (...) {
+        // Restoring the terminal is best effort on the way out; the exit code says what matters.
+      }
+    }
+  };
+  auto result = [&machine](int code) {
+    if (machine && machine->fixed_exit_code()) return *machine->fixed_exit_code();
+    return code;
+  };
+
+  try {
+    machine = Machine::FromProcess();
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    const int code = run(args, *machine);
+    shutdown();
+    return result(code);
+  } catch (const std::exception& failure) {
+    // DosFailure and NoMoreInput among them: each says in its own line what failed.
+    shutdown();
+    Report(program_name, FailureLine(failure));
+  } catch (...) {
+    shutdown();
+    Report(program_name, "unknown failure");
+  }
+  return result(failure_code);
+}
+
+}  // namespace platform
