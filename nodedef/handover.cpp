@@ -1,0 +1,126 @@
+#include "nodedef/handover.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "nodedef/pcboard_dat.h"
+#include "nodedef/text.h"
+#include "platform/dos/file.h"
+
+namespace handover {
+
+namespace {
+
+constexpr std::string_view kBanner = "HandOver (v1.11) - PCBORED 14.x ZORV-PC.DEF -> PCBOARD.DAT ";
+constexpr std::string_view kSyntax =
+    "Syntax :  HANDOVER [/zorv-pc.def file] [/path to pcboard.dat] [/node #]";
+constexpr std::string_view kExample = "Example:  HANDOVER /zorv1pc.def /c:\\zorv /1";
+
+// Names this host's node files may not carry: sysop surnames in item 6, board names in item 137.
+struct DeniedName {
+  int item;
+  std::string_view word;
+};
+constexpr DeniedName kDeniedNames[] = {
+    {6, "BRACKWOOD"},
+    {6, "TEMPLESON"},
+    {137, "GREY HOLLOW"},
+    {137, "PLOVEN"},
+};
+
+std::string JoinTail(std::span<const std::string> args) {
+  std::string tail;
+  for (const std::string& arg : args) {
+    if (!tail.empty()) tail += ' ';
+    tail += arg;
+  }
+  return tail;
+}
+
+void WritePcboardDat(platform::Machine& machine, const std::string& output,
+                     const nodedef::DefinitionItems& items, std::string_view node) {
+  machine.console().PrintLine("Writing " + output + "...");
+  // Written beside the old file and renamed over it: a door never reads half a file, and a
+  // failure leaves the old one whole.
+  platform::dos::ReplaceFile file(machine.dos(), output);
+  std::string bytes;
+  for (const std::string& line : PcboardDatLines(items, node)) {
+    bytes += line;
+    bytes += "\r\n";
+  }
+  file.Write(bytes);
+  file.Commit();
+}
+
+}  // namespace
+
+Arguments ParseTail(std::string_view tail) {
+  std::string text(tail.substr(std::min(tail.find_first_not_of(' '), tail.size())));
+  nodedef::UpperInPlace(text);
+  const std::size_t slash = text.find('/');
+  if (slash == std::string::npos)
+    throw std::runtime_error("the command tail \"" + text + "\" holds no \"/\" setting");
+  Arguments arguments;
+  std::string* settings[] = {&arguments.definition, &arguments.directory, &arguments.node};
+  int number = 0;
+  for (char c : std::string_view(text).substr(slash)) {
+    if (c == '/') {
+      ++number;
+    } else if (number <= 3) {
+      settings[number - 1]->push_back(c);
+    }
+  }
+  nodedef::TrimBlanks(arguments.definition);
+  nodedef::TrimBlanks(arguments.node);
+  nodedef::TrimBlanks(arguments.directory);
+  return arguments;
+}
+
+std::string OutputName(std::string_view directory) {
+  std::string name(directory);
+  if (name.empty() || name.back() != '\\') name += '\\';
+  return name + "PCBOARD.DAT";
+}
+
+bool DenyCheck(nodedef::DefinitionItems& items) {
+  nodedef::UpperInPlace(items.text(137));
+  nodedef::UpperInPlace(items.text(6));
+  for (const DeniedName& denied : kDeniedNames)
+    if (items.text(denied.item).find(denied.word) != std::string::npos) return true;
+  return false;
+}
+
+int run(std::span<const std::string> args, platform::Machine& machine) {
+  platform::console::Console& console = machine.console();
+  console.PrintLine(kBanner);
+
+  std::string tail = JoinTail(args);
+  tail.erase(0, std::min(tail.find_first_not_of(' '), tail.size()));
+  if (tail.empty() || tail == "?") {
+    console.PrintLine(kSyntax);
+    console.PrintLine(kExample);
+    return 0;
+  }
+
+  const Arguments arguments = ParseTail(tail);
+  const std::string output = OutputName(arguments.directory);
+  console.PrintLine("Node       : " + arguments.node);
+  console.PrintLine("Input File : " + arguments.definition);
+  console.PrintLine("OutPut File: " + output);
+
+  if (arguments.definition.empty()) throw std::runtime_error("no definition file is named");
+  if (machine.dos().SameFile(arguments.definition, output))
+    throw std::runtime_error("the definition file " + arguments.definition +
+                             " is the PCBOARD.DAT to be written");
+
+  nodedef::DefinitionItems items = nodedef::ReadDefinitionItems(machine, arguments.definition);
+  if (DenyCheck(items)) {
+    console.PrintLine("Program Terminated!");
+    return kRefusedExitCode;
+  }
+  WritePcboardDat(machine, output, items, arguments.node);
+  console.Print("Done!");
+  return 0;
+}
+
+}  // namespace handover
