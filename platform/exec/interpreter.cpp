@@ -1,0 +1,537 @@
+#include "platform/exec/interpreter.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <iterator>
+#include <system_error>
+#include <utility>
+
+#include "platform/console/console.h"
+#include "platform/cp437.h"
+
+namespace platform::exec {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string UpperCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = Upper(c);
+  return out;
+}
+
+// The length of the command tail DOS would hand the program: each argument after a blank,
+// quoted when it holds a blank or is empty.
+std::size_t TailLength(const std::vector<std::string>& args) {
+  std::size_t length = 0;
+  for (const std::string& arg : args) {
+    length += 1 + arg.size();
+    if (arg.empty() || std::any_of(arg.begin(), arg.end(), IsBlank)) length += 2;
+  }
+  return length;
+}
+
+// The last component of a DOS name and whether anything stands before it.
+std::string_view BaseName(std::string_view name) {
+  const std::size_t cut = name.find_last_of("\\/:");
+  return cut == std::string_view::npos ? name : name.substr(cut + 1);
+}
+
+std::string_view Extension(std::string_view name) {
+  const std::string_view base = BaseName(name);
+  const std::size_t dot = base.rfind('.');
+  return dot == std::string_view::npos ? std::string_view() : base.substr(dot + 1);
+}
+
+// A descriptor closed when it goes out of scope.
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(Fd&& other) noexcept : fd_(other.release()) {}
+  Fd& operator=(Fd&& other) noexcept {
+    reset(other.release());
+    return *this;
+  }
+  ~Fd() { reset(); }
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+  void reset(int fd = -1) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// The pieces posix_spawn needs, freed on every way out.
+class SpawnSetup {
+ public:
+  SpawnSetup() {
+    ::posix_spawn_file_actions_init(&actions_);
+    ::posix_spawnattr_init(&attr_);
+  }
+  ~SpawnSetup() {
+    ::posix_spawn_file_actions_destroy(&actions_);
+    ::posix_spawnattr_destroy(&attr_);
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+  posix_spawn_file_actions_t* actions() { return &actions_; }
+  posix_spawnattr_t* attr() { return &attr_; }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+  posix_spawnattr_t attr_;
+};
+
+std::vector<char*> PointerList(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  pointers.reserve(strings.size() + 1);
+  for (std::string& s : strings) pointers.push_back(s.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+int WaitFor(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+// Starts `program` with the given descriptors as its 0, 1 and 2; the child gets the signals'
+// default actions, an empty mask and none of our other descriptors (an inherited one would keep
+// a file's locks alive after we closed it).
+int Spawn(const fs::path& program, std::vector<std::string> argv, std::vector<std::string> envp,
+          const fs::path& cwd, int in_fd, int out_fd, int err_fd, bool own_session, pid_t& pid) {
+  SpawnSetup setup;
+  int rc = 0;
+  if (in_fd >= 0) rc = rc ? rc : ::posix_spawn_file_actions_adddup2(setup.actions(), in_fd, 0);
+  if (out_fd >= 0) rc = rc ? rc : ::posix_spawn_file_actions_adddup2(setup.actions(), out_fd, 1);
+  if (err_fd >= 0) rc = rc ? rc : ::posix_spawn_file_actions_adddup2(setup.actions(), err_fd, 2);
+  rc = rc ? rc : ::posix_spawn_file_actions_addclosefrom_np(setup.actions(), 3);
+  if (!cwd.empty()) rc = rc ? rc : ::posix_spawn_file_actions_addchdir_np(setup.actions(), cwd.c_str());
+
+  sigset_t all;
+  sigset_t none;
+  sigfillset(&all);
+  sigemptyset(&none);
+  short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+  // Without a controlling terminal an outside program cannot stop to prompt on it.
+  if (own_session) flags |= POSIX_SPAWN_SETSID;
+  rc = rc ? rc : ::posix_spawnattr_setsigdefault(setup.attr(), &all);
+  rc = rc ? rc : ::posix_spawnattr_setsigmask(setup.attr(), &none);
+  rc = rc ? rc : ::posix_spawnattr_setflags(setup.attr(), flags);
+  if (rc != 0) return rc;
+
+  std::vector<char*> args = PointerList(argv);
+  std::vector<char*> env = PointerList(envp);
+  return ::posix_spawn(&pid, program.c_str(), setup.actions(), setup.attr(), args.data(), env.data());
+}
+
+// What a child wrote, shown as DOS programs' output was: CP437 text, LF ending a line.
+class ConsoleSink {
+ public:
+  explicit ConsoleSink(console::Console& console) : console_(console) {}
+  void Add(std::string_view bytes) {
+    pending_ += bytes;
+    const std::size_t end = pending_.rfind('\n');
+    if (end == std::string::npos) return;
+    Show(std::string_view(pending_).substr(0, end + 1));
+    pending_.erase(0, end + 1);
+  }
+  void Finish() {
+    if (!pending_.empty()) Show(pending_);
+    pending_.clear();
+  }
+
+ private:
+  void Show(std::string_view utf8) {
+    std::string text;
+    for (char c : Utf8ToCp437(utf8)) {
+      if (c == '\n' && last_ != '\r') text += '\r';
+      text += c;
+      last_ = c;
+    }
+    console_.Print(text);
+  }
+  console::Console& console_;
+  std::string pending_;
+  char last_ = 0;
+};
+
+}  // namespace
+
+dos::Error ParseCommandLine(std::string_view line, Command& command, std::string& message) {
+  command = Command{};
+  enum class Target { kWord, kStdin, kStdout };
+  Target target = Target::kWord;
+  std::string word;
+  bool in_word = false;  // a word has begun (a quoted empty word counts)
+  bool quoted = false;
+
+  auto finish = [&]() -> bool {
+    if (!in_word) return true;
+    switch (target) {
+      case Target::kWord:
+        command.words.push_back(word);
+        break;
+      case Target::kStdin:
+        command.stdin_path = word;
+        break;
+      case Target::kStdout:
+        command.stdout_path = word;
+        break;
+    }
+    target = Target::kWord;
+    word.clear();
+    in_word = false;
+    return true;
+  };
+  auto fail = [&](std::string why) {
+    command = Command{};
+    message = std::move(why);
+    return kBadCommandLine;
+  };
+
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quoted) {
+      if (c == '"') {
+        quoted = false;
+      } else {
+        word += c;
+      }
+      continue;
+    }
+    if (c == '"') {
+      quoted = true;
+      in_word = true;
+    } else if (IsBlank(c)) {
+      finish();
+    } else if (c == '<' || c == '>') {
+      finish();
+      if (target != Target::kWord) return fail("a redirection without its file");
+      if (c == '<') {
+        target = Target::kStdin;
+      } else {
+        target = Target::kStdout;
+        command.append = i + 1 < line.size() && line[i + 1] == '>';
+        if (command.append) ++i;
+      }
+    } else if (c == '|') {
+      return fail("pipes are not supported");
+    } else {
+      word += c;
+      in_word = true;
+    }
+  }
+  if (quoted) {
+    // DOS took an unclosed quote as running to the end of the line.
+    in_word = true;
+  }
+  finish();
+  if (target != Target::kWord) return fail("a redirection without its file");
+  return dos::kOk;
+}
+
+Interpreter::Interpreter(dos::Dos& dos, console::Console& console, const Environment& env)
+    : dos_(dos), console_(console), env_(env) {}
+
+CommandResult Interpreter::Run(std::string_view command_line, Output output) {
+  CommandResult result;
+  if (command_line.size() > kMaxCommandLine) {
+    result.error = kCommandTooLong;
+    result.message = "command line too long (" + std::to_string(command_line.size()) + " characters, at most " +
+                     std::to_string(kMaxCommandLine) + ")";
+    return result;
+  }
+  Command command;
+  result.error = ParseCommandLine(command_line, command, result.message);
+  if (result.error != dos::kOk) return result;
+  return RunCommand(command, output);
+}
+
+CommandResult Interpreter::RunArgs(std::string_view program, const std::vector<std::string>& args,
+                                   std::string_view stdin_path, std::string_view stdout_path,
+                                   Output output) {
+  Command command;
+  command.words.emplace_back(program);
+  command.words.insert(command.words.end(), args.begin(), args.end());
+  command.stdin_path = stdin_path;
+  command.stdout_path = stdout_path;
+  return RunCommand(command, output);
+}
+
+CommandResult Interpreter::RunCommand(const Command& command, Output output) {
+  CommandResult result;
+  auto refuse = [&result](dos::Error code, std::string message) {
+    result.error = code;
+    result.message = std::move(message);
+    return result;
+  };
+  if (command.words.empty() || command.words.front().empty())
+    return refuse(kBadCommandLine, "no program named");
+  const std::string& name = command.words.front();
+  const std::vector<std::string> args(command.words.begin() + 1, command.words.end());
+  if (TailLength(args) > kMaxCommandLine)
+    return refuse(kCommandTooLong, "command line too long for " + name);
+
+  const std::string found = FindProgram(name);
+  if (found.empty()) return refuse(dos::kFileNotFound, "bad command or file name: " + name);
+  if (UpperCase(Extension(found)) == "BAT")
+    return refuse(kInvalidFormat, "batch files cannot be run: " + found);
+  fs::path program;
+  if (dos::Error e = dos_.HostPath(found, program); e != dos::kOk)
+    return refuse(e, "cannot reach " + found);
+
+  // Standard input: the named file, else nothing at all.
+  Fd in;
+  {
+    fs::path host = "/dev/null";
+    if (!command.stdin_path.empty()) {
+      if (dos::Error e = dos_.HostPath(command.stdin_path, host); e != dos::kOk)
+        return refuse(e, "cannot read " + command.stdin_path);
+    }
+    in.reset(::open(host.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0) {
+      const dos::Error e = dos::FromErrno(errno, dos::IoOp::kRead);
+      return refuse(e, "cannot read " + (command.stdin_path.empty() ? "/dev/null" : command.stdin_path));
+    }
+  }
+
+  // Standard output: the named file, else the console or nothing; errors go the same way.
+  Fd out;
+  if (!command.stdout_path.empty()) {
+    fs::path host;
+    if (dos::Error e = dos_.HostPath(command.stdout_path, host); e != dos::kOk)
+      return refuse(e, "cannot write " + command.stdout_path);
+    std::uint8_t attribute = 0;
+    if (dos_.GetAttributes(command.stdout_path, attribute) == dos::kOk) {
+      if (attribute & dos::kDirectory) return refuse(dos::kAccessDenied, "cannot write " + command.stdout_path);
+      if (attribute & dos::kReadOnly) return refuse(dos::kAccessDenied, "cannot write " + command.stdout_path);
+    }
+    const int mode = command.append ? O_APPEND : O_TRUNC;
+    out.reset(::open(host.c_str(), O_WRONLY | O_CREAT | mode | O_CLOEXEC, 0666));
+    if (out.get() < 0) return refuse(dos::FromErrno(errno, dos::IoOp::kWrite), "cannot write " + command.stdout_path);
+  }
+  Fd pipe_read;
+  Fd pipe_write;
+  if (output == Output::kConsole) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return refuse(dos::FromErrno(errno), "cannot start " + found);
+    pipe_read.reset(ends[0]);
+    pipe_write.reset(ends[1]);
+  } else {
+    pipe_write.reset(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+    if (pipe_write.get() < 0) return refuse(dos::FromErrno(errno), "cannot start " + found);
+  }
+  const int out_fd = out.get() >= 0 ? out.get() : pipe_write.get();
+
+  std::vector<std::string> argv;
+  argv.push_back(program.string());
+  argv.insert(argv.end(), args.begin(), args.end());
+  pid_t pid = -1;
+  const int rc = Spawn(program, std::move(argv), ChildEnvironment(), ChildDirectory(), in.get(), out_fd,
+                       pipe_write.get(), /*own_session=*/true, pid);
+  in.reset();
+  out.reset();
+  pipe_write.reset();
+  if (rc != 0) {
+    const dos::Error e = rc == ENOEXEC ? kInvalidFormat : dos::FromErrno(rc);
+    return refuse(e, "cannot start " + found + ": " + std::error_code(rc, std::generic_category()).message());
+  }
+
+  if (pipe_read.get() >= 0) {
+    ConsoleSink sink(console_);
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::read(pipe_read.get(), buffer, sizeof buffer);
+      if (n > 0) {
+        sink.Add(std::string_view(buffer, static_cast<std::size_t>(n)));
+      } else if (n == 0 || errno != EINTR) {
+        break;
+      }
+    }
+    sink.Finish();
+  }
+  result.exit_code = WaitFor(pid);
+  return result;
+}
+
+std::vector<std::string> Interpreter::DosPath() const {
+  std::vector<std::string> entries;
+  if (std::optional<std::string> zorv_path = env_.Get("ZORV_PATH")) {
+    std::size_t start = 0;
+    while (start <= zorv_path->size()) {
+      std::size_t end = zorv_path->find(';', start);
+      if (end == std::string::npos) end = zorv_path->size();
+      std::string entry = zorv_path->substr(start, end - start);
+      while (!entry.empty() && IsBlank(entry.back())) entry.pop_back();
+      const std::size_t first = entry.find_first_not_of(" \t");
+      if (first != std::string::npos) entries.push_back(entry.substr(first));
+      start = end + 1;
+    }
+    return entries;
+  }
+  auto add = [&](const fs::path& host) {
+    // A relative entry would mean the working directory, which is never searched.
+    if (host.empty() || !host.is_absolute()) return;
+    std::string dos = DosFormOf(host);
+    if (!dos.empty() && std::find(entries.begin(), entries.end(), dos) == entries.end())
+      entries.push_back(std::move(dos));
+  };
+  add(StandinDirectory(env_));
+  if (std::optional<std::string> host_path = env_.Get("PATH")) {
+    std::size_t start = 0;
+    while (start <= host_path->size()) {
+      std::size_t end = host_path->find(':', start);
+      if (end == std::string::npos) end = host_path->size();
+      add(fs::path(host_path->substr(start, end - start)));
+      start = end + 1;
+    }
+  }
+  return entries;
+}
+
+std::string Interpreter::FindProgram(std::string_view name) const {
+  if (name.empty() || name.find_first_of("*?") != std::string_view::npos) return "";
+  const std::string_view base = BaseName(name);
+  if (base.empty()) return "";
+  const std::string extension = UpperCase(Extension(name));
+  std::vector<std::string> candidates;
+  if (extension.empty()) {
+    // DOS tries each directory for .COM, .EXE and .BAT before the next one.
+    for (const char* ext : {".COM", ".EXE", ".BAT"}) candidates.push_back(std::string(name) + ext);
+  } else if (extension == "COM" || extension == "EXE" || extension == "BAT") {
+    candidates.emplace_back(name);
+  } else {
+    return "";
+  }
+
+  auto exists = [this](const std::string& path) {
+    std::uint8_t attribute = 0;
+    return dos_.GetAttributes(path, attribute) == dos::kOk && !(attribute & dos::kDirectory);
+  };
+  // A name with a drive or a directory is taken where it says; a bare name only on the PATH.
+  if (base.size() != name.size()) {
+    for (const std::string& candidate : candidates)
+      if (exists(candidate)) return candidate;
+    return "";
+  }
+  for (std::string dir : DosPath()) {
+    if (!dir.empty() && dir.back() != '\\' && dir.back() != '/' && dir.back() != ':') dir += '\\';
+    for (const std::string& candidate : candidates) {
+      const std::string path = dir + candidate;
+      if (exists(path)) return path;
+    }
+  }
+  return "";
+}
+
+int Interpreter::RunShell() {
+  // TODO(console): hand the terminal over (leave raw mode and the alternate screen) and take it
+  // back afterwards once the console offers that; until then what is drawn is at least shown.
+  console_.Flush();
+  std::string shell = env_.Get("SHELL").value_or("");
+  if (shell.empty()) shell = "/bin/sh";
+
+  // As system() does: the shell's Ctrl-C and Ctrl-\ are its own, not ours.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  struct sigaction old_int {};
+  struct sigaction old_quit {};
+  ::sigaction(SIGINT, &ignore, &old_int);
+  ::sigaction(SIGQUIT, &ignore, &old_quit);
+
+  pid_t pid = -1;
+  const int rc = Spawn(fs::path(shell), {shell, "-i"}, ChildEnvironment(), ChildDirectory(), -1, -1, -1,
+                       /*own_session=*/false, pid);
+  const int code = rc == 0 ? WaitFor(pid) : -1;
+  ::sigaction(SIGINT, &old_int, nullptr);
+  ::sigaction(SIGQUIT, &old_quit, nullptr);
+  return code;
+}
+
+std::vector<std::string> Interpreter::ChildEnvironment() const {
+  std::string drives;
+  for (const auto& [letter, root] : dos_.drives().roots) {
+    if (!drives.empty()) drives += ';';
+    drives += letter;
+    drives += '=';
+    drives += root.string();
+  }
+  std::vector<std::string> envp;
+  for (const auto& [name, value] : env_.all())
+    if (name != "ZORV_DRIVES") envp.push_back(name + "=" + value);
+  envp.push_back("ZORV_DRIVES=" + drives);
+  return envp;
+}
+
+fs::path Interpreter::ChildDirectory() const {
+  std::string directory;
+  const int drive = dos_.CurrentDrive();
+  if (drive >= 0 && drive < 26 && dos_.CurrentDirectory(0, directory) == dos::kOk) {
+    fs::path host;
+    const std::string dos_path = std::string(1, static_cast<char>('A' + drive)) + ":\\" + directory;
+    if (dos_.HostPath(dos_path, host) == dos::kOk) return host;
+  }
+  return dos_.host_cwd();
+}
+
+std::string Interpreter::DosFormOf(const fs::path& host) const {
+  const fs::path target = host.lexically_normal();
+  // The drive whose root holds the folder most closely, the earlier letter on a tie; the rest
+  // keeps the host's spelling, which the DOS view finds exactly.
+  char best = 0;
+  std::size_t best_depth = 0;
+  fs::path best_rest;
+  for (const auto& [letter, root] : dos_.drives().roots) {
+    const fs::path base = root.lexically_normal();
+    const fs::path rest = target.lexically_relative(base);
+    if (rest.empty() || *rest.begin() == "..") continue;
+    const auto depth = static_cast<std::size_t>(std::distance(base.begin(), base.end()));
+    if (best == 0 || depth > best_depth) {
+      best = letter;
+      best_depth = depth;
+      best_rest = rest;
+    }
+  }
+  if (best == 0) return "";
+  std::string dos(1, best);
+  dos += ":\\";
+  if (best_rest != ".") {
+    std::string rest = best_rest.string();
+    std::replace(rest.begin(), rest.end(), '/', '\\');
+    dos += rest;
+  }
+  return dos;
+}
+
+fs::path StandinDirectory(const Environment& env) {
+  if (std::optional<std::string> dir = env.Get("ZORV_STANDINS"); dir && !dir->empty()) return *dir;
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  return self.parent_path() / "dos";
+}
+
+}  // namespace platform::exec

@@ -1,0 +1,46 @@
+#include "platform/machine.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "platform/dos/file.h"
+
+namespace platform {
+namespace {
+
+int Returns(std::span<const std::string> args, Machine&) { return args.size() == 2 && args[1] == "b" ? 4 : 0; }
+int ThrowsDos(std::span<const std::string>, Machine&) {
+  throw dos::DosFailure("opening", "C:\\ZORV\\FMS.DIR", dos::kFileNotFound);
+}
+int FixesAndThrows(std::span<const std::string>, Machine& machine) {
+  machine.SetExitCode(0x105);
+  throw std::runtime_error("went wrong");
+}
+
+// RunMain on this process's machine: stdout is not a terminal under the test runner.
+TEST(RunMain, ExitCodesAndTheOneLineReport) {
+  char name[] = "prog";
+  char a[] = "a";
+  char b[] = "b";
+  char* argv[] = {name, a, b, nullptr};
+
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(RunMain(3, argv, "PROG", &Returns), 4);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(RunMain(1, argv, "PROG", &ThrowsDos, 3), 3);
+  const std::string line = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(line.starts_with("PROG: ")) << line;
+  EXPECT_NE(line.find("C:\\ZORV\\FMS.DIR"), std::string::npos) << line;
+  EXPECT_NE(line.find("DOS error 2"), std::string::npos) << line;
+  EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
+
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(RunMain(1, argv, "PROG", &FixesAndThrows), 5);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "PROG: went wrong\n");
+}
+
+}  // namespace
+}  // namespace platform
