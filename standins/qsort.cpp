@@ -127,14 +127,31 @@ int Compare(std::string_view a, std::string_view b, std::span<const SortKey> key
 
 std::string Sort(std::string_view bytes, std::span<const SortKey> keys) {
   const Records records = SplitRecords(bytes);
-  std::vector<std::string_view> contents;
-  contents.reserve(records.lines.size());
-  for (std::string_view line : records.lines) contents.push_back(Content(line));
+  const std::size_t count = records.lines.size();
+  // Each record's fields are cut once, side by side, so a comparison touches only them.
+  const std::size_t per_record = keys.empty() ? 1 : keys.size();
+  std::vector<Field> fields;
+  fields.reserve(count * per_record);
+  for (std::string_view line : records.lines) {
+    const std::string_view content = Content(line);
+    if (keys.empty()) {
+      fields.push_back(Field{content});
+    } else {
+      for (const SortKey& key : keys) fields.push_back(FieldOf(content, key));
+    }
+  }
 
-  std::vector<std::uint32_t> order(records.lines.size());
+  std::vector<std::uint32_t> order(count);
   std::iota(order.begin(), order.end(), 0u);
   std::stable_sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
-    return Compare(contents[x], contents[y], keys) < 0;
+    const Field* a = &fields[x * per_record];
+    const Field* b = &fields[y * per_record];
+    for (std::size_t k = 0; k < per_record; ++k) {
+      int c = CompareFields(a[k], b[k]);
+      if (!keys.empty() && keys[k].descending) c = -c;
+      if (c != 0) return c < 0;
+    }
+    return false;
   });
 
   std::string sorted;
