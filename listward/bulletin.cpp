@@ -1,0 +1,10 @@
+#include "listward/bulletin.h"
+
+#include "listward/run.h"
+
+namespace listward {
+
+// The bulletin is not written yet.
+void WriteOfflineBulletin(Run&) {}
+
+}  // namespace listward

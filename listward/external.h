@@ -1,0 +1,24 @@
+// RunExternal: the sort program and the archive extractors, started through the command
+// interpreter with an argument list (never a shell).
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "platform/exec/interpreter.h"
+
+namespace listward {
+
+struct Run;
+
+// The longest command line an outside program is handed.
+inline constexpr std::size_t kMaxExternalCommand = 115;
+
+// Runs a command line and waits for it. A line over 115 characters is not run and is not cut:
+// it is a failure of the step that built it, with a "!" line in the log and on the screen. The
+// swap settings (USEEMS, USEXMS, NOSWAP, the swap directory) have no effect here: the program
+// runs beside LISTWARD. The result says whether it ran and how it ended; beyond the long line,
+// nothing is reported here, the callers judge the effect.
+platform::exec::CommandResult RunExternal(Run& run, std::string_view command_line);
+
+}  // namespace listward

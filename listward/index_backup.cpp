@@ -1,0 +1,100 @@
+#include "listward/index_backup.h"
+
+#include <cstdint>
+
+#include "listward/common.h"
+#include "listward/index_build.h"
+#include "listward/run.h"
+#include "platform/dos/file.h"
+#include "platform/machine.h"
+
+namespace listward {
+
+namespace {
+
+bool Exists(Run& run, const std::string& path, std::uint32_t& size) {
+  int error = 0;
+  run.services.FindFirst(path, 0, error);
+  if (error != 0) return false;
+  run.services.DtaSize(size);
+  return true;
+}
+
+[[noreturn]] void BackupFailed(Run& run, const Backup& backup, int error) {
+  std::string text = "Backup of " + backup.file + " to " + backup.backup + " failed";
+  text += error != 0 ? " (error " + std::to_string(error) + ")" : " (copy incomplete)";
+  auto& console = run.console;
+  PrintBlankLines(console, 1);
+  console.Color(15, 4);
+  console.Print(" " + text + "! ");
+  console.Color(7, 0);
+  PrintBlankLines(console, 1);
+  run.log.Write('!', text);
+  throw RunStopped{};
+}
+
+// Copies a file to its backup when it exists; a backup left by an earlier run is removed when
+// there is nothing to back up, so no later phase takes it for this run's.
+void BackUp(Run& run, Backup& backup) {
+  backup.backup = BackupName(backup.file);
+  backup.made = false;
+  std::uint32_t size = 0;
+  if (!Exists(run, backup.file, size)) {
+    int ignored = 0;
+    run.services.DeleteFile(backup.backup, ignored);
+    return;
+  }
+  int error = 0;
+  run.services.CopyFile(backup.file, backup.backup, error);
+  std::uint32_t copied = 0;
+  if (error != 0) BackupFailed(run, backup, error);
+  if (!Exists(run, backup.backup, copied) || copied != size) BackupFailed(run, backup, 0);
+  backup.made = true;
+}
+
+}  // namespace
+
+std::string BackupName(std::string path) {
+  std::string directory, name, extension;
+  SplitPath(path, directory, name, extension, true);
+  return directory + name + ".BAK";
+}
+
+std::string WorkFileName(const Settings& settings) {
+  std::string path = settings.name_file;
+  std::string directory, name, extension;
+  SplitPath(path, directory, name, extension, true);
+  if (!settings.work_dir.empty()) directory = settings.work_dir + "\\";
+  return directory + name + ".WRK";
+}
+
+void MakeBackups(Run& run) {
+  Settings& s = run.settings;
+  run.work_file = WorkFileName(s);
+
+  run.name_backup.file = s.name_file;
+  BackUp(run, run.name_backup);
+  int ignored = 0;
+  run.services.DeleteFile(run.work_file, ignored);
+  run.location_backup.file = s.location_file;
+  BackUp(run, run.location_backup);
+  if (!s.tab_file.empty()) {
+    run.tab_backup.file = s.tab_file;
+    BackUp(run, run.tab_backup);
+  }
+
+  ApplyWriteMode(run);
+  if (s.cdrom) s.name_record_length += 1;
+
+  // A backup of another record layout (MAKEQDX or CDROMDRIVE switched since the last run) has
+  // no dates this run can read; it is still the previous index, so the restore keeps it.
+  run.name_backup_dated = false;
+  if (run.name_backup.made) {
+    platform::dos::TextReader reader(run.dos, run.name_backup.backup);
+    std::string first;
+    reader.ReadLine(first);
+    run.name_backup_dated = first.size() + 2 == static_cast<std::size_t>(s.name_record_length);
+  }
+}
+
+}  // namespace listward

@@ -1,0 +1,24 @@
+// Phase 1: the backups of the FFS name, location and tab files, each copy checked, before any
+// phase writes a new index; the write mode; the CD flag's byte; the record-length test.
+#pragma once
+
+#include <string>
+
+#include "listward/config.h"
+
+namespace listward {
+
+struct Run;
+
+// The backup of a file: its drive and directory, its name part and ".BAK".
+std::string BackupName(std::string path);
+
+// The FFS index work file: the name file's name part + ".WRK", in WORKDIR when it is set, else
+// in the name file's directory.
+std::string WorkFileName(const Settings& settings);
+
+// Makes the backups. A copy that fails, or that does not come out as long as its file, ends the
+// run (RunStopped) with one "!" line, before anything has been removed.
+void MakeBackups(Run& run);
+
+}  // namespace listward

@@ -1,0 +1,10 @@
+#include "listward/list_analysis.h"
+
+#include "listward/run.h"
+
+namespace listward {
+
+// The list analysis is not written yet.
+void AnalyseList(Run&, std::size_t) {}
+
+}  // namespace listward

@@ -1,0 +1,11 @@
+#include "listward/list_entries.h"
+
+#include "listward/run.h"
+
+namespace listward {
+
+// The list rebuild is not written yet; the lists are left as they are.
+void AssignListNumbers(Run&) {}
+void RebuildList(Run&, std::size_t) {}
+
+}  // namespace listward

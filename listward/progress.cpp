@@ -1,0 +1,87 @@
+#include "listward/progress.h"
+
+#include <chrono>
+#include <string>
+
+#include "listward/common.h"
+#include "listward/run.h"
+#include "platform/cp437.h"
+#include "platform/machine.h"
+
+namespace listward {
+
+namespace {
+// Checks answered from one reading of the free space before it is read again.
+constexpr int kChecksPerReading = 64;
+constexpr std::int64_t kDrawIntervalUs = 100'000;
+}  // namespace
+
+void ProgressSpinner(Run& run) {
+  Progress& p = run.progress;
+  if (++p.spinner_calls % 4 != 0) return;
+  p.spinner_calls = 0;
+  auto& console = run.console;
+  console.Print(platform::cp437<"─">());
+  if (console.Pos() > 78) {
+    console.Locate(console.CsrLin(), 10);
+    console.Print(std::string(69, ' '));
+    console.Locate(console.CsrLin(), 10);
+  }
+}
+
+void PollAbortKey(Run& run) {
+  if (run.machine.interrupted()) throw RunAborted{RunAborted::kEscape};
+  auto& console = run.console;
+  if (!console.KeyWait(std::chrono::milliseconds(0))) return;
+  if (console.ReadKey().ch == 27) throw RunAborted{RunAborted::kEscape};
+}
+
+void ForgetDriveSpace(Run& run) { run.progress.space_drive = 0; }
+
+void CheckDriveSpace(Run& run, std::string_view drive, std::int64_t bytes) {
+  Progress& p = run.progress;
+  const char letter = drive.empty() ? 0 : Upper(drive.substr(0, 1))[0];
+  auto read = [&] {
+    run.services.FreeBytes(drive, p.space_free);
+    p.space_drive = letter;
+    p.space_checks = 0;
+  };
+  if (p.space_drive != letter || letter == 0 || ++p.space_checks >= kChecksPerReading) read();
+  // The figure may be some files old: a shortage is confirmed on a fresh one before it aborts.
+  if (bytes <= p.space_free) return;
+  read();
+  if (bytes <= p.space_free) return;
+
+  auto& console = run.console;
+  const std::string text = platform::cp437<" ≡Out of Drive Space on Drive ">().str() +
+                           std::string(1, letter ? letter : ' ') + platform::cp437<"!≡ ">().str();
+  PrintBlankLines(console, 2);
+  console.Color(15, 4);
+  console.Print(text);
+  console.Color(7, 0);
+  console.Print(" ");
+  run.log.Write('!', text);
+  throw RunAborted{RunAborted::kDriveFull};
+}
+
+LiveCount::LiveCount(Run& run, int column)
+    : run_(run), column_(column), row_(run.console.CsrLin()) {}
+
+void LiveCount::Show(long long n) {
+  const std::int64_t now = run_.machine.clock().MonotonicMicros();
+  if (drawn_ && now - last_draw_us_ < kDrawIntervalUs) return;
+  Draw(n);
+}
+
+void LiveCount::Draw(long long n) {
+  auto& console = run_.console;
+  console.Locate(row_, column_);
+  console.Color(14, 0);
+  console.Print(CountText(n));
+  // The row may have moved up when the screen scrolled under the count.
+  row_ = console.CsrLin();
+  last_draw_us_ = run_.machine.clock().MonotonicMicros();
+  drawn_ = true;
+}
+
+}  // namespace listward

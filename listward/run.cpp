@@ -1,0 +1,341 @@
+#include "listward/run.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+
+#include "listward/alpha_list.h"
+#include "listward/bulletin.h"
+#include "listward/common.h"
+#include "listward/index_backup.h"
+#include "listward/list_analysis.h"
+#include "listward/list_entries.h"
+#include "listward/list_index.h"
+#include "listward/list_verify.h"
+#include "platform/cp437.h"
+#include "platform/dos/file.h"
+#include "platform/machine.h"
+
+namespace listward {
+
+namespace dos = platform::dos;
+
+namespace {
+
+constexpr std::uint32_t kBadgeDelay = 100;
+
+std::string TimeNow(Run& run) {
+  const platform::DateTime now = run.machine.clock().Now();
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", now.hour % 100, now.minute % 100, now.second % 100);
+  return text;
+}
+
+void Say(Run& run, std::string_view text, int foreground, int background = 0) {
+  run.console.Color(foreground, background);
+  run.console.Print(text);
+}
+
+// A badge slides along the cursor's row from column `from` down to column 1, erasing the cell it
+// leaves behind it.
+void SlideBadge(Run& run, std::string_view badge, std::uint8_t attribute, int from) {
+  auto& console = run.console;
+  const int row = console.CsrLin() - 1;
+  for (int b = from; b >= 1; --b) {
+    console.WriteAt(row, b - 1, badge, attribute);
+    console.WriteAt(row, b - 1 + static_cast<int>(badge.size()), " ", 0x07);
+    run.services.RetraceDelay(kBadgeDelay);
+  }
+}
+
+void ShowTitle(Run& run) {
+  auto& console = run.console;
+  console.Cls();
+  Say(run, "LISTWARD v" + std::string(kVersion) + "  File areas, FFS index and FMS lists of the ZORV host", 11, 1);
+  console.Color(15, 0);
+  PrintBlankLines(console, 2);
+
+  // The ZORV badge travels left and the MOSG badge right, crossing on the way.
+  const int row = console.CsrLin() - 1;
+  constexpr auto zorv = platform::cp437<" ≡ZORV≡ ">();
+  constexpr auto mosg = platform::cp437<" ≡MOSG≡ ">();
+  for (int b = 70; b >= 1; --b) {
+    console.WriteAt(row, b - 1, zorv, 0x2F);
+    console.WriteAt(row, b - 1 + static_cast<int>(zorv.view().size()), " ", 0x07);
+    console.WriteAt(row, 72 - b - 1, mosg, 0x4F);
+    if (b < 70) console.WriteAt(row, 71 - b - 1, " ", 0x07);
+    run.services.RetraceDelay(kBadgeDelay);
+  }
+  PrintBlankLines(console, 2);
+}
+
+void RemoveIfThere(Run& run, const std::string& path) {
+  if (path.empty()) return;
+  int ignored = 0;
+  run.services.DeleteFile(path, ignored);
+}
+
+// Puts a file back from this run's backup; the backup goes only once the copy is back in place.
+void Restore(Run& run, Backup& backup) {
+  if (!backup.made) return;
+  run.log.WriteQuietly('+', "Restoring " + backup.file, LogClass::kDetail);
+  Say(run, "Restoring ", 6);
+  Say(run, backup.file, 11);
+  PrintBlankLines(run.console, 1);
+  int error = 0;
+  run.services.CopyFile(backup.backup, backup.file, error);
+  if (error != 0) {
+    run.log.WriteQuietly('!', "Could not restore " + backup.file + " from " + backup.backup +
+                                  " (error " + std::to_string(error) + ")");
+    return;
+  }
+  run.services.FindFirst(backup.file, 0, error);
+  if (error != 0) return;
+  run.services.DeleteFile(backup.backup, error);
+  backup.made = false;
+}
+
+// New index files not yet renamed into place are dropped: the previous index stays.
+void DiscardNewIndex(Run& run) {
+  PendingIndex& pending = run.new_index;
+  if (pending.committed) return;
+  for (std::string* temp : {&pending.name_temp, &pending.location_temp, &pending.tab_temp}) {
+    if (temp->empty()) continue;
+    run.dos.DiscardReplacement(*temp);
+    temp->clear();
+  }
+}
+
+// Steps 2-4 of the abort: this run's backups back in place and its work files gone.
+void RestoreBackups(Run& run) {
+  DiscardNewIndex(run);
+  Restore(run, run.name_backup);
+  Restore(run, run.location_backup);
+  Restore(run, run.tab_backup);
+  if (!run.current_list.empty()) {
+    Restore(run, run.list_backup);
+    Restore(run, run.alpha_backup);
+    for (const std::string& work : run.list_work_files) RemoveIfThere(run, work);
+  }
+  RemoveIfThere(run, run.work_file);
+}
+
+void LogEnd(Run& run) {
+  run.log.WriteQuietly('+', "End LISTWARD version " + std::string(kVersion));
+  run.log.WriteQuietly('+', "");
+}
+
+// The new name, location and tab files renamed into place, in that order.
+void CommitIndex(Run& run) {
+  PendingIndex& pending = run.new_index;
+  const Settings& s = run.settings;
+  std::vector<std::pair<std::string, std::string>> renames;
+  if (!pending.name_temp.empty()) renames.emplace_back(pending.name_temp, s.name_file);
+  if (!pending.location_temp.empty()) renames.emplace_back(pending.location_temp, s.location_file);
+  if (!pending.tab_temp.empty()) renames.emplace_back(pending.tab_temp, s.tab_file);
+  if (renames.empty()) return;
+  const dos::Error error = run.dos.CommitReplacements(renames);
+  pending.committed = true;
+  if (error != 0) throw dos::DosFailure("Renaming the new FFS index into place", s.name_file, error);
+}
+
+int NoFilesToProcess(Run& run) {
+  DiscardNewIndex(run);
+  PrintBlankLines(run.console, 1);
+  Say(run, "No Files to Process!", 15);
+  run.console.Color(7, 0);
+  PrintBlankLines(run.console, 1);
+  run.log.Write('!', "No Files to Process!");
+  run.services.SetExitCode(0);
+  return 0;
+}
+
+int BadConfiguration(Run& run) {
+  auto& console = run.console;
+  PrintBlankLines(console, 1);
+  Say(run, " Bad or Missing configuration file " + run.settings.config_file + "!", 15, 4);
+  console.Color(7, 0);
+  PrintBlankLines(console, 1);
+  run.services.SetExitCode(255);
+  return 255;
+}
+
+int StopRun(Run& run) {
+  DiscardNewIndex(run);
+  LogEnd(run);
+  run.console.Color(7, 0);
+  PrintBlankLines(run.console, 1);
+  run.services.SetExitCode(255);
+  return 255;
+}
+
+// Start-up and configuration; false when the configuration file cannot be opened.
+bool StartUp(Run& run, std::span<const std::string> args) {
+  Settings& s = run.settings;
+  run.start_time = TimeNow(run);
+  std::string drive = " ";
+  run.services.CurrentDrive(drive);
+  run.current_drive = drive[0];
+  std::string directory(64, ' ');
+  int length = 0;
+  run.services.CurrentDirectory(directory, length);
+  run.current_directory = directory.substr(0, static_cast<std::size_t>(std::max(length, 0)));
+  s.work_drive = run.current_drive;
+
+  ShowTitle(run);
+
+  std::string tail;
+  for (const std::string& arg : args) tail += (tail.empty() ? "" : " ") + arg;
+  tail = Upper(Trimmed(tail));
+  if (!tail.empty()) s.config_file = tail;
+
+  std::optional<dos::TextReader> reader;
+  try {
+    reader.emplace(run.dos, s.config_file);
+  } catch (const dos::DosFailure&) {
+    return false;
+  }
+  Say(run, "Scanning ", 14);
+  run.console.Color(11, 0);
+  std::string line;
+  while (reader->ReadLine(line)) {
+    PollAbortKey(run);
+    ApplyConfigLine(run, line);
+  }
+  reader.reset();
+
+  auto& console = run.console;
+  console.Locate(console.CsrLin(), 1);
+  console.Print(std::string(79, ' '));
+  console.Locate(console.CsrLin(), 1);
+
+  if (const std::string refused = RefusedSetting(s); !refused.empty()) {
+    Say(run, " " + refused + "! ", 15, 4);
+    console.Color(7, 0);
+    PrintBlankLines(console, 1);
+    run.log.Write('!', refused);
+    throw RunStopped{};
+  }
+  ApplyAfterReading(run);
+  ShowSettings(run);
+  return true;
+}
+
+int Phases(Run& run) {
+  const Settings& s = run.settings;
+  MakeBackups(run);
+  const bool dated_backup = run.name_backup.made && run.name_backup_dated;
+
+  if (s.make_qdx && s.offline_moving && dated_backup) {
+    CheckDates(run);
+    if (!run.dates.warnings.empty()) WriteOfflineBulletin(run);
+  }
+
+  ScanFileSpecs(run);
+  ScanFileLists(run);
+  if (run.files_found == 0) return NoFilesToProcess(run);
+
+  SortIndex(run);
+  BuildNameFile(run);
+  if (!s.tab_file.empty()) WriteTabFile(run);
+  if (s.make_qdx && dated_backup) ReIndex(run);
+  CommitIndex(run);
+
+  if (s.fms_files.empty()) {
+    PrintBlankLines(run.console, 1);
+  } else {
+    VerifyFirstList(run);
+    AssignListNumbers(run);
+    for (std::size_t k = 0; k < s.fms_files.size(); ++k) {
+      run.current_list = s.fms_files[k];
+      BackUpList(run, k);
+      AnalyseList(run, k);
+      RebuildList(run, k);
+      WriteListIndex(run, k);
+      WriteAlphaListing(run, k);
+    }
+  }
+  return FinishRun(run);
+}
+
+}  // namespace
+
+Run::Run(platform::Machine& m)
+    : machine(m), console(m.console()), dos(m.dos()), services(m), log(m) {}
+
+long long FilesPerSecond(std::uint32_t files, long long seconds) {
+  if (seconds < 1) seconds = 1;
+  return std::llround(static_cast<double>(files) / static_cast<double>(seconds));
+}
+
+int FinishRun(Run& run) {
+  auto& console = run.console;
+  RemoveIfThere(run, run.work_file);
+
+  std::string elapsed(8, ' ');
+  dosserv::ElapsedTime(run.start_time, TimeNow(run), elapsed);
+  int hours = 0, minutes = 0, seconds = 0;
+  dosserv::ParseTime(hours, minutes, seconds, elapsed);
+  const std::uint32_t files = std::max(run.name_file_count, run.list_work_count);
+  const std::string rate =
+      std::to_string(FilesPerSecond(files, hours * 3600LL + minutes * 60LL + seconds));
+
+  run.log.Write(':', "Elapsed Time: " + elapsed);
+  run.log.Write(':', "Files Per Sec: " + rate);
+  Say(run, "Elapsed Time: ", 6);
+  Say(run, elapsed, 11);
+  PrintBlankLines(console, 1);
+  Say(run, "Files Per Sec: ", 6);
+  Say(run, rate, 11);
+  PrintBlankLines(console, 1);
+
+  SlideBadge(run, platform::cp437<" ≡All Done!≡ ">(), 0x2F, 65);
+  run.log.Write('+', "End LISTWARD version " + std::string(kVersion));
+  run.log.Write('+', "");
+  console.Color(7, 0);
+  PrintBlankLines(console, 1);
+  run.services.SetExitCode(0);
+  return 0;
+}
+
+int RestoreAndAbort(Run& run, int code) {
+  auto& console = run.console;
+  PrintBlankLines(console, 2);
+  RestoreBackups(run);
+  PrintBlankLines(console, 1);
+  SlideBadge(run, platform::cp437<" ≡LISTWARD Aborted!≡ ">(), 0x4F, 59);
+  run.log.WriteQuietly('!', code == RunAborted::kEscape ? "aborted from keyboard" : "aborted");
+  LogEnd(run);
+  console.Color(7, 0);
+  PrintBlankLines(console, 1);
+  run.services.SetExitCode(255);
+  return 255;
+}
+
+int run(std::span<const std::string> args, platform::Machine& machine) {
+  Run state(machine);
+  try {
+    if (!StartUp(state, args)) return BadConfiguration(state);
+    return Phases(state);
+  } catch (const RunAborted& abort) {
+    return RestoreAndAbort(state, abort.code);
+  } catch (const RunStopped&) {
+    return StopRun(state);
+  } catch (const std::exception& failure) {
+    // A failure nothing below caught: the previous index and list go back in place, the log
+    // says what failed, and the caller reports it in one line with exit code 255.
+    try {
+      PrintBlankLines(state.console, 1);
+      RestoreBackups(state);
+    } catch (...) {
+      // The console or the disk failing again must not hide the first failure.
+    }
+    state.log.WriteQuietly('!', platform::FailureLine(failure));
+    LogEnd(state);
+    state.services.SetExitCode(255);
+    throw;
+  }
+}
+
+}  // namespace listward

@@ -1,0 +1,63 @@
+#include "listward/run_log.h"
+
+#include <cstdio>
+
+#include "platform/dos/file.h"
+#include "platform/machine.h"
+
+namespace listward {
+
+namespace dos = platform::dos;
+
+bool RunLog::Wants(LogClass kind) const {
+  switch (kind) {
+    case LogClass::kEssential:
+      return true;
+    case LogClass::kDuplicate:
+      return level_ == 1 || level_ >= 3;
+    case LogClass::kDetail:
+      return level_ >= 2;
+  }
+  return false;
+}
+
+std::string RunLog::Line(char prefix, std::string_view message) const {
+  if (message.empty()) return {};
+  const platform::DateTime now = machine_.clock().Now();
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%02d-%02d %02d:%02d:%02d ", now.month % 100, now.day % 100,
+                now.hour % 100, now.minute % 100, now.second % 100);
+  std::string line;
+  if (prefix != 0) {
+    line += prefix;
+    line += ' ';
+  }
+  line += stamp;
+  line += message;
+  return line;
+}
+
+void RunLog::Write(char prefix, std::string_view message, LogClass kind) {
+  if (file_.empty() || !Wants(kind)) return;
+  dos::Dos& dos = machine_.dos();
+  dos::File log;
+  try {
+    log = dos::File::Open(dos, file_, dos::kOpenWrite);
+  } catch (const dos::DosFailure& failure) {
+    if (failure.code() != dos::kFileNotFound) throw;
+    log = dos::File::Create(dos, file_);
+  }
+  log.Seek(0, 2);
+  log.Write(Line(prefix, message) + "\r\n");
+  log.Close();
+}
+
+void RunLog::WriteQuietly(char prefix, std::string_view message, LogClass kind) noexcept {
+  try {
+    Write(prefix, message, kind);
+  } catch (...) {
+    // On the way out of a failure the log is the lesser loss: the restore must go on.
+  }
+}
+
+}  // namespace listward
