@@ -1,0 +1,388 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dosserv/dosserv.h"
+#include "platform/testing/board.h"
+
+namespace dosserv {
+namespace {
+
+using platform::testing::TestBoard;
+
+std::string Le16(unsigned v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF)}; }
+std::string Le32(std::uint32_t v) { return Le16(v & 0xFFFF) + Le16(v >> 16); }
+
+constexpr std::uint16_t kDate = (14 << 9) | (4 << 5) | 3;    // 3 April 1994
+constexpr std::uint16_t kTime = (14 << 11) | (5 << 5) | 21;  // 14:05:42
+
+// A member as a fixture builds it; the claimed_ fields give a header lengths that are not true.
+struct ZipMember {
+  explicit ZipMember(std::string n) : name(std::move(n)) {}
+  ZipMember& Data(std::string d) { data = std::move(d); return *this; }
+  ZipMember& Method(int m) { method = m; return *this; }
+  ZipMember& Unpacked(std::uint32_t u) { unpacked = u; return *this; }
+  ZipMember& Crc(std::uint32_t c) { crc = c; return *this; }
+  ZipMember& Extra(std::string e) { extra = std::move(e); return *this; }
+  ZipMember& ClaimPacked(std::uint32_t p) { claimed_packed = p; return *this; }
+  ZipMember& ClaimNameLength(unsigned n) { claimed_name_length = n; return *this; }
+  ZipMember& ClaimExtraLength(unsigned n) { claimed_extra_length = n; return *this; }
+
+  std::string name;
+  std::string data = "data";
+  int method = 8;
+  std::uint32_t unpacked = 1000;
+  std::uint32_t crc = 0xDEADBEEF;
+  std::string extra;
+  std::optional<std::uint32_t> claimed_packed;
+  std::optional<unsigned> claimed_name_length;
+  std::optional<unsigned> claimed_extra_length;
+};
+
+std::string Zip(const std::vector<ZipMember>& members, bool central = true) {
+  std::string bytes;
+  for (const ZipMember& m : members) {
+    bytes += std::string("PK\x03\x04", 4) + Le16(20) + Le16(0) + Le16(static_cast<unsigned>(m.method)) +
+             Le16(kTime) + Le16(kDate) + Le32(m.crc) +
+             Le32(m.claimed_packed.value_or(static_cast<std::uint32_t>(m.data.size()))) +
+             Le32(m.unpacked) +
+             Le16(m.claimed_name_length.value_or(static_cast<unsigned>(m.name.size()))) +
+             Le16(m.claimed_extra_length.value_or(static_cast<unsigned>(m.extra.size()))) + m.name + m.extra + m.data;
+  }
+  if (central) bytes += std::string("PK\x01\x02", 4) + std::string(42, '\0');
+  return bytes;
+}
+
+struct ArcMember {
+  explicit ArcMember(std::string n) : name(std::move(n)) {}
+  ArcMember& Data(std::string d) { data = std::move(d); return *this; }
+  ArcMember& Method(int m) { method = m; return *this; }
+  ArcMember& Unpacked(std::uint32_t u) { unpacked = u; return *this; }
+  ArcMember& Crc(std::uint16_t c) { crc = c; return *this; }
+  ArcMember& ClaimPacked(std::uint32_t p) { claimed_packed = p; return *this; }
+  ArcMember& Marker(char m) { marker = m; return *this; }
+
+  std::string name;  // up to 13 bytes, zero-filled
+  std::string data = "data";
+  int method = 8;
+  std::uint32_t unpacked = 1000;
+  std::uint16_t crc = 0xBEEF;
+  std::optional<std::uint32_t> claimed_packed;
+  char marker = 0x1A;
+};
+
+std::string Arc(const std::vector<ArcMember>& members, bool end_mark = true) {
+  std::string bytes;
+  for (const ArcMember& m : members) {
+    std::string name = m.name.substr(0, 13);
+    name.resize(13, '\0');
+    bytes += std::string(1, m.marker) + static_cast<char>(m.method) + name +
+             Le32(m.claimed_packed.value_or(static_cast<std::uint32_t>(m.data.size()))) +
+             Le16(kDate) + Le16(kTime) + Le16(m.crc) + (m.method == 1 ? "" : Le32(m.unpacked)) +
+             m.data;
+  }
+  if (end_mark) bytes += std::string("\x1A\x00", 2);
+  return bytes;
+}
+
+class ArchiveListerTest : public ::testing::Test {
+ protected:
+  ArchiveListerTest() : dos_(board_.machine()) {}
+
+  std::string Name() {
+    std::string text(120, ' ');
+    int length = 0;
+    dos_.MemberName(text, length);
+    return length < 0 ? "<short text>" : text.substr(0, static_cast<std::size_t>(length));
+  }
+
+  // Opens, lists every member and closes: the names listed, and OpenArchive's result.
+  std::vector<std::string> List(std::string_view archive, std::string_view pattern, int& opened) {
+    std::vector<std::string> names;
+    dos_.OpenArchive(archive, pattern, opened);
+    int result = opened;
+    for (int guard = 0; result == 0 && guard < 1000; ++guard) {
+      names.push_back(Name());
+      dos_.NextArchiveMember(result);
+    }
+    EXPECT_EQ(opened == 0 ? result : -1, -1) << archive;
+    dos_.CloseArchive();
+    return names;
+  }
+
+  TestBoard board_;
+  DosServices dos_;
+};
+
+TEST_F(ArchiveListerTest, ZipMembersUntilTheCentralDirectory) {
+  board_.Write("C:\\FILES.ZIP",
+               Zip({ZipMember("README.TXT").Data("abc").Method(0).Unpacked(3).Crc(0x12345678),
+                    ZipMember("FILE_ID.DIZ").Data(std::string(300, 'z')).Method(8).Unpacked(5000),
+                    ZipMember("PROG.EXE").Method(6).Extra(std::string(9, 'e'))}));
+  int opened = -99;
+  dos_.OpenArchive("C:\\FILES.ZIP", "*.*", opened);
+  ASSERT_EQ(opened, 0);
+  EXPECT_EQ(Name(), "README.TXT");
+  std::uint32_t unpacked = 0, packed = 0, crc = 0;
+  dos_.MemberSizes(unpacked, packed);
+  dos_.MemberCrc(crc);
+  EXPECT_EQ(unpacked, 3u);
+  EXPECT_EQ(packed, 3u);
+  EXPECT_EQ(crc, 0x12345678u);
+  int month = 0, day = 0, year = 0, hour = 0, minute = 0, second = 0;
+  dos_.MemberDate(month, day, year);
+  dos_.MemberTime(hour, minute, second);
+  EXPECT_EQ((std::vector<int>{month, day, year, hour, minute, second}),
+            (std::vector<int>{4, 3, 1994, 14, 5, 42}));
+  std::string method(10, '-');
+  dos_.MemberMethod(method);
+  EXPECT_EQ(method, " stored --");
+
+  int result = -99;
+  dos_.NextArchiveMember(result);
+  ASSERT_EQ(result, 0);
+  EXPECT_EQ(Name(), "FILE_ID.DIZ");
+  dos_.MemberSizes(unpacked, packed);
+  EXPECT_EQ(unpacked, 5000u);
+  EXPECT_EQ(packed, 300u);
+  dos_.NextArchiveMember(result);
+  ASSERT_EQ(result, 0);
+  EXPECT_EQ(Name(), "PROG.EXE");
+  dos_.MemberMethod(method);
+  EXPECT_EQ(method, "Imploded--");
+  dos_.NextArchiveMember(result);
+  EXPECT_EQ(result, -1);  // the central directory's signature
+  EXPECT_EQ(Name(), "PROG.EXE");
+  dos_.NextArchiveMember(result);
+  EXPECT_EQ(result, -1);
+  dos_.CloseArchive();
+}
+
+TEST_F(ArchiveListerTest, ArcMembersAndTheMethodOneHeader) {
+  // Method 1 headers have no unpacked size: the next header must still be found.
+  board_.Write("C:\\OLD.ARC", Arc({ArcMember("FIRST.TXT").Data("12345").Method(1).Crc(0x1234),
+                                   ArcMember("SECOND.DOC").Data("xy").Method(8).Unpacked(77)}));
+  int opened = -99;
+  dos_.OpenArchive("C:\\OLD.ARC", "*.*", opened);
+  ASSERT_EQ(opened, 0);
+  EXPECT_EQ(Name(), "FIRST.TXT");
+  std::uint32_t unpacked = 0, packed = 0, crc = 0;
+  int crc16 = 0;
+  dos_.MemberSizes(unpacked, packed);
+  EXPECT_EQ(unpacked, 5u);  // method 1: nothing was packed
+  EXPECT_EQ(packed, 5u);
+  dos_.MemberCrc(crc);
+  dos_.MemberCrc16(crc16);
+  EXPECT_EQ(crc, 0x1234u);
+  EXPECT_EQ(crc16, 0x1234);
+  int result = -99;
+  dos_.NextArchiveMember(result);
+  ASSERT_EQ(result, 0);
+  EXPECT_EQ(Name(), "SECOND.DOC");
+  dos_.MemberSizes(unpacked, packed);
+  EXPECT_EQ(unpacked, 77u);
+  EXPECT_EQ(packed, 2u);
+  dos_.NextArchiveMember(result);
+  EXPECT_EQ(result, -1);  // the end mark is too short for a header
+  dos_.CloseArchive();
+}
+
+TEST_F(ArchiveListerTest, OpenResults) {
+  const std::string zip = Zip({ZipMember("A.TXT")});
+  board_.Write("C:\\FILES.ZIP", zip);
+  board_.Write("C:\\LOWER.ZIP", zip);
+  board_.Write("C:\\FILES.ARC", Arc({ArcMember("A.TXT")}));
+  struct Case {
+    std::string archive, pattern;
+    int result;
+  };
+  const std::vector<Case> cases = {
+      {"C:\\FILES.ZIP", "*.*", 0},
+      {"C:\\FILES", "*.*", 0},         // no extension: .ARC is added
+      {"C:\\FILES.ARC", "*.*", 0},
+      {"C:\\lower.zip", "*.*", -1},    // "zi" is not "ZI": read as ARC, which it is not
+      {"C:\\FILES.ZIP", "", -1},
+      {"", "*.*", 3},
+      {"C:\\F?LES.ZIP", "*.*", 63},
+      {"C:\\F*.ZIP", "*.*", -1},
+      {"C:\\MISSING.ZIP", "*.*", 2},
+      {"C:\\NODIR\\MISSING.ZIP", "*.*", 3},
+      {"C:\\FILES.ZIP", "B.TXT", -1},  // the first member does not match
+  };
+  for (const Case& c : cases) {
+    int result = -99;
+    dos_.OpenArchive(c.archive, c.pattern, result);
+    EXPECT_EQ(result, c.result) << c.archive << " " << c.pattern;
+    dos_.CloseArchive();
+  }
+}
+
+TEST_F(ArchiveListerTest, SecondOpenFailsAndFinishesTheFirstListing) {
+  board_.Write("C:\\ONE.ZIP", Zip({ZipMember("A.TXT"), ZipMember("B.TXT")}));
+  board_.Write("C:\\TWO.ZIP", Zip({ZipMember("C.TXT")}));
+  int result = -99;
+  dos_.OpenArchive("C:\\ONE.ZIP", "*.*", result);
+  ASSERT_EQ(result, 0);
+  dos_.OpenArchive("C:\\TWO.ZIP", "*.*", result);
+  EXPECT_EQ(result, -1);
+  dos_.NextArchiveMember(result);
+  EXPECT_EQ(result, -1);
+  dos_.CloseArchive();
+  dos_.NextArchiveMember(result);
+  EXPECT_EQ(result, -1);  // nothing open
+  dos_.OpenArchive("C:\\TWO.ZIP", "*.*", result);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(Name(), "C.TXT");
+  dos_.CloseArchive();
+}
+
+// The pattern does not filter: the first member that does not match ends the listing.
+TEST_F(ArchiveListerTest, PatternEndsTheListing) {
+  const std::vector<ZipMember> members = {
+      ZipMember("ABC.TXT"), ZipMember("README"), ZipMember("AB.TXT"), ZipMember("FILE_ID.DIZ")};
+  board_.Write("C:\\P.ZIP", Zip(members));
+  board_.Write("C:\\DIZ.ZIP", Zip({ZipMember("file_id.diz"), ZipMember("FILE_ID.DIZ")}));
+  struct Case {
+    std::string archive, pattern;
+    std::vector<std::string> listed;
+  };
+  const std::vector<Case> cases = {
+      {"C:\\P.ZIP", "*.*", {"ABC.TXT", "README", "AB.TXT", "FILE_ID.DIZ"}},
+      {"C:\\P.ZIP", "???.TXT", {"ABC.TXT"}},  // stops at README; AB.TXT would not match either
+      {"C:\\P.ZIP", "abc.txt", {"ABC.TXT"}},
+      {"C:\\P.ZIP", "A*.T*", {"ABC.TXT"}},
+      {"C:\\P.ZIP", "FILE_ID.DIZ", {}},       // found only when it is the first member
+      {"C:\\P.ZIP", "*", {}},                 // "*" alone: members without an extension only
+      {"C:\\DIZ.ZIP", "FILE_ID.DIZ", {"file_id.diz", "FILE_ID.DIZ"}},
+      {"C:\\DIZ.ZIP", "FILE_ID.DI?", {"file_id.diz", "FILE_ID.DIZ"}},
+      {"C:\\DIZ.ZIP", "FILE_ID.D", {}},
+  };
+  for (const Case& c : cases) {
+    int opened = -99;
+    EXPECT_EQ(List(c.archive, c.pattern, opened), c.listed) << c.pattern;
+    EXPECT_EQ(opened, c.listed.empty() ? -1 : 0) << c.pattern;
+  }
+  board_.Write("C:\\R.ZIP", Zip({ZipMember("README"), ZipMember("NOTES"), ZipMember("X.TXT")}));
+  int opened = -99;
+  EXPECT_EQ(List("C:\\R.ZIP", "*", opened), (std::vector<std::string>{"README", "NOTES"}));
+  EXPECT_EQ(List("C:\\R.ZIP", "??????", opened), (std::vector<std::string>{"README"}));
+}
+
+TEST_F(ArchiveListerTest, MethodNames) {
+  struct Case {
+    bool zip;
+    int method;
+    std::string name;
+  };
+  const std::vector<Case> cases = {
+      {true, 0, " stored "},  {true, 1, " Shrunk "},  {true, 2, "Reduced1"}, {true, 3, "Reduced2"},
+      {true, 4, "Reduced3"},  {true, 5, "Reduced4"},  {true, 6, "Imploded"}, {true, 7, "????????"},
+      {true, 8, "????????"},  {false, 0, "????????"}, {false, 1, "  ----- "}, {false, 2, "  ----- "},
+      {false, 3, " Packed "}, {false, 4, "Squeezed"}, {false, 5, "crunched"}, {false, 6, "crunched"},
+      {false, 7, "Crunched"}, {false, 8, "Crunched"}, {false, 9, "Squashed"}, {false, 10, "Crushed "},
+      {false, 11, "Distill "}, {false, 12, "????????"}, {false, 200, "????????"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = c.zip ? "C:\\M.ZIP" : "C:\\M.ARC";
+    board_.Write(path, c.zip ? Zip({ZipMember("X.TXT").Method(c.method)})
+                             : Arc({ArcMember("X.TXT").Method(c.method)}));
+    int result = -99;
+    dos_.OpenArchive(path, "*.*", result);
+    ASSERT_EQ(result, 0) << path << " " << c.method;
+    std::string text = "12345678";
+    dos_.MemberMethod(text);
+    EXPECT_EQ(text, c.name) << path << " " << c.method;
+    std::string short_text = "1234567";
+    dos_.MemberMethod(short_text);
+    EXPECT_EQ(short_text, "1234567");
+    dos_.CloseArchive();
+  }
+}
+
+TEST_F(ArchiveListerTest, MemberNameTextRules) {
+  board_.Write("C:\\N.ZIP", Zip({ZipMember("FILE_ID.DIZ")}));
+  int result = -99;
+  dos_.OpenArchive("C:\\N.ZIP", "*.*", result);
+  ASSERT_EQ(result, 0);
+  struct Case {
+    std::string text, after;
+    int length;
+  };
+  for (const Case& c : std::vector<Case>{{"-----------", "-----------", -1},
+                                         {"------------", "FILE_ID.DIZ-", 11},
+                                         {"----------------", "FILE_ID.DIZ-----", 11}}) {
+    std::string text = c.text;
+    int length = 99;
+    dos_.MemberName(text, length);
+    EXPECT_EQ(text, c.after);
+    EXPECT_EQ(length, c.length);
+  }
+  dos_.CloseArchive();
+}
+
+TEST_F(ArchiveListerTest, InvalidArcHeadersEndTheListing) {
+  struct Case {
+    const char* what;
+    ArcMember second;
+  };
+  const std::vector<Case> cases = {
+      {"marker", ArcMember("B.TXT").Marker(0x1B)},
+      {"method 1Ah", ArcMember("B.TXT").Method(0x1A)},
+      {"blank name", ArcMember(" B.TXT")},
+      {"empty name", ArcMember("")},
+      {"packed past the end", ArcMember("B.TXT").ClaimPacked(5)},
+      {"packed size wraps", ArcMember("B.TXT").ClaimPacked(0xFFFFFFF0u)},
+  };
+  for (const Case& c : cases) {
+    board_.Write("C:\\BAD.ARC", Arc({ArcMember("A.TXT"), c.second}, false));
+    int opened = -99;
+    EXPECT_EQ(List("C:\\BAD.ARC", "*.*", opened), (std::vector<std::string>{"A.TXT"})) << c.what;
+  }
+  // A name field without a zero byte gives its first 12 characters.
+  board_.Write("C:\\LONG.ARC", Arc({ArcMember("ABCDEFGH.IJKL")}));
+  int opened = -99;
+  EXPECT_EQ(List("C:\\LONG.ARC", "*.*", opened), (std::vector<std::string>{"ABCDEFGH.IJK"}));
+}
+
+TEST_F(ArchiveListerTest, HostileZipHeadersAreBounded) {
+  const std::string long_name = std::string(200, 'N') + ".TXT";
+  board_.Write("C:\\LONG.ZIP", Zip({ZipMember(long_name).Extra("ee"), ZipMember("NEXT.TXT")}));
+  int opened = -99;
+  // The long name is cut at the buffer's bound, the rest skipped: the next member follows.
+  EXPECT_EQ(List("C:\\LONG.ZIP", "*.*", opened),
+            (std::vector<std::string>{std::string(DosServices::kMaxZipName, 'N'), "NEXT.TXT"}));
+  dos_.OpenArchive("C:\\LONG.ZIP", "*.*", opened);
+  std::string text(12, '-');
+  int length = 0;
+  dos_.MemberName(text, length);  // as much as the caller's text holds
+  EXPECT_EQ(text, std::string(12, 'N'));
+  EXPECT_EQ(length, 12);
+  dos_.CloseArchive();
+
+  struct Case {
+    const char* what;
+    ZipMember second;
+    bool central = true;
+  };
+  const std::vector<Case> cases = {
+      {"packed past the end", ZipMember("B.TXT").ClaimPacked(1000)},
+      {"packed size wraps", ZipMember("B.TXT").ClaimPacked(0xFFFFFFFFu)},
+      {"name past the end", ZipMember("B.TXT").ClaimNameLength(65535), false},
+      {"extra past the end", ZipMember("B.TXT").ClaimExtraLength(60000), false},
+  };
+  for (const Case& c : cases) {
+    board_.Write("C:\\BAD.ZIP", Zip({ZipMember("A.TXT"), c.second}, c.central));
+    EXPECT_EQ(List("C:\\BAD.ZIP", "*.*", opened), (std::vector<std::string>{"A.TXT"})) << c.what;
+  }
+  // A header cut short, and a member of no name ("*.*" matches it).
+  board_.Write("C:\\CUT.ZIP", Zip({ZipMember("A.TXT")}, false) + std::string("PK\x03\x04", 4) + "xx");
+  EXPECT_EQ(List("C:\\CUT.ZIP", "*.*", opened), (std::vector<std::string>{"A.TXT"}));
+  board_.Write("C:\\NONAME.ZIP", Zip({ZipMember(""), ZipMember("B.TXT")}));
+  EXPECT_EQ(List("C:\\NONAME.ZIP", "*.*", opened), (std::vector<std::string>{"", "B.TXT"}));
+}
+
+}  // namespace
+}  // namespace dosserv
