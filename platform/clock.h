@@ -46,7 +46,8 @@ class FixedClock : public Clock {
 
  private:
   DateTime start_;
-  std::int64_t elapsed_us_ = 0;
+  std::int64_t elapsed_us_ = 0;  // the monotonic time: every Sleep and Advance
+  std::int64_t set_at_us_ = 0;   // elapsed_us_ when start_ was last set
 };
 
 // Days since 1 Jan 1980 for a date (proleptic Gregorian), and back; for age arithmetic.

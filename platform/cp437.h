@@ -37,9 +37,20 @@ constexpr char32_t kHigh[128] = {
     0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
 
+// The PC's glyphs for the control codes 1-31 and 127 (a NUL cell shows blank).
+constexpr char32_t kLow[32] = {
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
+    0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
+    0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
+constexpr char32_t kHouse = 0x2302;
+
+// The byte of a non-ASCII character: the high half first, then the glyphs of the control codes.
 constexpr int HighByteOf(char32_t c) {
   for (int i = 0; i < 128; ++i)
     if (kHigh[i] == c) return 128 + i;
+  for (int i = 1; i < 32; ++i)
+    if (kLow[i] == c) return i;
+  if (c == kHouse) return 0x7F;
   return -1;
 }
 
@@ -73,8 +84,9 @@ struct Cp437Text {
   std::string str() const { return std::string(view()); }
 };
 
-// cp437<"≡ZORV≡">() gives the CP437 bytes F0 'Z' 'O' 'R' 'V' F0; a character with no CP437
-// form does not compile.
+// cp437<"≡ZORV≡">() gives the CP437 bytes F0 'Z' 'O' 'R' 'V' F0; the PC's glyphs of the
+// control codes give those codes (cp437<"☺">() is 01); a character with no CP437 form does not
+// compile.
 template <detail::Utf8Literal S>
 consteval auto cp437() {
   constexpr std::size_t n = detail::Cp437Length<S>();

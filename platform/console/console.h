@@ -76,13 +76,23 @@ struct Tone {
   int call = 0;
 };
 
+// A second request to end (SIGINT, SIGTERM, SIGHUP) came while the program went on after the
+// first, which reached it as an Esc key. The run ends with one line and a non-zero exit code.
+class Interrupted : public std::runtime_error {
+ public:
+  Interrupted() : std::runtime_error("interrupted: the program was asked to end") {}
+};
+
 class Backend;
+struct ScreenView;
 
 class Console {
  public:
   static constexpr int kRows = 25;
   static constexpr int kColumns = 80;
   static constexpr double kRetraceSeconds = 1.0 / 31469.0;
+  // How long Inkey waits for a key before it reports none.
+  static constexpr std::chrono::milliseconds kInkeyWait{10};
 
   Console(std::unique_ptr<Backend> backend, Clock& clock);
   ~Console();
@@ -163,11 +173,33 @@ class Console {
   void SetExitMessage(std::string cp437_line);
   // Restores the terminal; called at exit (and by the signal path).
   void Shutdown();
+  // Hands the terminal to another program (the DOS shell) and takes it back, redrawn.
+  void Suspend();
+  void Resume();
+  // A signal (SIGINT, SIGTERM, SIGHUP) asked the program to end; it also came as an Esc key.
+  bool interrupted() const;
 
   Backend& backend() { return *backend_; }
 
  private:
   struct State;
+  std::uint8_t* ShownPage();
+  const std::uint8_t* ShownPage() const;
+  int Page() const;
+  void NewLine();
+  void PutGlyph(std::uint8_t ch);
+  void SyncKeyBuffer();
+  void CheckSignals();
+  bool WaitForKey(std::optional<std::chrono::milliseconds> timeout);
+  void OpenCall(bool implicit);
+  void CloseImplicitSound();
+  void LogTone(int hz, int ticks);
+  void SpeakerOn();
+  void SpeakerOff();
+  ScreenView View() const;
+  void Present();
+  void MaybePresent();
+
   std::unique_ptr<State> s_;
   std::unique_ptr<Backend> backend_;
   Clock& clock_;
@@ -177,16 +209,23 @@ class Console {
 class Headless {
  public:
   virtual ~Headless() = default;
-  // Keys for the coming key waits, one per wait. kNoKey makes one wait find nothing.
+  // Keys for the coming key waits, one per wait (added after those not yet taken). kNoKey makes
+  // one wait find nothing. A wait without end on an empty script (and no OnIdle key) throws
+  // NoMoreInput; so does a long run of timed waits that find nothing, which only a program
+  // waiting for a key that never comes makes.
   virtual void Script(std::vector<Key> keys) = 0;
-  virtual void ScriptText(std::string_view cp437_with_cr) = 0;  // each byte a key, '\r' Enter
+  // Each byte a key, '\r' or '\n' Enter, 27 Esc, 8 Backspace, 9 Tab.
+  virtual void ScriptText(std::string_view cp437_with_cr) = 0;
   // Asked at a wait when the script is empty: a key to give, or none.
   virtual void OnIdle(std::function<std::optional<Key>()> hook) = 0;
   virtual const std::vector<Tone>& speaker_log() const = 0;
-  // The screen's 25 rows as text at every key wait, in order.
+  // The screen's 25 rows as CP437 text at every key wait, in order, each row without its
+  // trailing blanks (row_text gives the full 80 columns).
   virtual const std::vector<std::vector<std::string>>& snapshots() const = 0;
-  // Lines that scrolled off the top of the screen.
+  // Lines that scrolled off the top of the screen (whole-screen scrolls), trailing blanks
+  // removed.
   virtual const std::vector<std::string>& scrolled_lines() const = 0;
+  // What the program left on stderr at its end: the exit message, one line with "\n".
   virtual std::string stderr_text() const = 0;
 };
 inline constexpr Key kNoKey{0xFF, 0xFF};

@@ -1,0 +1,86 @@
+// The test backend: keys from a script, the screen recorded at every key wait, virtual time.
+#include <deque>
+
+#include "platform/console/backend.h"
+
+namespace platform::console {
+namespace {
+
+// Timed waits in a row that find nothing before the run counts as waiting for a key that never
+// comes (a batch program polls once per item; no test has this many items).
+constexpr int kIdleWaitLimit = 200'000;
+
+class HeadlessBackend final : public Backend, public Headless {
+ public:
+  explicit HeadlessBackend(Clock& clock) : clock_(clock) {}
+
+  // Headless
+  void Script(std::vector<Key> keys) override { script_.insert(script_.end(), keys.begin(), keys.end()); }
+  void ScriptText(std::string_view text) override {
+    for (char c : text) {
+      if (c == '\n') script_.push_back(keys::kEnter);
+      else script_.push_back(keys::Char(c));
+    }
+  }
+  void OnIdle(std::function<std::optional<Key>()> hook) override { idle_ = std::move(hook); }
+  const std::vector<struct Tone>& speaker_log() const override { return tones_; }
+  const std::vector<std::vector<std::string>>& snapshots() const override { return snapshots_; }
+  const std::vector<std::string>& scrolled_lines() const override { return scrolled_; }
+  std::string stderr_text() const override { return stderr_; }
+
+  // Backend
+  void ScrollingAway(const ScreenView& before, int lines) override {
+    for (int r = 0; r < lines && r < Console::kRows; ++r) scrolled_.push_back(before.trimmed_row(r));
+  }
+  void KeyWaitStarts(const ScreenView& screen) override {
+    std::vector<std::string> rows;
+    rows.reserve(Console::kRows);
+    for (int r = 0; r < Console::kRows; ++r) rows.push_back(screen.trimmed_row(r));
+    snapshots_.push_back(std::move(rows));
+  }
+  std::optional<Key> WaitKey(std::optional<std::chrono::milliseconds> timeout) override {
+    if (!script_.empty()) {
+      const Key k = script_.front();
+      script_.pop_front();
+      idle_waits_ = 0;
+      if (k == kNoKey) {
+        if (timeout) clock_.Sleep(*timeout);
+        return std::nullopt;
+      }
+      return k;
+    }
+    if (idle_) {
+      if (auto k = idle_()) {
+        idle_waits_ = 0;
+        return *k;
+      }
+    }
+    if (!timeout || ++idle_waits_ > kIdleWaitLimit) throw NoMoreInput();
+    clock_.Sleep(*timeout);
+    return std::nullopt;
+  }
+  void ToneLogged(const struct Tone& tone) override { tones_.push_back(tone); }
+  void Shutdown(const ScreenView& /*screen*/, const std::string& exit_message) override {
+    if (!exit_message.empty()) stderr_ += exit_message + "\n";
+  }
+
+ private:
+  Clock& clock_;
+  std::deque<Key> script_;
+  std::function<std::optional<Key>()> idle_;
+  int idle_waits_ = 0;
+  std::vector<struct Tone> tones_;
+  std::vector<std::vector<std::string>> snapshots_;
+  std::vector<std::string> scrolled_;
+  std::string stderr_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> MakeHeadlessBackend(Clock& clock, Headless*& control) {
+  auto backend = std::make_unique<HeadlessBackend>(clock);
+  control = backend.get();
+  return backend;
+}
+
+}  // namespace platform::console

@@ -1,0 +1,110 @@
+// The backend for a run without a terminal (cron, a pipe): the screen's lines as text as they
+// scroll away and at the end, keys from stdin a byte each.
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <deque>
+
+#include "platform/console/backend.h"
+#include "platform/cp437.h"
+
+namespace platform::console {
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+namespace {
+
+class PlainBackend final : public Backend {
+ public:
+  PlainBackend(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {}
+
+  void ScrollingAway(const ScreenView& before, int lines) override {
+    std::string text;
+    for (int r = 0; r < lines && r < Console::kRows; ++r) text += Line(before, r);
+    WriteAll(out_fd_, text);
+  }
+
+  std::optional<Key> WaitKey(std::optional<std::chrono::milliseconds> timeout) override {
+    for (;;) {
+      if (auto k = NextKey()) return k;
+      if (eof_) {
+        if (!timeout) throw NoMoreInput();
+        // No key can come: the wait takes its time, so that a program's key loop does not spin.
+        if (timeout->count() > 0) ::poll(nullptr, 0, static_cast<int>(timeout->count()));
+        return std::nullopt;
+      }
+      pollfd p{in_fd_, POLLIN, 0};
+      const int wait = timeout ? static_cast<int>(std::min<std::int64_t>(timeout->count(), 1 << 30)) : -1;
+      const int r = ::poll(&p, 1, wait);
+      if (r < 0) {
+        if (errno == EINTR) {
+          if (timeout) return std::nullopt;
+          continue;
+        }
+        eof_ = true;
+        continue;
+      }
+      if (r == 0) return std::nullopt;
+      char buffer[256];
+      const ssize_t n = ::read(in_fd_, buffer, sizeof buffer);
+      if (n > 0) {
+        pending_.append(buffer, static_cast<std::size_t>(n));
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        eof_ = true;
+      }
+    }
+  }
+
+  void Shutdown(const ScreenView& screen, const std::string& exit_message) override {
+    int last = Console::kRows - 1;
+    while (last >= 0 && screen.trimmed_row(last).empty()) --last;
+    std::string text;
+    for (int r = 0; r <= last; ++r) text += Line(screen, r);
+    WriteAll(out_fd_, text);
+    if (!exit_message.empty()) WriteAll(2, Cp437ToUtf8(exit_message) + "\n");
+  }
+
+ private:
+  static std::string Line(const ScreenView& screen, int row) {
+    return Cp437ToUtf8(screen.trimmed_row(row)) + "\n";
+  }
+
+  // One byte a key; LF and CR LF are each one Enter.
+  std::optional<Key> NextKey() {
+    while (!pending_.empty()) {
+      const auto b = static_cast<unsigned char>(pending_.front());
+      pending_.erase(0, 1);
+      const bool after_cr = after_cr_;
+      after_cr_ = b == '\r';
+      if (b == '\n' && after_cr) continue;
+      if (b == '\r' || b == '\n') return keys::kEnter;
+      return keys::Char(static_cast<char>(b));
+    }
+    return std::nullopt;
+  }
+
+  int in_fd_;
+  int out_fd_;
+  std::string pending_;
+  bool after_cr_ = false;
+  bool eof_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> MakePlainBackend(Clock& /*clock*/, int in_fd, int out_fd) {
+  return std::make_unique<PlainBackend>(in_fd, out_fd);
+}
+
+}  // namespace platform::console

@@ -1,0 +1,418 @@
+// The backend for a real terminal: raw input through the key decoder, the 80 x 25 screen drawn
+// as Unicode glyphs with SGR colours, only what changed, and the terminal put back on every way out.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "platform/console/backend.h"
+#include "platform/console/key_decoder.h"
+#include "platform/cp437.h"
+
+namespace platform::console {
+namespace {
+
+// Signals asking the program to end, counted by the handler; the only state a signal handler
+// may touch. The console turns the first into an Esc key and ends the run at the second.
+volatile std::sig_atomic_t g_end_requests = 0;
+
+extern "C" void OnEndRequest(int) { g_end_requests = g_end_requests + 1; }
+
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// DOS colour order (black, blue, green, cyan, red, magenta, brown, grey) to ANSI's.
+constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+std::string Number(int n) { return std::to_string(n); }
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+class TerminalBackend final : public Backend {
+ public:
+  explicit TerminalBackend(Clock& clock) : clock_(clock) {
+    have_termios_ = ::isatty(in_fd_) && ::tcgetattr(in_fd_, &saved_) == 0;
+    for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
+      struct sigaction sa {};
+      sa.sa_handler = OnEndRequest;
+      sigemptyset(&sa.sa_mask);
+      sa.sa_flags = SA_RESTART;  // file reads and writes go on; poll and sleeps return early
+      ::sigaction(kEndSignals[i], &sa, &old_actions_[i]);
+    }
+    signals_before_ = g_end_requests;
+    EnterRaw();
+  }
+
+  ~TerminalBackend() override { Restore(true); }
+
+  bool draws() const override { return true; }
+
+  int signals_seen() const override {
+    return static_cast<int>(g_end_requests) - signals_before_ - signals_while_away_;
+  }
+
+  void Present(const ScreenView& v) override {
+    if (suspended_) return;
+    Draw(v);
+    WriteOut();
+  }
+
+  void ScrollingAway(const ScreenView& before, int lines) override {
+    if (suspended_ || full_screen_ || !region_ready_ || small_) return;
+    // On the normal screen the lines really scroll, into the terminal's own history: the rows
+    // leaving are drawn first, then the region moves up under them.
+    Draw(before);
+    MoveTo(region_rows_ - 1, 0);
+    out_ += "\x1b[0m";
+    sgr_known_ = false;
+    for (int i = 0; i < lines; ++i) out_ += '\n';
+    const int n = std::min(lines, Console::kRows);
+    for (int r = 0; r < Console::kRows; ++r) {
+      for (int c = 0; c < Console::kColumns; ++c) {
+        if (r + n < Console::kRows) {
+          shown_[r][c] = shown_[r + n][c];
+          known_[r][c] = known_[r + n][c];
+        } else {
+          known_[r][c] = false;
+        }
+      }
+    }
+    WriteOut();
+  }
+
+  std::optional<Key> WaitKey(std::optional<std::chrono::milliseconds> timeout) override {
+    const std::int64_t start = clock_.MonotonicMicros();
+    const int signals_at_start = g_end_requests;
+    bool looked = false;  // even a wait of 0 looks at the input once
+    for (;;) {
+      const std::int64_t now = clock_.MonotonicMicros();
+      if (decoder_.pending() && now - pending_since_ >= KeyDecoder::kEscTimeout.count() * 1000)
+        decoder_.Expire();
+      if (auto k = decoder_.Next()) return k;
+      if (g_end_requests != signals_at_start) return std::nullopt;
+      const std::int64_t elapsed_ms = (now - start) / 1000;
+      // A poll that finds only the start of a sequence leaves it for a later wait to finish.
+      if (timeout && looked && elapsed_ms >= timeout->count()) return std::nullopt;
+      looked = true;
+      std::int64_t wait_ms = timeout ? std::max<std::int64_t>(timeout->count() - elapsed_ms, 0) : -1;
+      if (decoder_.pending()) {
+        const std::int64_t esc_left = std::max<std::int64_t>(
+            KeyDecoder::kEscTimeout.count() - (now - pending_since_) / 1000, 1);
+        if (wait_ms < 0 || esc_left < wait_ms) wait_ms = esc_left;
+      }
+      if (eof_) {
+        if (wait_ms < 0) throw NoMoreInput();
+        ::poll(nullptr, 0, static_cast<int>(wait_ms));
+        continue;
+      }
+      pollfd p{in_fd_, POLLIN, 0};
+      const int r = ::poll(&p, 1, static_cast<int>(std::min<std::int64_t>(wait_ms, 1 << 30)));
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        eof_ = true;
+        continue;
+      }
+      if (r == 0) continue;  // the loop's top sees what the time ran out for
+      char buffer[512];
+      const ssize_t n = ::read(in_fd_, buffer, sizeof buffer);
+      if (n > 0) {
+        const bool was_pending = decoder_.pending();
+        decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+        if (decoder_.pending() && (!was_pending || decoder_.has_key()))
+          pending_since_ = clock_.MonotonicMicros();
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        eof_ = true;
+      }
+    }
+  }
+
+  void Bell() override {
+    if (suspended_) return;
+    out_ += '\a';
+    WriteOut();
+  }
+
+  void SetFullScreen(bool on) override {
+    if (full_screen_ == on) return;
+    full_screen_ = on;
+    if (suspended_) return;
+    if (on) {
+      out_ += "\x1b[?1049h\x1b[H\x1b[2J";
+    } else {
+      out_ += "\x1b[0m\x1b[?1049l";
+    }
+    ForgetScreen();
+    WriteOut();
+  }
+
+  void Suspend() override {
+    if (suspended_) return;
+    Restore(false);
+    suspended_ = true;
+    away_since_ = g_end_requests;
+  }
+
+  void Resume() override {
+    if (!suspended_) return;
+    // Ctrl-C typed in the other program reached us too; it was not meant for this one.
+    signals_while_away_ += g_end_requests - away_since_;
+    suspended_ = false;
+    EnterRaw();
+    if (full_screen_) out_ += "\x1b[?1049h\x1b[H\x1b[2J";
+    region_ready_ = false;
+    ForgetScreen();
+  }
+
+  void Shutdown(const ScreenView& screen, const std::string& exit_message) override {
+    if (!suspended_) {
+      Draw(screen);
+      WriteOut();
+    }
+    Restore(true);
+    if (!exit_message.empty()) WriteAll(2, Cp437ToUtf8(exit_message) + "\n");
+  }
+
+ private:
+  void EnterRaw() {
+    if (have_termios_) {
+      termios raw = saved_;
+      raw.c_iflag &= static_cast<tcflag_t>(~(BRKINT | ICRNL | INPCK | ISTRIP | IXON | INLCR | IGNCR));
+      raw.c_lflag &= static_cast<tcflag_t>(~(ECHO | ICANON | IEXTEN | ISIG));
+      raw.c_cflag |= CS8;
+      raw.c_cc[VMIN] = 1;
+      raw.c_cc[VTIME] = 0;
+      ::tcsetattr(in_fd_, TCSADRAIN, &raw);
+    }
+    out_ += "\x1b[?7l";  // no autowrap: the last column never scrolls the terminal
+    sgr_known_ = false;
+    cursor_known_ = false;
+    shape_known_ = false;
+    WriteOut();
+  }
+
+  // Puts the terminal as it was; `final` also gives back the signals.
+  void Restore(bool final) {
+    if (restored_) return;
+    if (!suspended_) {
+      if (full_screen_) {
+        out_ += "\x1b[0m\x1b[?1049l";
+      } else if (region_ready_) {
+        // Below the last line in use, so the shell's prompt follows what the program left.
+        MoveTo(std::max(last_used_row_, cursor_row_), 0);
+        out_ += "\x1b[0m\r\n";
+      }
+      out_ += "\x1b[0m\x1b[?25h\x1b[0 q\x1b[?7h";
+      WriteOut();
+      if (have_termios_) ::tcsetattr(in_fd_, TCSADRAIN, &saved_);
+    }
+    if (final) {
+      for (std::size_t i = 0; i < std::size(kEndSignals); ++i)
+        ::sigaction(kEndSignals[i], &old_actions_[i], nullptr);
+      restored_ = true;
+    }
+  }
+
+  void ForgetScreen() {
+    for (auto& row : known_) row.fill(false);
+    sgr_known_ = false;
+    cursor_known_ = false;
+    shape_known_ = false;
+    note_shown_.clear();
+  }
+
+  void WriteOut() {
+    if (out_.empty()) return;
+    WriteAll(out_fd_, out_);
+    out_.clear();
+  }
+
+  // Terminal rows and columns (80 x 25 when the terminal does not say).
+  void QuerySize(int& rows, int& columns) const {
+    winsize ws{};
+    if (::ioctl(out_fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+      rows = ws.ws_row;
+      columns = ws.ws_col;
+    } else {
+      rows = Console::kRows;
+      columns = Console::kColumns;
+    }
+  }
+
+  void MoveTo(int row, int column) {
+    if (cursor_known_ && row == at_row_ && column == at_column_) return;
+    if (full_screen_) {
+      out_ += "\x1b[" + Number(row + 1) + ";" + Number(column + 1) + "H";
+    } else {
+      // The normal screen's region is found relative to where the cursor is.
+      if (row < at_row_) out_ += "\x1b[" + Number(at_row_ - row) + "A";
+      else if (row > at_row_) out_ += "\x1b[" + Number(row - at_row_) + "B";
+      out_ += "\x1b[" + Number(column + 1) + "G";
+    }
+    at_row_ = row;
+    at_column_ = column;
+    cursor_known_ = true;
+  }
+
+  void SetSgr(std::uint8_t attr, bool blink) {
+    const int key = attr | (blink ? 0x100 : 0);
+    if (sgr_known_ && key == sgr_) return;
+    sgr_known_ = true;
+    sgr_ = key;
+    if (!full_screen_ && attr == 0x07) {
+      out_ += "\x1b[0m";  // the normal screen's own colours for plain grey on black
+      return;
+    }
+    const int fg = attr & 15, bg = (attr >> 4) & 7;
+    const bool bit7 = (attr & 0x80) != 0;
+    out_ += "\x1b[0;";
+    out_ += Number(fg < 8 ? 30 + kAnsi[fg] : 90 + kAnsi[fg - 8]);
+    out_ += ';';
+    out_ += Number(bit7 && !blink ? 100 + kAnsi[bg] : 40 + kAnsi[bg]);
+    if (bit7 && blink) out_ += ";5";
+    out_ += 'm';
+  }
+
+  void Draw(const ScreenView& v) {
+    int rows, columns;
+    QuerySize(rows, columns);
+    if (rows != term_rows_ || columns != term_columns_ || v.blink != blink_) {
+      term_rows_ = rows;
+      term_columns_ = columns;
+      blink_ = v.blink;
+      ForgetScreen();
+      if (full_screen_) out_ += "\x1b[0m\x1b[2J";
+    }
+    small_ = columns < Console::kColumns || rows < Console::kRows;
+    int show_rows = small_ ? std::min(Console::kRows, rows - 1) : Console::kRows;
+    const int show_columns = std::min(Console::kColumns, columns);
+    if (!full_screen_) {
+      if (!region_ready_) {
+        region_rows_ = show_rows + (small_ ? 1 : 0);
+        if (region_rows_ < 1) region_rows_ = 1;
+        out_ += "\x1b[0m\r";
+        for (int i = 1; i < region_rows_; ++i) out_ += '\n';
+        at_row_ = region_rows_ - 1;
+        at_column_ = 0;
+        cursor_known_ = true;
+        region_ready_ = true;
+      }
+      show_rows = std::min(show_rows, region_rows_ - (small_ ? 1 : 0));
+    }
+    bool hide_cursor = false;
+    out_ += "\x1b[?25l";  // no flicker of the cursor over the cells being drawn
+    cursor_visible_known_ = false;
+    for (int r = 0; r < show_rows; ++r) {
+      for (int c = 0; c < show_columns; ++c) {
+        const Cell cell = v.cell(r, c);
+        if (known_[r][c] && shown_[r][c] == cell) continue;
+        MoveTo(r, c);
+        SetSgr(cell.attr, v.blink);
+        AppendUtf8(out_, Cp437Glyph(cell.ch));
+        shown_[r][c] = cell;
+        known_[r][c] = true;
+        if (cell.ch != ' ' && cell.ch != 0 && r > last_used_row_) last_used_row_ = r;
+        if (c + 1 < columns) ++at_column_;
+        else cursor_known_ = false;
+      }
+    }
+    if (small_) {
+      const int note_row = full_screen_ ? std::max(rows - 1, 0) : region_rows_ - 1;
+      std::string note = "Terminal " + Number(columns) + "x" + Number(rows) +
+                         ": showing the top left of the 80x25 screen";
+      if (static_cast<int>(note.size()) > columns) note.resize(static_cast<std::size_t>(columns));
+      if (note != note_shown_) {
+        MoveTo(note_row, 0);
+        out_ += "\x1b[0;7m" + note + "\x1b[0m\x1b[K";
+        sgr_known_ = false;
+        cursor_known_ = false;
+        note_shown_ = note;
+      }
+    } else {
+      note_shown_.clear();
+    }
+    cursor_row_ = v.cursor_row;
+    if (!v.cursor_visible || v.cursor_row >= show_rows || v.cursor_column >= show_columns)
+      hide_cursor = true;
+    if (!hide_cursor) {
+      MoveTo(v.cursor_row, v.cursor_column);
+      const char* shape = ShapeOf(v.shape_start, v.shape_end);
+      if (!shape_known_ || shape != shape_) {
+        out_ += shape;
+        shape_ = shape;
+        shape_known_ = true;
+      }
+      out_ += "\x1b[?25h";
+    }
+  }
+
+  // DECSCUSR for the BIOS cursor's scan lines: a full block, a half block (a blinking block
+  // here, as terminals have no half) or the underline.
+  static const char* ShapeOf(int start, int end) {
+    const int height = end <= 7 ? 8 : 16;
+    if (start > end) return "\x1b[2 q";
+    const int lines = end - start + 1;
+    if (lines * 4 >= height * 3) return "\x1b[2 q";
+    if (lines * 3 >= height) return "\x1b[1 q";
+    return "\x1b[4 q";
+  }
+
+  Clock& clock_;
+  const int in_fd_ = 0;
+  const int out_fd_ = 1;
+  bool have_termios_ = false;
+  termios saved_{};
+  struct sigaction old_actions_[std::size(kEndSignals)] {};
+  int signals_before_ = 0;
+  int signals_while_away_ = 0;
+  int away_since_ = 0;
+
+  KeyDecoder decoder_;
+  std::int64_t pending_since_ = 0;
+  bool eof_ = false;
+
+  std::string out_;
+  std::array<std::array<Cell, Console::kColumns>, Console::kRows> shown_{};
+  std::array<std::array<bool, Console::kColumns>, Console::kRows> known_{};
+  int term_rows_ = 0, term_columns_ = 0;
+  bool blink_ = true;
+  bool small_ = false;
+  std::string note_shown_;
+  bool full_screen_ = false;
+  bool region_ready_ = false;
+  int region_rows_ = Console::kRows;
+  int last_used_row_ = 0;
+  int cursor_row_ = 0;
+  int at_row_ = 0, at_column_ = 0;
+  bool cursor_known_ = false;
+  int sgr_ = 0;
+  bool sgr_known_ = false;
+  const char* shape_ = nullptr;
+  bool shape_known_ = false;
+  bool cursor_visible_known_ = false;
+  bool suspended_ = false;
+  bool restored_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> MakeTerminalBackend(Clock& clock) {
+  return std::make_unique<TerminalBackend>(clock);
+}
+
+}  // namespace platform::console
