@@ -38,6 +38,8 @@ inline constexpr Error kReadFault = 30;
 inline constexpr Error kGeneralFailure = 31;
 inline constexpr Error kSharingViolation = 32;
 inline constexpr Error kLockViolation = 33;
+// A write that did not all fit (a full disk): DOS itself reported only the short count.
+inline constexpr Error kDiskFull = 39;
 inline constexpr Error kFileExists = 80;
 inline constexpr bool IsCriticalError(Error e) { return e >= 19 && e <= 31; }
 

@@ -1,0 +1,1368 @@
+// The DOS view of the host's file system. Every host file-system call of the suite is made here.
+#include "platform/dos/dos.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <utility>
+
+#include "platform/dos/names.h"
+
+namespace platform::dos {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr Handle kFirstHandle = 5;  // 0-4 are DOS's standard handles
+constexpr std::size_t kMaxHandles = 250;
+constexpr std::size_t kListingSlots = 64;
+constexpr std::uint32_t kGenerationMask = 0xFFFFFF;  // 24 bits in the record
+constexpr const char* kDosAttribName = "user.DOSATTRIB";
+constexpr std::uint32_t kMaxDosSize = 0xFFFFFFFFu;
+
+// SHARE's bookkeeping lives in four bytes far beyond any DOS file position, so it never meets
+// a record lock: each open holds shared locks on the bytes that say what it does and what it
+// denies, and looks for other holders of the opposing bytes.
+constexpr off_t kShareBase = off_t{1} << 62;
+constexpr off_t kOpenForRead = kShareBase + 0;
+constexpr off_t kOpenForWrite = kShareBase + 1;
+constexpr off_t kDeniesRead = kShareBase + 2;
+constexpr off_t kDeniesWrite = kShareBase + 3;
+
+std::uint32_t ClampSize(off_t size) {
+  if (size < 0) return 0;
+  return static_cast<std::uint64_t>(size) >= kMaxDosSize ? kMaxDosSize : static_cast<std::uint32_t>(size);
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// The text a DOS call takes ends at its zero byte.
+std::string_view Asciiz(std::string_view path) { return path.substr(0, path.find('\0')); }
+
+bool Contains(const std::vector<char>& letters, char letter) {
+  return std::find_if(letters.begin(), letters.end(), [letter](char c) { return AsciiUpper(c) == letter; }) !=
+         letters.end();
+}
+
+// Whether `prefix` is `path` or one of its ancestors, component by component.
+bool IsPrefix(const fs::path& prefix, const fs::path& path, std::size_t& depth) {
+  auto p = prefix.begin();
+  auto q = path.begin();
+  depth = 0;
+  for (; p != prefix.end(); ++p, ++q) {
+    if (p->empty()) continue;  // a trailing separator
+    if (q == path.end() || *p != *q) return false;
+    ++depth;
+  }
+  return true;
+}
+
+int LockMarker(int fd, short type, off_t start, off_t length, int command = F_OFD_SETLK) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = start;
+  lock.l_len = length;
+  return ::fcntl(fd, command, &lock);
+}
+
+// Whether an open file description other than fd's holds a lock on the range.
+bool OthersHold(int fd, off_t start, off_t length) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = start;
+  lock.l_len = length;
+  if (::fcntl(fd, F_OFD_GETLK, &lock) != 0) return false;
+  return lock.l_type != F_UNLCK;
+}
+
+std::uint8_t HostAttributes(const fs::path& host, const struct stat& st) {
+  std::uint8_t attribute = 0;
+  const bool directory = S_ISDIR(st.st_mode);
+  char value[256];
+  const ssize_t length = ::getxattr(host.c_str(), kDosAttribName, value, sizeof value);
+  std::optional<std::uint8_t> stored;
+  if (length > 0) stored = ParseDosAttrib(std::string_view(value, static_cast<std::size_t>(length)));
+  if (stored) {
+    attribute = *stored;
+  } else if (!directory) {
+    attribute = kArchive;
+  }
+  if (directory) {
+    attribute = static_cast<std::uint8_t>((attribute & ~kArchive) | kDirectory);
+  } else if ((st.st_mode & S_IWUSR) == 0) {
+    attribute |= kReadOnly;
+  }
+  return attribute;
+}
+
+bool HasDosAttrib(const fs::path& host) {
+  return ::getxattr(host.c_str(), kDosAttribName, nullptr, 0) >= 0;
+}
+
+// The tick of the coarse clock that stamps file times: a directory listed after its last
+// change's tick has passed sees every later change as a new modification time.
+timespec CoarseNow() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  return now;
+}
+
+bool Before(const timespec& a, const timespec& b) {
+  return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+void FsyncDirectory(const fs::path& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+struct Dos::Impl {
+  struct OpenFile {
+    int fd = -1;
+    char drive = 'C';
+    fs::path host;
+    std::uint8_t access = kOpenRead;
+    bool readable_fd = true;  // the host descriptor can read (and so take shared locks)
+    bool device = false;      // NUL
+    std::optional<std::time_t> fixed_time;  // set by SetFileTime, kept through later writes
+    bool written_after_fixed = false;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> locks;  // record locks held
+  };
+
+  // One find-first's listing: the matching entries in order, walked by find-next.
+  struct Listing {
+    bool in_use = false;
+    std::uint32_t generation = 0;
+    std::uint64_t last_use = 0;
+    char drive = 'C';
+    fs::path dir;
+    bool root = false;
+    struct Entry {
+      std::string name;       // "NAME.EXT", or "." / ".."
+      std::string host_name;  // as the host spells it
+    };
+    std::vector<Entry> entries;
+  };
+
+  // The case-insensitive index of one directory, used only to resolve names whose exact and
+  // upper-case spellings both miss; valid while the directory's modification time holds.
+  struct DirIndex {
+    fs::path dir;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    timespec mtime{};
+    std::vector<std::pair<std::string, std::string>> names;  // (upper-case, host), sorted
+    std::uint64_t last_use = 0;
+  };
+  static constexpr std::size_t kIndexes = 8;
+
+  struct Resolved {
+    char drive = 'C';
+    std::vector<std::string> parts;       // the DOS components as given, normalized
+    std::vector<std::string> host_parts;  // as the host spells those that exist
+    fs::path host;
+    bool dirs_exist = true;  // every directory on the way exists
+    bool exists = false;     // the last component exists (always, for a drive root)
+    struct stat st {};
+    Device device = Device::kNone;
+  };
+
+  DriveMap drives;
+  fs::path host_cwd;
+  fs::path lock_dir;
+  char current_drive = 'C';
+  std::array<std::vector<std::string>, 26> cwd;  // per drive, host spellings
+  FaultSeam faults;
+  std::vector<std::unique_ptr<OpenFile>> handles;
+  std::array<Listing, kListingSlots> listings;
+  std::uint32_t next_generation = 1;
+  std::uint64_t use_clock = 0;
+  std::vector<DirIndex> indexes;
+  std::map<std::string, int, std::less<>> named_locks;
+  std::map<std::string, fs::path, std::less<>> replacements;  // temp DOS name -> host path
+  std::uint32_t temp_counter = 0;
+  bool trap_armed = false;
+  Error trapped = kOk;
+
+  Error Note(Error e) {
+    if (trap_armed && trapped == kOk && IsCriticalError(e)) trapped = e;
+    return e;
+  }
+
+  bool NotReady(char drive) const { return Contains(faults.not_ready, drive); }
+  bool WriteProtected(char drive) const { return Contains(faults.write_protected, drive); }
+
+  Error IoFault(const fs::path& host, IoOp op) const {
+    const std::string& text = host.native();
+    for (const FaultSeam::IoFault& fault : faults.io_faults)
+      if (fault.op == op && !fault.host_path_part.empty() && text.find(fault.host_path_part) != std::string::npos)
+        return fault.code;
+    return kOk;
+  }
+
+  const fs::path* Root(char drive) const {
+    auto it = drives.roots.find(drive);
+    return it == drives.roots.end() ? nullptr : &it->second;
+  }
+
+  // --- Names to host paths.
+
+  Error Parse(std::string_view path, char& drive, std::vector<std::string>& parts) const {
+    path = Asciiz(path);
+    if (path.empty()) return kPathNotFound;
+    drive = current_drive;
+    if (path.size() >= 2 && path[1] == ':') {
+      drive = AsciiUpper(path[0]);
+      if (drive < 'A' || drive > 'Z') return kInvalidDrive;
+      path.remove_prefix(2);
+    }
+    if (Root(drive) == nullptr) return kInvalidDrive;
+    parts.clear();
+    if (path.empty() || !IsSeparator(path.front())) parts = cwd[static_cast<std::size_t>(drive - 'A')];
+    std::size_t i = 0;
+    while (i <= path.size()) {
+      std::size_t j = i;
+      while (j < path.size() && !IsSeparator(path[j])) ++j;
+      const std::string_view part = path.substr(i, j - i);
+      if (part.empty() || part == ".") {
+      } else if (part == "..") {
+        if (!parts.empty()) parts.pop_back();  // never above the drive's root
+      } else {
+        parts.emplace_back(part);
+      }
+      i = j + 1;
+    }
+    return kOk;
+  }
+
+  DirIndex& IndexOf(const fs::path& dir, const struct stat& dir_st) {
+    ++use_clock;
+    for (DirIndex& index : indexes) {
+      if (index.dir == dir && index.dev == dir_st.st_dev && index.ino == dir_st.st_ino &&
+          SameTime(index.mtime, dir_st.st_mtim)) {
+        index.last_use = use_clock;
+        return index;
+      }
+    }
+    DirIndex fresh;
+    fresh.dir = dir;
+    fresh.dev = dir_st.st_dev;
+    fresh.ino = dir_st.st_ino;
+    fresh.mtime = dir_st.st_mtim;
+    fresh.last_use = use_clock;
+    const timespec listed_at = CoarseNow();
+    if (DIR* d = ::opendir(dir.c_str())) {
+      while (const dirent* entry = ::readdir(d)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        fresh.names.emplace_back(AsciiUpper(name), std::string(name));
+      }
+      ::closedir(d);
+    }
+    std::sort(fresh.names.begin(), fresh.names.end());
+    // A directory changed within the clock tick we listed it in could change again unseen in
+    // the same tick: such a listing serves this lookup only.
+    if (!Before(dir_st.st_mtim, listed_at)) fresh.mtime = timespec{-1, 0};
+    if (indexes.size() < kIndexes) {
+      indexes.push_back(std::move(fresh));
+      return indexes.back();
+    }
+    auto oldest = std::min_element(indexes.begin(), indexes.end(),
+                                   [](const DirIndex& a, const DirIndex& b) { return a.last_use < b.last_use; });
+    *oldest = std::move(fresh);
+    return *oldest;
+  }
+
+  // The host spelling of a component in dir: exactly, else the first without regard to case in
+  // byte order. The upper-case spelling, when present, is that first one.
+  bool Match(const fs::path& dir, const struct stat& dir_st, const std::string& part, std::string& found,
+             struct stat& st) {
+    if (::stat((dir / part).c_str(), &st) == 0) {
+      found = part;
+      return true;
+    }
+    if (errno != ENOENT) return false;
+    const std::string upper = AsciiUpper(part);
+    if (upper != part && ::stat((dir / upper).c_str(), &st) == 0) {
+      found = upper;
+      return true;
+    }
+    DirIndex& index = IndexOf(dir, dir_st);
+    auto it = std::lower_bound(index.names.begin(), index.names.end(), std::make_pair(upper, std::string()));
+    for (; it != index.names.end() && it->first == upper; ++it) {
+      if (::stat((dir / it->second).c_str(), &st) == 0) {
+        found = it->second;
+        return true;
+      }
+    }
+    // DOS reads "NAME." as "NAME".
+    if (part.size() > 1 && part.back() == '.') {
+      std::string trimmed = part;
+      while (!trimmed.empty() && trimmed.back() == '.') trimmed.pop_back();
+      if (!trimmed.empty()) return Match(dir, dir_st, trimmed, found, st);
+    }
+    return false;
+  }
+
+  Error CheckDrive(char drive, struct stat* root_st = nullptr) const {
+    if (NotReady(drive)) return kNotReady;
+    const fs::path* root = Root(drive);
+    if (root == nullptr) return kInvalidDrive;
+    struct stat st {};
+    if (::stat(root->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kNotReady;
+    if (root_st) *root_st = st;
+    return kOk;
+  }
+
+  Error Resolve(std::string_view path, Resolved& r) {
+    if (Error e = Parse(path, r.drive, r.parts)) return e;
+    struct stat dir_st {};
+    if (Error e = CheckDrive(r.drive, &dir_st)) return e;
+    r.host = *Root(r.drive);
+    r.host_parts.clear();
+    r.exists = true;
+    r.st = dir_st;
+    for (std::size_t i = 0; i < r.parts.size(); ++i) {
+      const bool last = i + 1 == r.parts.size();
+      if (last) {
+        r.device = DeviceOf(r.parts[i]);
+        if (r.device == Device::kNul) {
+          r.host = "/dev/null";
+          r.host_parts.push_back(r.parts[i]);
+          return kOk;
+        }
+        if (r.device == Device::kOther) return kOk;
+      }
+      std::string found;
+      struct stat st {};
+      if (!HasWildcards(r.parts[i]) && Match(r.host, dir_st, r.parts[i], found, st)) {
+        r.host /= found;
+        r.host_parts.push_back(found);
+        if (last) {
+          r.st = st;
+        } else if (!S_ISDIR(st.st_mode)) {
+          return Missing(r, i + 1);
+        }
+        dir_st = st;
+        continue;
+      }
+      r.exists = false;
+      if (!last) return Missing(r, i + 1);
+      r.host /= r.parts[i];
+      r.host_parts.push_back(r.parts[i]);
+    }
+    return kOk;
+  }
+
+  // A directory on the way is missing: the rest is taken as given.
+  Error Missing(Resolved& r, std::size_t from) {
+    r.exists = false;
+    r.dirs_exist = false;
+    for (std::size_t i = from - 1; i < r.parts.size(); ++i) {
+      if (i >= r.host_parts.size()) {
+        r.host /= r.parts[i];
+        r.host_parts.push_back(r.parts[i]);
+      }
+    }
+    return kOk;
+  }
+
+  // The usual answer when a name must reach an existing file.
+  static Error NeedFile(const Resolved& r) {
+    if (!r.dirs_exist) return kPathNotFound;
+    if (r.device == Device::kOther) return kAccessDenied;
+    if (!r.parts.empty() && HasWildcards(r.parts.back())) return kFileNotFound;
+    if (!r.exists) return kFileNotFound;
+    return kOk;
+  }
+
+  static bool ReadOnly(const struct stat& st) { return !S_ISDIR(st.st_mode) && (st.st_mode & S_IWUSR) == 0; }
+
+  std::string FullNameOf(char drive, const std::vector<std::string>& parts) const {
+    std::string full(1, drive);
+    full += ":\\";
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      if (i) full += '\\';
+      full += AsciiUpper(parts[i]);
+    }
+    return full;
+  }
+
+  void UpdateHostCwd() {
+    fs::path host = *Root(current_drive);
+    for (const std::string& part : cwd[static_cast<std::size_t>(current_drive - 'A')]) host /= part;
+    host_cwd = host;
+  }
+
+  // --- Handles.
+
+  OpenFile* Get(Handle handle) {
+    const auto index = static_cast<std::size_t>(handle - kFirstHandle);
+    if (handle < kFirstHandle || index >= handles.size() || !handles[index]) return nullptr;
+    return handles[index].get();
+  }
+
+  Error Register(std::unique_ptr<OpenFile> file, Handle& handle) {
+    for (std::size_t i = 0; i < handles.size(); ++i) {
+      if (!handles[i]) {
+        handles[i] = std::move(file);
+        handle = static_cast<Handle>(i) + kFirstHandle;
+        return kOk;
+      }
+    }
+    if (handles.size() >= kMaxHandles) {
+      ::close(file->fd);
+      return kTooManyOpenFiles;
+    }
+    handles.push_back(std::move(file));
+    handle = static_cast<Handle>(handles.size() - 1) + kFirstHandle;
+    return kOk;
+  }
+
+  // Takes the sharing locks of an open; false (and nothing held) when another open conflicts.
+  static bool Share(const OpenFile& f, std::uint8_t share) {
+    bool deny_read = false, deny_write = false;
+    switch (share) {
+      case kShareDenyAll >> 4: deny_read = deny_write = true; break;
+      case kShareDenyWrite >> 4: deny_write = true; break;
+      case kShareDenyRead >> 4: deny_read = true; break;
+      default: break;  // compatibility mode and deny-none share with everyone
+    }
+    const bool reads = f.access != kOpenWrite;
+    const bool writes = f.access != kOpenRead;
+    if (f.readable_fd) {
+      if (reads) LockMarker(f.fd, F_RDLCK, kOpenForRead, 1);
+      if (writes) LockMarker(f.fd, F_RDLCK, kOpenForWrite, 1);
+      if (deny_read) LockMarker(f.fd, F_RDLCK, kDeniesRead, 1);
+      if (deny_write) LockMarker(f.fd, F_RDLCK, kDeniesWrite, 1);
+    }
+    const bool conflict = (reads && OthersHold(f.fd, kDeniesRead, 1)) || (writes && OthersHold(f.fd, kDeniesWrite, 1)) ||
+                          (deny_read && OthersHold(f.fd, kOpenForRead, 1)) ||
+                          (deny_write && OthersHold(f.fd, kOpenForWrite, 1));
+    if (conflict && f.readable_fd) LockMarker(f.fd, F_UNLCK, kShareBase, 4);
+    return !conflict;
+  }
+
+  Error OpenHost(const Resolved& r, std::uint8_t access, std::uint8_t share, int extra_flags, Handle& handle,
+                 bool truncate = false) {
+    auto file = std::make_unique<OpenFile>();
+    file->drive = r.drive;
+    file->host = r.host;
+    file->access = access;
+    file->device = r.device == Device::kNul;
+    // A write-only handle still reads on the host where it may, so that it can take the shared
+    // locks of the sharing modes.
+    int flags = access == kOpenRead ? O_RDONLY : O_RDWR;
+    flags |= O_CLOEXEC | O_NOCTTY | O_NONBLOCK | extra_flags;
+    int fd = ::open(r.host.c_str(), flags, 0666);
+    if (fd < 0 && access == kOpenWrite && (errno == EACCES || errno == EPERM)) {
+      flags = (flags & ~O_RDWR) | O_WRONLY;
+      fd = ::open(r.host.c_str(), flags, 0666);
+      file->readable_fd = false;
+    }
+    if (fd < 0) return FromErrno(errno);
+    file->fd = fd;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || (!file->device && !S_ISREG(st.st_mode))) {
+      // Only regular files: a FIFO or a device reached through a path would hang or never end.
+      ::close(fd);
+      return kAccessDenied;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file->device && !Share(*file, share)) {
+      ::close(fd);
+      return kSharingViolation;
+    }
+    if (truncate && !file->device && ::ftruncate(fd, 0) != 0) {
+      const int err = errno;
+      ::close(fd);
+      return FromErrno(err, IoOp::kWrite);
+    }
+    return Register(std::move(file), handle);
+  }
+
+  Error SetHostAttributes(const fs::path& host, const struct stat& st, std::uint8_t attribute) {
+    const bool directory = S_ISDIR(st.st_mode);
+    if (!directory) {
+      mode_t mode = st.st_mode & 07777;
+      if (attribute & kReadOnly) {
+        mode &= ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
+      } else if ((mode & S_IWUSR) == 0) {
+        mode |= S_IWUSR;
+      }
+      if (mode != (st.st_mode & 07777) && ::chmod(host.c_str(), mode) != 0) return FromErrno(errno);
+    }
+    const std::uint8_t kept = attribute & (kHidden | kSystem | kArchive);
+    const std::uint8_t usual = directory ? 0 : kArchive;
+    if (kept == usual && !HasDosAttrib(host)) return kOk;
+    const std::string value = FormatDosAttrib(static_cast<std::uint8_t>(kept | (attribute & kReadOnly) |
+                                                                        (directory ? kDirectory : 0)));
+    if (::setxattr(host.c_str(), kDosAttribName, value.data(), value.size(), 0) != 0) {
+      // Without extended attributes only the archive bit is lost; hidden and system would be.
+      if ((errno == ENOTSUP || errno == EOPNOTSUPP) && (kept & (kHidden | kSystem)) == 0) return kOk;
+      return FromErrno(errno == ENOTSUP || errno == EOPNOTSUPP ? EACCES : errno);
+    }
+    return kOk;
+  }
+
+  // --- Searches.
+
+  Error ListingNext(FindRecord& record) {
+    const std::uint8_t slot = record.bytes[17];
+    const std::uint32_t generation = static_cast<std::uint32_t>(record.bytes[18]) |
+                                     static_cast<std::uint32_t>(record.bytes[19]) << 8 |
+                                     static_cast<std::uint32_t>(record.bytes[20]) << 16;
+    std::uint32_t position = static_cast<std::uint32_t>(record.bytes[13]) |
+                             static_cast<std::uint32_t>(record.bytes[14]) << 8 |
+                             static_cast<std::uint32_t>(record.bytes[15]) << 16 |
+                             static_cast<std::uint32_t>(record.bytes[16]) << 24;
+    if (slot >= kListingSlots) return kNoMoreFiles;
+    Listing& listing = listings[slot];
+    if (!listing.in_use || listing.generation != generation) return kNoMoreFiles;
+    if (NotReady(listing.drive)) return kNotReady;
+    listing.last_use = ++use_clock;
+    const std::uint8_t wanted = record.bytes[12];
+    while (position < listing.entries.size()) {
+      const Listing::Entry& entry = listing.entries[position++];
+      fs::path host;
+      if (entry.name == ".") {
+        host = listing.dir;
+      } else if (entry.name == "..") {
+        host = listing.dir.parent_path();
+      } else {
+        host = listing.dir / entry.host_name;
+      }
+      struct stat st {};
+      if (::stat(host.c_str(), &st) != 0) continue;  // gone since the listing
+      if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
+      const std::uint8_t attribute = HostAttributes(host, st);
+      if (attribute & (kHidden | kSystem | kDirectory) & ~wanted) continue;
+      const PackedDateTime when = PackTime(st.st_mtim.tv_sec);
+      const std::uint32_t size = S_ISDIR(st.st_mode) ? 0 : ClampSize(st.st_size);
+      record.bytes[13] = static_cast<std::uint8_t>(position);
+      record.bytes[14] = static_cast<std::uint8_t>(position >> 8);
+      record.bytes[15] = static_cast<std::uint8_t>(position >> 16);
+      record.bytes[16] = static_cast<std::uint8_t>(position >> 24);
+      record.bytes[21] = attribute;
+      record.bytes[22] = static_cast<std::uint8_t>(when.time);
+      record.bytes[23] = static_cast<std::uint8_t>(when.time >> 8);
+      record.bytes[24] = static_cast<std::uint8_t>(when.date);
+      record.bytes[25] = static_cast<std::uint8_t>(when.date >> 8);
+      for (int i = 0; i < 4; ++i) record.bytes[26 + i] = static_cast<std::uint8_t>(size >> (8 * i));
+      std::fill(record.bytes.begin() + 30, record.bytes.end(), 0);
+      std::copy(entry.name.begin(), entry.name.end(), record.bytes.begin() + 30);
+      return kOk;
+    }
+    listing = Listing{};
+    return kNoMoreFiles;
+  }
+
+  Error FindFirst(std::string_view spec, std::uint8_t attribute, FindRecord& record) {
+    spec = Asciiz(spec);
+    if (spec.empty()) return kPathNotFound;
+    // The pattern is the text after the last separator; the rest names the directory.
+    std::size_t cut = spec.find_last_of("\\/");
+    std::string_view dir_text, pattern;
+    if (cut != std::string_view::npos) {
+      dir_text = spec.substr(0, cut + 1);
+      pattern = spec.substr(cut + 1);
+    } else if (spec.size() >= 2 && spec[1] == ':') {
+      dir_text = spec.substr(0, 2);
+      pattern = spec.substr(2);
+    } else {
+      pattern = spec;
+    }
+    Resolved dir;
+    std::string dir_path(dir_text);
+    if (dir_path.empty()) dir_path = ".";
+    else if (dir_path.size() == 2 && dir_path[1] == ':') dir_path += '.';
+    if (Error e = Resolve(dir_path, dir)) return e;
+    for (const std::string& part : dir.parts)
+      if (HasWildcards(part)) return kPathNotFound;
+    if (!dir.dirs_exist || !dir.exists || dir.device != Device::kNone || !S_ISDIR(dir.st.st_mode))
+      return kPathNotFound;
+    if (Error e = IoFault(dir.host, IoOp::kRead)) return e;
+    // A search for the volume label alone: these drives have none.
+    if (attribute == kVolume) return kNoMoreFiles;
+
+    const ShortName wanted = SearchTemplate(pattern);
+    Listing listing;
+    listing.drive = dir.drive;
+    listing.dir = dir.host;
+    listing.root = dir.parts.empty();
+    DIR* d = ::opendir(dir.host.c_str());
+    if (d == nullptr) {
+      const int err = errno;
+      return err == ENOENT ? kPathNotFound : FromErrno(err, IoOp::kRead);
+    }
+    std::vector<std::pair<std::string, std::string>> found;  // (name, host name)
+    errno = 0;
+    while (const dirent* entry = ::readdir(d)) {
+      const std::string_view name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      const std::optional<ShortName> short_name = ToShortName(name);
+      if (!short_name || !TemplateMatches(wanted, *short_name)) continue;
+      std::string display = DisplayName(*short_name);
+      if (DeviceOf(display) != Device::kNone) continue;  // DOS opens the device instead
+      found.emplace_back(std::move(display), std::string(name));
+    }
+    const int read_error = errno;
+    ::closedir(d);
+    if (read_error != 0) return FromErrno(read_error, IoOp::kRead);
+    // Byte order of the DOS names; of spellings equal after upper-casing the least one, which
+    // is the one an open reaches (an exact upper-case name is the least of them).
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+                found.end());
+    if (!listing.root) {
+      for (bool dot_dot : {false, true})
+        if (TemplateMatches(wanted, DotEntry(dot_dot)))
+          listing.entries.push_back({dot_dot ? ".." : ".", dot_dot ? ".." : "."});
+    }
+    listing.entries.reserve(listing.entries.size() + found.size());
+    for (auto& [name, host_name] : found) listing.entries.push_back({std::move(name), std::move(host_name)});
+    if (listing.entries.empty()) return kNoMoreFiles;
+
+    // A free slot, else the one used longest ago.
+    std::size_t slot = 0;
+    for (std::size_t i = 0; i < listings.size(); ++i) {
+      if (!listings[i].in_use) {
+        slot = i;
+        break;
+      }
+      if (listings[i].last_use < listings[slot].last_use) slot = i;
+    }
+    listing.in_use = true;
+    listing.generation = next_generation;
+    next_generation = (next_generation + 1) & kGenerationMask;
+    if (next_generation == 0) next_generation = 1;
+    listing.last_use = ++use_clock;
+    listings[slot] = std::move(listing);
+
+    FindRecord next = record;
+    next.bytes[0] = static_cast<std::uint8_t>(dir.drive - 'A' + 1);
+    std::copy(wanted.begin(), wanted.end(), next.bytes.begin() + 1);
+    next.bytes[12] = attribute;
+    std::fill(next.bytes.begin() + 13, next.bytes.begin() + 17, 0);
+    next.bytes[17] = static_cast<std::uint8_t>(slot);
+    next.bytes[18] = static_cast<std::uint8_t>(listings[slot].generation);
+    next.bytes[19] = static_cast<std::uint8_t>(listings[slot].generation >> 8);
+    next.bytes[20] = static_cast<std::uint8_t>(listings[slot].generation >> 16);
+    const Error e = ListingNext(next);
+    if (e == kOk) record = next;
+    return e;
+  }
+
+  // --- Whole-file replacement.
+
+  Error CommitReplacements(const std::vector<std::pair<std::string, std::string>>& temp_to_target) {
+    struct Step {
+      fs::path temp;
+      fs::path target;
+      bool target_exists = false;
+      struct stat target_st {};
+    };
+    std::vector<Step> steps;
+    for (const auto& [temp, target] : temp_to_target) {
+      Step step;
+      if (auto it = replacements.find(temp); it != replacements.end()) {
+        step.temp = it->second;
+      } else {
+        Resolved t;
+        if (Error e = Resolve(temp, t)) return e;
+        if (Error e = NeedFile(t)) return e;
+        step.temp = t.host;
+      }
+      Resolved r;
+      if (Error e = Resolve(target, r)) return e;
+      if (!r.dirs_exist) return kPathNotFound;
+      if (r.device != Device::kNone || (!r.parts.empty() && HasWildcards(r.parts.back()))) return kAccessDenied;
+      if (r.parts.empty()) return kAccessDenied;
+      if (WriteProtected(r.drive)) return kWriteProtected;
+      if (r.exists && (S_ISDIR(r.st.st_mode) || ReadOnly(r.st))) return kAccessDenied;
+      step.target = r.host;
+      step.target_exists = r.exists;
+      step.target_st = r.st;
+      steps.push_back(std::move(step));
+    }
+    // Everything written and given its place's owner and mode before the first rename.
+    for (const Step& step : steps) {
+      if (Error e = IoFault(step.temp, IoOp::kWrite)) return e;
+      if (Error e = IoFault(step.target, IoOp::kWrite)) return e;
+      const int fd = ::open(step.temp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+      if (fd < 0) return FromErrno(errno);
+      Error e = kOk;
+      struct stat st {};
+      if (::fsync(fd) != 0 && errno != EINVAL) e = FromErrno(errno, IoOp::kWrite);
+      if (e == kOk && step.target_exists && ::fstat(fd, &st) == 0) {
+        if ((st.st_uid != step.target_st.st_uid || st.st_gid != step.target_st.st_gid) &&
+            ::fchown(fd, step.target_st.st_uid, step.target_st.st_gid) != 0)
+          e = FromErrno(errno);
+        if (e == kOk && ::fchmod(fd, step.target_st.st_mode & 07777) != 0) e = FromErrno(errno);
+      }
+      ::close(fd);
+      if (e) return e;
+    }
+    for (const Step& step : steps)
+      if (::rename(step.temp.c_str(), step.target.c_str()) != 0) return FromErrno(errno, IoOp::kWrite);
+    std::vector<fs::path> dirs;
+    for (const Step& step : steps) {
+      fs::path dir = step.target.parent_path();
+      if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(std::move(dir));
+    }
+    for (const fs::path& dir : dirs) FsyncDirectory(dir);
+    for (const auto& [temp, target] : temp_to_target) replacements.erase(temp);
+    return kOk;
+  }
+};
+
+// --- Dos.
+
+Dos::Dos(DriveMap drives, fs::path host_cwd, fs::path lock_dir) : impl_(std::make_unique<Impl>()) {
+  impl_->drives = std::move(drives);
+  for (auto& [letter, root] : impl_->drives.roots) root = root.lexically_normal();
+  impl_->lock_dir = std::move(lock_dir);
+  host_cwd = host_cwd.lexically_normal();
+  impl_->host_cwd = host_cwd;
+  // The drive whose root is the longest prefix of the working directory, C: before the rest on
+  // a tie; its current directory is the rest of the path.
+  char best = 0;
+  std::size_t best_depth = 0;
+  for (const auto& [letter, root] : impl_->drives.roots) {
+    std::size_t depth = 0;
+    if (!IsPrefix(root, host_cwd, depth)) continue;
+    if (best == 0 || depth > best_depth || (depth == best_depth && letter == 'C' && best != 'C')) {
+      best = letter;
+      best_depth = depth;
+    }
+  }
+  if (best != 0) {
+    impl_->current_drive = best;
+    auto& parts = impl_->cwd[static_cast<std::size_t>(best - 'A')];
+    std::size_t i = 0;
+    for (const fs::path& part : host_cwd) {
+      if (part.empty() || part == "/") continue;
+      if (i++ < best_depth - (impl_->drives.roots[best].has_root_directory() ? 1 : 0)) continue;
+      parts.push_back(part.string());
+    }
+  } else {
+    impl_->current_drive = impl_->drives.roots.count('C') || impl_->drives.roots.empty()
+                               ? 'C'
+                               : impl_->drives.roots.begin()->first;
+  }
+  std::uint32_t seed = static_cast<std::uint32_t>(::getpid()) * 2654435761u;
+  seed ^= static_cast<std::uint32_t>(std::time(nullptr));
+  impl_->temp_counter = seed;
+}
+
+Dos::~Dos() {
+  for (auto& file : impl_->handles)
+    if (file) ::close(file->fd);
+  for (auto& [name, fd] : impl_->named_locks) ::close(fd);
+  // Replacements never committed leave nothing behind.
+  for (auto& [temp, host] : impl_->replacements) ::unlink(host.c_str());
+}
+
+Error Dos::Open(std::string_view path, std::uint8_t mode, Handle& handle) {
+  Impl& m = *impl_;
+  const std::uint8_t access = mode & 0x07;
+  const std::uint8_t share = (mode >> 4) & 0x07;
+  if (access > kOpenReadWrite || share > (kShareDenyNone >> 4)) return m.Note(kInvalidAccess);
+  Impl::Resolved r;
+  if (Error e = m.Resolve(path, r)) return m.Note(e);
+  if (Error e = Impl::NeedFile(r)) return m.Note(e);
+  if (r.parts.empty() || S_ISDIR(r.st.st_mode)) return m.Note(kAccessDenied);
+  if (access != kOpenRead && r.device == Device::kNone) {
+    if (m.WriteProtected(r.drive)) return m.Note(kWriteProtected);
+    if (Impl::ReadOnly(r.st)) return m.Note(kAccessDenied);
+  }
+  if (Error e = m.IoFault(r.host, IoOp::kOther)) return m.Note(e);
+  return m.Note(m.OpenHost(r, access, share, 0, handle));
+}
+
+Error Dos::Create(std::string_view path, std::uint8_t attribute, Handle& handle) {
+  Impl& m = *impl_;
+  Impl::Resolved r;
+  if (Error e = m.Resolve(path, r)) return m.Note(e);
+  if (!r.dirs_exist) return m.Note(kPathNotFound);
+  if (r.device == Device::kOther || r.parts.empty()) return m.Note(kAccessDenied);
+  if (HasWildcards(r.parts.back())) return m.Note(kPathNotFound);
+  if (r.device == Device::kNul) return m.Note(m.OpenHost(r, kOpenReadWrite, 0, 0, handle));
+  if (m.WriteProtected(r.drive)) return m.Note(kWriteProtected);
+  if (r.exists && (S_ISDIR(r.st.st_mode) || Impl::ReadOnly(r.st))) return m.Note(kAccessDenied);
+  if (Error e = m.IoFault(r.host, IoOp::kOther)) return m.Note(e);
+  if (Error e = m.OpenHost(r, kOpenReadWrite, 0, O_CREAT, handle, true)) return m.Note(e);
+  if ((attribute & (kReadOnly | kHidden | kSystem)) || (r.exists && HasDosAttrib(r.host))) {
+    struct stat st {};
+    if (::stat(r.host.c_str(), &st) == 0)
+      m.SetHostAttributes(r.host, st, static_cast<std::uint8_t>(attribute | kArchive));
+  }
+  return kOk;
+}
+
+Error Dos::CreateNew(std::string_view path, std::uint8_t attribute, Handle& handle) {
+  Impl& m = *impl_;
+  Impl::Resolved r;
+  if (Error e = m.Resolve(path, r)) return m.Note(e);
+  if (!r.dirs_exist) return m.Note(kPathNotFound);
+  if (r.device != Device::kNone || r.parts.empty()) return m.Note(kAccessDenied);
+  if (HasWildcards(r.parts.back())) return m.Note(kPathNotFound);
+  if (r.exists) return m.Note(kFileExists);
+  if (m.WriteProtected(r.drive)) return m.Note(kWriteProtected);
+  if (Error e = m.IoFault(r.host, IoOp::kOther)) return m.Note(e);
+  Error e = m.OpenHost(r, kOpenReadWrite, 0, O_CREAT | O_EXCL, handle);
+  if (e == kAccessDenied && ::access(r.host.c_str(), F_OK) == 0) e = kFileExists;
+  if (e) return m.Note(e);
+  if (attribute & (kReadOnly | kHidden | kSystem)) {
+    struct stat st {};
+    if (::stat(r.host.c_str(), &st) == 0)
+      m.SetHostAttributes(r.host, st, static_cast<std::uint8_t>(attribute | kArchive));
+  }
+  return kOk;
+}
+
+Error Dos::Read(Handle handle, void* buffer, std::size_t count, std::size_t& read) {
+  Impl& m = *impl_;
+  read = 0;
+  Impl::OpenFile* f = m.Get(handle);
+  if (f == nullptr) return m.Note(kInvalidHandle);
+  if (m.NotReady(f->drive) && !f->device) return m.Note(kNotReady);
+  if (f->access == kOpenWrite) return m.Note(kAccessDenied);
+  if (Error e = m.IoFault(f->host, IoOp::kRead)) return m.Note(e);
+  auto* bytes = static_cast<char*>(buffer);
+  while (read < count) {
+    const ssize_t n = ::read(f->fd, bytes + read, count - read);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return m.Note(FromErrno(errno, IoOp::kRead));
+    }
+    if (n == 0) break;
+    read += static_cast<std::size_t>(n);
+  }
+  return kOk;
+}
+
+Error Dos::Write(Handle handle, const void* buffer, std::size_t count, std::size_t& written) {
+  Impl& m = *impl_;
+  written = 0;
+  Impl::OpenFile* f = m.Get(handle);
+  if (f == nullptr) return m.Note(kInvalidHandle);
+  if (f->device) {
+    written = count;
+    return kOk;
+  }
+  if (m.NotReady(f->drive)) return m.Note(kNotReady);
+  if (f->access == kOpenRead) return m.Note(kAccessDenied);
+  if (m.WriteProtected(f->drive)) return m.Note(kWriteProtected);
+  if (Error e = m.IoFault(f->host, IoOp::kWrite)) return m.Note(e);
+  const off_t position = ::lseek(f->fd, 0, SEEK_CUR);
+  if (count == 0) {
+    // DOS's way of cutting a file: a write of nothing ends it here.
+    if (position < 0 || ::ftruncate(f->fd, position) != 0) return m.Note(FromErrno(errno, IoOp::kWrite));
+    f->written_after_fixed = true;
+    return kOk;
+  }
+  std::size_t limit = count;
+  // A DOS file ends below 4 GiB: what would go past that does not fit, as on a full disk.
+  if (position >= 0) {
+    const std::uint64_t room = static_cast<std::uint64_t>(position) >= kMaxDosSize
+                                   ? 0
+                                   : kMaxDosSize - static_cast<std::uint64_t>(position);
+    if (limit > room) limit = static_cast<std::size_t>(room);
+  }
+  if (m.faults.bytes_left && limit > *m.faults.bytes_left) limit = static_cast<std::size_t>(*m.faults.bytes_left);
+  const auto* bytes = static_cast<const char*>(buffer);
+  Error e = kOk;
+  while (written < limit) {
+    const ssize_t n = ::write(f->fd, bytes + written, limit - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      // A full disk (or quota) is a short write, as DOS reported it.
+      if (errno != ENOSPC && errno != EDQUOT && errno != EFBIG) e = FromErrno(errno, IoOp::kWrite);
+      break;
+    }
+    if (n == 0) break;
+    written += static_cast<std::size_t>(n);
+  }
+  if (m.faults.bytes_left) *m.faults.bytes_left -= std::min<std::uint64_t>(written, *m.faults.bytes_left);
+  if (written) f->written_after_fixed = true;
+  return m.Note(e);
+}
+
+Error Dos::Seek(Handle handle, std::int64_t offset, int whence, std::uint32_t& position) {
+  Impl& m = *impl_;
+  Impl::OpenFile* f = m.Get(handle);
+  if (f == nullptr) return m.Note(kInvalidHandle);
+  if (whence < 0 || whence > 2) return m.Note(kInvalidFunction);
+  if (m.NotReady(f->drive) && !f->device) return m.Note(kNotReady);
+  std::int64_t base = 0;
+  if (whence == 1) {
+    base = ::lseek(f->fd, 0, SEEK_CUR);
+  } else if (whence == 2) {
+    struct stat st {};
+    if (::fstat(f->fd, &st) != 0) return m.Note(FromErrno(errno));
+    base = st.st_size;
+  }
+  if (base < 0) return m.Note(FromErrno(errno));
+  // DOS's file pointer is 32 bits: a position before the start wraps as it did there.
+  const auto target =
+      static_cast<std::uint32_t>((static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(offset)) & 0xFFFFFFFFu);
+  if (::lseek(f->fd, static_cast<off_t>(target), SEEK_SET) < 0) return m.Note(FromErrno(errno));
+  position = target;
+  return kOk;
+}
+
+Error Dos::Close(Handle handle) {
+  Impl& m = *impl_;
+  Impl::OpenFile* f = m.Get(handle);
+  if (f == nullptr) return m.Note(kInvalidHandle);
+  std::unique_ptr<Impl::OpenFile> file = std::move(m.handles[static_cast<std::size_t>(handle - kFirstHandle)]);
+  while (!m.handles.empty() && !m.handles.back()) m.handles.pop_back();
+  if (file->fixed_time && file->written_after_fixed) {
+    // The date a program set stays, as DOS kept it through later writes to the handle.
+    const timespec times[2] = {{0, UTIME_OMIT}, {*file->fixed_time, 0}};
+    ::futimens(file->fd, times);
+  }
+  if (::close(file->fd) != 0 && errno != EINTR) return m.Note(FromErrno(errno, IoOp::kWrite));
+  return kOk;
+}
+
+Error Dos::Commit(Handle handle) {
+  Impl& m = *impl_;
+  Impl::OpenFile* f = m.Get(handle);
+  if (f == nullptr) return m.Note(kInvalidHandle);
+  if (f->device) return kOk;
+  if (m.NotReady(f->drive)) return m.Note(kNotReady);
+  if (::fsync(f->fd) != 0 && errno != EINVAL) return m.Note(FromErrno(errno, IoOp::kWrite));
+  return kOk;
+}
+
+Error Dos::GetFileTime(Handle handle, PackedDateTime& when) {
+  Impl& m = *impl_;
+  Impl::OpenFile* f = m.Get(handle);
+  if (f == nullptr) return m.Note(kInvalidHandle);
+  if (m.NotReady(f->drive) && !f->device) return m.Note(kNotReady);
+  if (f->fixed_time) {
+    when = PackTime(*f->fixed_time);
+    return kOk;
+  }
+  struct stat st {};
+  if (::fstat(f->fd, &st) != 0) return m.Note(FromErrno(errno));
+  when = PackTime(st.st_mtim.tv_sec);
+  return kOk;
+}
+
+Error Dos::SetFileTime(Handle handle, PackedDateTime when) {
+  Impl& m = *impl_;
+  Impl::OpenFile* f = m.Get(handle);
+  if (f == nullptr) return m.Note(kInvalidHandle);
+  if (f->device) return kOk;
+  if (m.NotReady(f->drive)) return m.Note(kNotReady);
+  if (m.WriteProtected(f->drive)) return m.Note(kWriteProtected);
+  const std::time_t seconds = UnpackTime(when);
+  const timespec times[2] = {{0, UTIME_OMIT}, {seconds, 0}};
+  if (::futimens(f->fd, times) != 0) return m.Note(FromErrno(errno));
+  f->fixed_time = seconds;
+  f->written_after_fixed = false;
+  return kOk;
+}
+
+Error Dos::FileSize(Handle handle, std::uint32_t& size) {
+  Impl& m = *impl_;
+  Impl::OpenFile* f = m.Get(handle);
+  if (f == nullptr) return m.Note(kInvalidHandle);
+  if (m.NotReady(f->drive) && !f->device) return m.Note(kNotReady);
+  struct stat st {};
+  if (::fstat(f->fd, &st) != 0) return m.Note(FromErrno(errno));
+  size = f->device ? 0 : ClampSize(st.st_size);
+  return kOk;
+}
+
+Error Dos::LockRegion(Handle handle, std::uint32_t offset, std::uint32_t length) {
+  Impl& m = *impl_;
+  Impl::OpenFile* f = m.Get(handle);
+  if (f == nullptr) return m.Note(kInvalidHandle);
+  if (f->device || length == 0) return kOk;
+  if (m.NotReady(f->drive)) return m.Note(kNotReady);
+  const std::uint64_t end = std::uint64_t{offset} + length;
+  for (const auto& [start, size] : f->locks)
+    if (offset < std::uint64_t{start} + size && start < end) return m.Note(kLockViolation);
+  // Exclusive as DOS's locks were: a write lock where the handle can write, else a shared lock
+  // that stands only when no other open holds any lock on the region.
+  if (f->access != kOpenRead) {
+    if (LockMarker(f->fd, F_WRLCK, offset, length) != 0)
+      return m.Note(errno == EAGAIN || errno == EACCES ? kLockViolation : FromErrno(errno));
+  } else {
+    if (LockMarker(f->fd, F_RDLCK, offset, length) != 0)
+      return m.Note(errno == EAGAIN || errno == EACCES ? kLockViolation : FromErrno(errno));
+    if (OthersHold(f->fd, offset, length)) {
+      LockMarker(f->fd, F_UNLCK, offset, length);
+      return m.Note(kLockViolation);
+    }
+  }
+  f->locks.emplace_back(offset, length);
+  return kOk;
+}
+
+Error Dos::UnlockRegion(Handle handle, std::uint32_t offset, std::uint32_t length) {
+  Impl& m = *impl_;
+  Impl::OpenFile* f = m.Get(handle);
+  if (f == nullptr) return m.Note(kInvalidHandle);
+  if (f->device || length == 0) return kOk;
+  // Only a region locked as one, as DOS required.
+  auto it = std::find(f->locks.begin(), f->locks.end(), std::make_pair(offset, length));
+  if (it == f->locks.end()) return m.Note(kLockViolation);
+  if (LockMarker(f->fd, F_UNLCK, offset, length) != 0) return m.Note(FromErrno(errno));
+  f->locks.erase(it);
+  return kOk;
+}
+
+Error Dos::Delete(std::string_view path) {
+  Impl& m = *impl_;
+  Impl::Resolved r;
+  if (Error e = m.Resolve(path, r)) return m.Note(e);
+  if (Error e = Impl::NeedFile(r)) return m.Note(e);
+  if (r.device != Device::kNone || r.parts.empty() || S_ISDIR(r.st.st_mode)) return m.Note(kAccessDenied);
+  if (m.WriteProtected(r.drive)) return m.Note(kWriteProtected);
+  if (Impl::ReadOnly(r.st)) return m.Note(kAccessDenied);
+  if (Error e = m.IoFault(r.host, IoOp::kWrite)) return m.Note(e);
+  if (::unlink(r.host.c_str()) != 0) return m.Note(FromErrno(errno, IoOp::kWrite));
+  return kOk;
+}
+
+Error Dos::Rename(std::string_view from, std::string_view to) {
+  Impl& m = *impl_;
+  Impl::Resolved a, b;
+  if (Error e = m.Resolve(from, a)) return m.Note(e);
+  if (Error e = Impl::NeedFile(a)) return m.Note(e);
+  if (Error e = m.Resolve(to, b)) return m.Note(e);
+  if (a.device != Device::kNone || b.device != Device::kNone || a.parts.empty() || b.parts.empty())
+    return m.Note(kAccessDenied);
+  if (a.drive != b.drive) return m.Note(kNotSameDevice);
+  if (!b.dirs_exist || HasWildcards(b.parts.back())) return m.Note(kPathNotFound);
+  if (m.WriteProtected(a.drive)) return m.Note(kWriteProtected);
+  if (b.exists) return m.Note(kAccessDenied);
+  // Moved under its own name, a file keeps its host spelling.
+  fs::path target = b.host;
+  if (EqualNoCase(b.parts.back(), a.host_parts.back())) target = b.host.parent_path() / a.host_parts.back();
+  if (Error e = m.IoFault(a.host, IoOp::kWrite)) return m.Note(e);
+  if (::renameat2(AT_FDCWD, a.host.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+    if (errno != EINVAL && errno != ENOSYS) return m.Note(FromErrno(errno, IoOp::kWrite));
+    // A file system without the no-replace flag: the check above stands in for it.
+    if (::access(target.c_str(), F_OK) == 0) return m.Note(kAccessDenied);
+    if (::rename(a.host.c_str(), target.c_str()) != 0) return m.Note(FromErrno(errno, IoOp::kWrite));
+  }
+  return kOk;
+}
+
+Error Dos::MakeDirectory(std::string_view path) {
+  Impl& m = *impl_;
+  Impl::Resolved r;
+  if (Error e = m.Resolve(path, r)) return m.Note(e);
+  if (!r.dirs_exist) return m.Note(kPathNotFound);
+  if (r.parts.empty() || r.device != Device::kNone || r.exists) return m.Note(kAccessDenied);
+  if (HasWildcards(r.parts.back())) return m.Note(kPathNotFound);
+  if (m.WriteProtected(r.drive)) return m.Note(kWriteProtected);
+  if (Error e = m.IoFault(r.host, IoOp::kWrite)) return m.Note(e);
+  if (::mkdir(r.host.c_str(), 0777) != 0) return m.Note(FromErrno(errno, IoOp::kWrite));
+  return kOk;
+}
+
+Error Dos::RemoveDirectory(std::string_view path) {
+  Impl& m = *impl_;
+  Impl::Resolved r;
+  if (Error e = m.Resolve(path, r)) return m.Note(e);
+  if (!r.dirs_exist || !r.exists || r.device != Device::kNone || !S_ISDIR(r.st.st_mode))
+    return m.Note(kPathNotFound);
+  for (std::size_t d = 0; d < m.cwd.size(); ++d) {
+    const char letter = static_cast<char>('A' + d);
+    const fs::path* root = m.Root(letter);
+    if (root == nullptr) continue;
+    fs::path current = *root;
+    for (const std::string& part : m.cwd[d]) current /= part;
+    if (current == r.host) return m.Note(kCurrentDirectory);
+  }
+  if (r.parts.empty()) return m.Note(kAccessDenied);
+  if (m.WriteProtected(r.drive)) return m.Note(kWriteProtected);
+  if (::rmdir(r.host.c_str()) != 0) return m.Note(FromErrno(errno, IoOp::kWrite));
+  return kOk;
+}
+
+Error Dos::ChangeDirectory(std::string_view path) {
+  Impl& m = *impl_;
+  Impl::Resolved r;
+  if (Error e = m.Resolve(path, r)) return m.Note(e);
+  if (!r.dirs_exist || !r.exists || r.device != Device::kNone || !S_ISDIR(r.st.st_mode))
+    return m.Note(kPathNotFound);
+  for (const std::string& part : r.parts)
+    if (HasWildcards(part)) return m.Note(kPathNotFound);
+  m.cwd[static_cast<std::size_t>(r.drive - 'A')] = r.host_parts;
+  m.current_drive = r.drive;
+  m.UpdateHostCwd();
+  return kOk;
+}
+
+Error Dos::GetAttributes(std::string_view path, std::uint8_t& attribute) {
+  Impl& m = *impl_;
+  Impl::Resolved r;
+  if (Error e = m.Resolve(path, r)) return m.Note(e);
+  if (!r.dirs_exist) return m.Note(kPathNotFound);
+  if (r.device == Device::kNul) {
+    attribute = 0;
+    return kOk;
+  }
+  if (Error e = Impl::NeedFile(r)) return m.Note(e);
+  attribute = HostAttributes(r.host, r.st);
+  return kOk;
+}
+
+Error Dos::SetAttributes(std::string_view path, std::uint8_t attribute) {
+  Impl& m = *impl_;
+  Impl::Resolved r;
+  if (Error e = m.Resolve(path, r)) return m.Note(e);
+  if (Error e = Impl::NeedFile(r)) return m.Note(e);
+  if (r.device != Device::kNone || r.parts.empty()) return m.Note(kAccessDenied);
+  if (attribute & (kVolume | kDirectory)) return m.Note(kAccessDenied);
+  if (m.WriteProtected(r.drive)) return m.Note(kWriteProtected);
+  return m.Note(m.SetHostAttributes(r.host, r.st, attribute));
+}
+
+Error Dos::GetPathTime(std::string_view path, PackedDateTime& when) {
+  Impl& m = *impl_;
+  Impl::Resolved r;
+  if (Error e = m.Resolve(path, r)) return m.Note(e);
+  if (Error e = Impl::NeedFile(r)) return m.Note(e);
+  when = PackTime(r.st.st_mtim.tv_sec);
+  return kOk;
+}
+
+Error Dos::SetPathTime(std::string_view path, PackedDateTime when) {
+  Impl& m = *impl_;
+  Impl::Resolved r;
+  if (Error e = m.Resolve(path, r)) return m.Note(e);
+  if (Error e = Impl::NeedFile(r)) return m.Note(e);
+  if (r.device != Device::kNone) return kOk;
+  if (m.WriteProtected(r.drive)) return m.Note(kWriteProtected);
+  const timespec times[2] = {{0, UTIME_OMIT}, {UnpackTime(when), 0}};
+  if (::utimensat(AT_FDCWD, r.host.c_str(), times, 0) != 0) return m.Note(FromErrno(errno));
+  return kOk;
+}
+
+Error Dos::FindFirst(std::string_view spec, std::uint8_t attribute, FindRecord& record) {
+  return impl_->Note(impl_->FindFirst(spec, attribute, record));
+}
+
+Error Dos::FindNext(FindRecord& record) { return impl_->Note(impl_->ListingNext(record)); }
+
+int Dos::CurrentDrive() const { return impl_->current_drive - 'A'; }
+
+Error Dos::CurrentDirectory(int drive, std::string& directory) const {
+  Impl& m = *impl_;
+  const char letter = drive == 0 ? m.current_drive : static_cast<char>('A' + drive - 1);
+  if (drive < 0 || drive > 26 || m.Root(letter) == nullptr) return m.Note(kInvalidDrive);
+  directory.clear();
+  for (const std::string& part : m.cwd[static_cast<std::size_t>(letter - 'A')]) {
+    if (!directory.empty()) directory += '\\';
+    directory += AsciiUpper(part);
+  }
+  return kOk;
+}
+
+Error Dos::DiskFree(int drive, DiskSpace& space) {
+  Impl& m = *impl_;
+  const char letter = drive == 0 ? m.current_drive : static_cast<char>('A' + drive - 1);
+  if (drive < 0 || drive > 26 || m.Root(letter) == nullptr) return m.Note(kInvalidDrive);
+  if (Error e = m.CheckDrive(letter)) return m.Note(e);
+  if (m.faults.free_space) {
+    space = *m.faults.free_space;
+    return kOk;
+  }
+  struct statvfs vfs {};
+  if (::statvfs(m.Root(letter)->c_str(), &vfs) != 0) return m.Note(FromErrno(errno));
+  constexpr std::uint64_t kCluster = 512 * 32;
+  const std::uint64_t free_bytes = static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+  const std::uint64_t total_bytes = static_cast<std::uint64_t>(vfs.f_blocks) * vfs.f_frsize;
+  space.bytes_per_sector = 512;
+  space.sectors_per_cluster = 32;
+  space.free_clusters = static_cast<std::uint16_t>(std::min<std::uint64_t>(free_bytes / kCluster, 65535));
+  space.total_clusters = static_cast<std::uint16_t>(std::min<std::uint64_t>(total_bytes / kCluster, 65535));
+  return kOk;
+}
+
+bool Dos::DriveMapped(char letter) const { return impl_->Root(AsciiUpper(letter)) != nullptr; }
+
+Error Dos::FullName(std::string_view path, std::string& full) const {
+  Impl& m = *impl_;
+  char drive = 0;
+  std::vector<std::string> parts;
+  if (Error e = m.Parse(path, drive, parts)) return m.Note(e);
+  full = m.FullNameOf(drive, parts);
+  return kOk;
+}
+
+Error Dos::HostPath(std::string_view path, fs::path& host) const {
+  Impl& m = *impl_;
+  Impl::Resolved r;
+  if (Error e = m.Resolve(path, r)) return m.Note(e);
+  if (r.device == Device::kOther) return m.Note(kAccessDenied);
+  host = r.host;
+  return kOk;
+}
+
+std::optional<std::string> Dos::DosPathOf(const fs::path& host) const {
+  const Impl& m = *impl_;
+  const fs::path path = (host.is_absolute() ? host : m.host_cwd / host).lexically_normal();
+  char best = 0;
+  std::size_t best_depth = 0;
+  for (const auto& [letter, root] : m.drives.roots) {
+    std::size_t depth = 0;
+    if (!IsPrefix(root, path, depth)) continue;
+    if (best == 0 || depth > best_depth || (depth == best_depth && letter == 'C' && best != 'C')) {
+      best = letter;
+      best_depth = depth;
+    }
+  }
+  if (best == 0) return std::nullopt;
+  std::vector<std::string> parts;
+  std::size_t skip = best_depth - (m.drives.roots.at(best).has_root_directory() ? 1 : 0);
+  for (const fs::path& part : path) {
+    if (part.empty() || part == "/") continue;
+    if (skip > 0) {
+      --skip;
+      continue;
+    }
+    parts.push_back(part.string());
+  }
+  return m.FullNameOf(best, parts);
+}
+
+bool Dos::SameFile(std::string_view a, std::string_view b) const {
+  Impl& m = *impl_;
+  Impl::Resolved ra, rb;
+  const Error ea = m.Resolve(a, ra);
+  const Error eb = m.Resolve(b, rb);
+  if (ea == kOk && eb == kOk && ra.exists && rb.exists && ra.device == Device::kNone && rb.device == Device::kNone)
+    return ra.st.st_dev == rb.st.st_dev && ra.st.st_ino == rb.st.st_ino;
+  std::string fa, fb;
+  return FullName(a, fa) == kOk && FullName(b, fb) == kOk && fa == fb;
+}
+
+Error Dos::CreateReplacement(std::string_view target, Handle& handle, std::string& temp_path) {
+  Impl& m = *impl_;
+  Impl::Resolved r;
+  if (Error e = m.Resolve(target, r)) return m.Note(e);
+  if (!r.dirs_exist) return m.Note(kPathNotFound);
+  if (r.device != Device::kNone || r.parts.empty()) return m.Note(kAccessDenied);
+  if (HasWildcards(r.parts.back())) return m.Note(kPathNotFound);
+  if (m.WriteProtected(r.drive)) return m.Note(kWriteProtected);
+  if (r.exists && (S_ISDIR(r.st.st_mode) || Impl::ReadOnly(r.st))) return m.Note(kAccessDenied);
+  if (Error e = m.IoFault(r.host, IoOp::kOther)) return m.Note(e);
+  const fs::path dir = r.host.parent_path();
+  std::vector<std::string> dir_parts(r.parts.begin(), r.parts.end() - 1);
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    char name[16];
+    std::snprintf(name, sizeof name, "ZR%06X.$$$", static_cast<unsigned>(m.temp_counter++ & 0xFFFFFF));
+    // Not under any spelling DOS would see as the same name.
+    Impl::Resolved probe;
+    std::vector<std::string> probe_parts = dir_parts;
+    probe_parts.emplace_back(name);
+    const std::string dos_name = m.FullNameOf(r.drive, probe_parts);
+    if (m.Resolve(dos_name, probe) != kOk || probe.exists || !probe.dirs_exist) continue;
+    probe.host = dir / name;
+    const Error e = m.OpenHost(probe, kOpenReadWrite, 0, O_CREAT | O_EXCL, handle);
+    if (e == kAccessDenied && ::access(probe.host.c_str(), F_OK) == 0) continue;
+    if (e) return m.Note(e);
+    m.replacements[dos_name] = probe.host;
+    temp_path = dos_name;
+    return kOk;
+  }
+  return m.Note(kAccessDenied);
+}
+
+Error Dos::CommitReplacements(const std::vector<std::pair<std::string, std::string>>& temp_to_target) {
+  return impl_->Note(impl_->CommitReplacements(temp_to_target));
+}
+
+Error Dos::DiscardReplacement(const std::string& temp_path) {
+  Impl& m = *impl_;
+  auto it = m.replacements.find(temp_path);
+  if (it == m.replacements.end()) return kFileNotFound;
+  const Error e = ::unlink(it->second.c_str()) == 0 || errno == ENOENT ? kOk : FromErrno(errno);
+  m.replacements.erase(it);
+  return m.Note(e);
+}
+
+Error Dos::AcquireNamedLock(std::string_view name, bool& acquired) {
+  Impl& m = *impl_;
+  acquired = false;
+  if (m.named_locks.count(name)) {
+    acquired = true;
+    return kOk;
+  }
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string file = "ZL";
+  for (char c : name) {
+    file += kHex[static_cast<unsigned char>(c) >> 4];
+    file += kHex[static_cast<unsigned char>(c) & 15];
+  }
+  file += ".LCK";
+  const fs::path path = m.lock_dir / file;
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd < 0) return m.Note(FromErrno(errno));
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int err = errno;
+    ::close(fd);
+    if (err == EWOULDBLOCK) return kOk;
+    return m.Note(FromErrno(err));
+  }
+  m.named_locks.emplace(std::string(name), fd);
+  acquired = true;
+  return kOk;
+}
+
+Error Dos::ReleaseNamedLock(std::string_view name) {
+  Impl& m = *impl_;
+  auto it = m.named_locks.find(name);
+  if (it == m.named_locks.end()) return kOk;
+  ::close(it->second);
+  m.named_locks.erase(it);
+  return kOk;
+}
+
+void Dos::ArmCriticalTrap() {
+  impl_->trap_armed = true;
+  impl_->trapped = kOk;
+}
+
+Error Dos::RecordedCriticalError() const { return impl_->trapped; }
+
+void Dos::DisarmCriticalTrap() {
+  impl_->trap_armed = false;
+  impl_->trapped = kOk;
+}
+
+const DriveMap& Dos::drives() const { return impl_->drives; }
+const fs::path& Dos::host_cwd() const { return impl_->host_cwd; }
+FaultSeam& Dos::faults() { return impl_->faults; }
+
+}  // namespace platform::dos
