@@ -76,7 +76,7 @@ TEST(Descconv, ListingByteForByte) {
             "   ************************************************************* ");
   EXPECT_EQ(screen.row_text(9).substr(0, 58), "What ZORV/Mosgd Config Def file to convert.....zorv-pc.def");
   EXPECT_EQ(screen.cell(9, 0).attr, 0x0F);
-  EXPECT_EQ(screen.row_text(10).substr(0, 59), "Name of Output File........................... listing.txt");
+  EXPECT_EQ(screen.row_text(10).substr(0, 58), "Name of Output File........................... listing.txt");
   EXPECT_EQ(screen.cell(10, 0).attr, 0x0E);
   // Row 12 shows the last item read, as read.
   EXPECT_EQ(nodedef::testing::TrimRight(screen.row_text(11)), "extra2");
@@ -173,6 +173,11 @@ TEST(Descconv, ChecksInTheirOrder) {
                 "     Whoops!, we have an error please retry")
           << c.why;
       EXPECT_EQ(ScreenLines(board).size(), 12u) << c.why;  // the screen was cleared
+      // What failed is said on stderr when the console shuts down.
+      board.machine().console().Shutdown();
+      const std::string said = board.screen().stderr_text();
+      EXPECT_EQ(said.rfind("DESCCONV: ", 0), 0u) << c.why << ": " << said;
+      EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << c.why << ": " << said;
     }
   }
 }

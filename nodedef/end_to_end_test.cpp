@@ -87,7 +87,7 @@ bool HasLine(const std::string& text, const std::string& line) {
   return false;
 }
 
-TEST(EndToEnd, HandoverWritesPcboardDat) {
+TEST(NodedefEndToEnd, HandoverWritesPcboardDat) {
   platform::testing::TempDir dir;
   WriteHost(dir.path() / "C/zorv/zorv1pc.def", testing::DefinitionFixture().OneLine());
   fs::create_directories(dir.path() / "C/doors");
@@ -112,7 +112,7 @@ TEST(EndToEnd, HandoverWritesPcboardDat) {
   EXPECT_EQ(ReadHost(dir.path() / "C/doors/PCBOARD.DAT"), written);
 }
 
-TEST(EndToEnd, DescconvReadsItsAnswersFromStdin) {
+TEST(NodedefEndToEnd, DescconvReadsItsAnswersFromStdin) {
   platform::testing::TempDir dir;
   WriteHost(dir.path() / "C/zorv/zorv-pc.def", "Ann,-1,0,\r\n");
   WriteHost(dir.path() / "C/zorv/linedesc.dat", "Sysop's Public First Name..:\r\nA..:\r\nB..:\r\nC..:\r\n");

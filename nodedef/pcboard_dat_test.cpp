@@ -18,7 +18,7 @@ namespace {
 
 using nodedef::testing::DefinitionFixture;
 
-TEST(SplitPath, Parts) {
+TEST(HandoverSplitPath, Parts) {
   struct Case {
     const char* path;
     PathParts flag0;
@@ -44,7 +44,7 @@ TEST(SplitPath, Parts) {
   }
 }
 
-TEST(CommandTail, Settings) {
+TEST(HandoverTail, Settings) {
   struct Case {
     const char* tail;
     Arguments arguments;
@@ -69,7 +69,7 @@ TEST(CommandTail, Settings) {
   EXPECT_THROW(ParseTail("zorv-pc.def c:\\doors"), std::runtime_error);
 }
 
-TEST(ReadPlan, OneLineReadsAsOnePerLine) {
+TEST(DefinitionReadPlan, OneLineReadsAsOnePerLine) {
   const DefinitionFixture fixture;
   const nodedef::DefinitionItems lines = nodedef::ParseDefinitionItems(fixture.OnePerLine(), "A");
   const nodedef::DefinitionItems joined = nodedef::ParseDefinitionItems(fixture.OneLine(), "A");
@@ -85,7 +85,7 @@ TEST(ReadPlan, OneLineReadsAsOnePerLine) {
   EXPECT_EQ(lines.text(316), "T316");
 }
 
-TEST(ReadPlan, Failures) {
+TEST(DefinitionReadPlan, Failures) {
   struct Case {
     const char* why;
     int item;
@@ -206,7 +206,7 @@ TEST(PcboardDat, Transforms) {
   }
 }
 
-TEST(DenyCheck, WordsInTheirItems) {
+TEST(HandoverDenyCheck, WordsInTheirItems) {
   struct Case {
     int item;
     const char* text;
