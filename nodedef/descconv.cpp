@@ -1,5 +1,6 @@
 #include "nodedef/descconv.h"
 
+#include <cstdint>
 #include <exception>
 
 #include "nodedef/definition.h"
