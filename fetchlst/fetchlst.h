@@ -1,0 +1,56 @@
+// FETCHLST: turns the file requests recorded in a log ("File Request (" name ")") into a download
+// count list for TALLYUP, one line name + ",1" per request, each name first translated through
+// the magic name file.
+//
+//   FETCHLST /infile /outfile /magicfile
+//
+// The list is written beside its place and renamed in when the log has been read to its end; a
+// failure leaves an earlier list as it was.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/machine.h"
+
+namespace fetchlst {
+
+inline constexpr int kFailureExitCode = 1;
+inline constexpr std::string_view kUsage = "FETCHLST /infile /outfile /magicfile";
+inline constexpr std::string_view kRequestMark = "File Request (";
+
+struct Arguments {
+  std::string text;  // the command tail from its first "/"
+  std::string infile;
+  std::string outfile;
+  std::string magicfile;
+};
+
+// The argument text and the first three arguments (the pieces between one "/" and the next,
+// blanks trimmed; missing ones empty), or none when the tail holds no "/".
+std::optional<Arguments> ParseTail(std::string_view tail);
+
+// The name a request line asks for: the text behind the first "File Request (" up to the ")"
+// after it. `found` is false for a line without the mark; a mark without ")" gives no name.
+std::optional<std::string> RequestedName(std::string_view line, bool& found);
+
+// The magic name file's records, applied in file order: each record whose magic name equals the
+// name so far (exactly) turns it into its file name, and the records after it see the new name.
+class MagicNames {
+ public:
+  // Throws tally::Stop when the last record lacks its file name.
+  static MagicNames Parse(std::string_view bytes, std::string_view file_name);
+  std::string Translate(std::string name) const;
+  std::size_t size() const { return records_.size(); }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> records_;
+};
+
+int run(std::span<const std::string> args, platform::Machine& machine);
+
+}  // namespace fetchlst

@@ -1,0 +1,92 @@
+#include "tally/config.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/dos/file.h"
+
+namespace tally {
+
+std::string Upper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return upper;
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = text.find_last_not_of(' ');
+  return text.substr(first, last - first + 1);
+}
+
+std::string CommandTail(std::span<const std::string> args) {
+  std::string tail;
+  for (const std::string& arg : args) {
+    if (!tail.empty()) tail += ' ';
+    tail += arg;
+  }
+  return std::string(TrimBlanks(Upper(tail)));
+}
+
+double Val(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  const std::size_t start = i;
+  auto digit = [&](std::size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  std::size_t digits = 0;
+  while (digit(i)) ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (digit(i)) ++i, ++digits;
+  }
+  if (digits == 0) return 0;
+  std::size_t end = i;
+  if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
+    std::size_t j = i + 1;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+    if (digit(j)) {
+      while (digit(j)) ++j;
+      end = j;
+    }
+  }
+  std::string number(text.substr(start, end - start));
+  for (char& c : number)
+    if (c == 'D' || c == 'd') c = 'E';
+  const double value = std::strtod(number.c_str(), nullptr);
+  return std::isfinite(value) ? value : 0;
+}
+
+std::optional<int> Cint(double value) {
+  const double rounded = std::nearbyint(value);  // the default rounding: to nearest, ties to even
+  if (!(rounded >= -32768.0 && rounded <= 32767.0)) return std::nullopt;
+  return static_cast<int>(rounded);
+}
+
+bool IsNone(std::string_view line) { return Upper(TrimBlanks(line)) == "NONE"; }
+
+std::string ReadWhole(platform::dos::Dos& dos, std::string_view name, std::uint8_t mode) {
+  platform::dos::File file = platform::dos::File::Open(dos, name, mode);
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const std::size_t n = file.Read(buffer, sizeof buffer);
+    if (n == 0) break;
+    bytes.append(buffer, n);
+  }
+  file.Close();
+  return bytes;
+}
+
+std::optional<std::vector<std::string>> ReadConfigLines(platform::dos::Dos& dos, std::string_view name,
+                                                        std::uint8_t mode, std::size_t count) {
+  const std::string bytes = ReadWhole(dos, name, mode);
+  std::vector<std::string> lines = platform::dos::SplitTextLines(bytes);
+  if (lines.size() < count) return std::nullopt;
+  lines.resize(count);
+  return lines;
+}
+
+}  // namespace tally

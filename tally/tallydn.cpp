@@ -1,0 +1,208 @@
+#include "tally/tallydn.h"
+
+#include <optional>
+#include <vector>
+
+#include "dosserv/dosserv.h"
+#include "listward/fms_line.h"
+#include "platform/dos/file.h"
+#include "tally/config.h"
+#include "tally/count_list.h"
+#include "tally/outcome.h"
+#include "tally/random_file.h"
+#include "tally/screen.h"
+
+namespace tallydn {
+
+namespace {
+
+namespace dos = platform::dos;
+using tally::Stop;
+
+constexpr std::string_view kDefaultConfig = "TALLYDN.CFG";
+constexpr std::string_view kUsage = "TALLYDN filename.ext      (filename.ext = TALLYDN config file)";
+constexpr std::string_view kProgram = "TALLYDN";
+constexpr std::size_t kCountWidth = fms::kStandardCount;
+
+struct Settings {
+  std::string config;
+  std::string list;    // line 1
+  int description = 0;  // line 2: A
+  int category = 0;     // line 3: B
+  std::string output;  // line 4
+  std::string data;    // line 5 as written: the download count list or NONE
+  bool none = false;
+};
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+std::string_view StripTrailingBlanks(std::string_view text) {
+  const std::size_t last = text.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+}
+
+class TallyDn {
+ public:
+  explicit TallyDn(platform::Machine& machine)
+      : dos_(machine.dos()), console_(machine.console()), services_(machine), poll_(console_) {}
+
+  int Run(std::span<const std::string> args);
+
+ private:
+  int Fail(const std::string& what);
+  std::uint8_t Shared() const { return dos::kOpenRead | tally::SharingMode(services_); }
+  void ReadSettings();
+  void DrawScreen();
+  // Where the download count field of a line of `length` characters starts: in front of the
+  // last B characters and the field itself.
+  std::size_t CountAt(std::size_t length) const {
+    return length - static_cast<std::size_t>(settings_.category) - kCountWidth;
+  }
+  void CheckLines(const std::vector<std::string>& lines) const;
+  void WriteCopies(const std::vector<std::string>& lines);
+
+  dos::Dos& dos_;
+  platform::console::Console& console_;
+  dosserv::DosServices services_;
+  tally::AbortPoll poll_;
+  Settings settings_;
+};
+
+int TallyDn::Fail(const std::string& what) {
+  console_.SetExitMessage(std::string(kProgram) + ": " + what);
+  return kFailureExitCode;
+}
+
+void TallyDn::ReadSettings() {
+  const auto lines = tally::ReadConfigLines(dos_, settings_.config, Shared(), 5);
+  if (!lines) throw Stop("the configuration file " + settings_.config + " has fewer than five lines");
+  auto width = [&](const std::string& text, std::string_view what) {
+    const std::optional<int> value = tally::Cint(tally::Val(text));
+    if (!value || *value < 0)
+      throw Stop("the " + std::string(what) + " " + Quoted(text) + " in " + settings_.config + " is out of range");
+    return *value;
+  };
+  settings_.list = (*lines)[0];
+  settings_.description = width((*lines)[1], "description width");
+  settings_.category = width((*lines)[2], "category width");
+  settings_.output = (*lines)[3];
+  settings_.data = (*lines)[4];
+  settings_.none = tally::IsNone(settings_.data);
+}
+
+void TallyDn::DrawScreen() {
+  tally::Banner(console_, kBanner);
+  tally::SettingsLine(console_, "Config File", "...... ", settings_.config);
+  tally::SettingsLine(console_, "Input File", "....... ", settings_.list);
+  tally::SettingsLine(console_, "OutPut File", "...... ", settings_.output);
+  tally::SettingsLine(console_, "Data File", "........ ", settings_.data);
+  console_.PrintLine("");
+  tally::KeyHint(console_);
+  console_.Color(2, 0);
+  console_.PrintLine("FileName");
+  console_.Color(15);
+  console_.PrintLine(std::string(12, '-'));
+  console_.Color(14);
+}
+
+// Every line is looked at before anything is written: a count read from the wrong columns
+// would be lost, and a line too short for the fields has none to take out.
+void TallyDn::CheckLines(const std::vector<std::string>& lines) const {
+  const fms::Widths widths{settings_.description, static_cast<int>(kCountWidth), settings_.category};
+  const std::size_t minimum = static_cast<std::size_t>(settings_.category) + kCountWidth;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    const std::string where = "line " + std::to_string(i + 1) + " of " + settings_.list;
+    const bool entry = line.empty() || (line[0] != ' ' && line[0] != '\\');
+    if (entry && line.size() != widths.line_length())
+      throw Stop(where + " has " + std::to_string(line.size()) + " characters; a file entry of description width " +
+                 std::to_string(settings_.description) + " and category width " +
+                 std::to_string(settings_.category) + " has " + std::to_string(widths.line_length()));
+    if (line.size() < minimum)
+      throw Stop(where + " has " + std::to_string(line.size()) + " characters, too few for the download count and " +
+                 "category fields");
+    const std::string_view field = std::string_view(line).substr(CountAt(line.size()), kCountWidth);
+    const bool digits = fms::CountValue(field).has_value();
+    if (!digits && (entry || field != fms::CountMark(static_cast<int>(kCountWidth))))
+      throw Stop(where + " has " + Quoted(field) + " in its download count field" +
+                 (entry ? ", not five digits" : ", neither five digits nor the mark \"    .\""));
+  }
+}
+
+void TallyDn::WriteCopies(const std::vector<std::string>& lines) {
+  dos::ReplaceFile out(dos_, settings_.output);
+  std::optional<tally::CountListWriter> counts;
+  if (!settings_.none) counts.emplace(dos_, settings_.data);
+
+  const std::size_t keep = static_cast<std::size_t>(settings_.category);
+  std::string shortened;
+  for (const std::string& line : lines) {
+    poll_.Check();
+    const std::size_t count_at = CountAt(line.size());
+    shortened.assign(line, 0, count_at);
+    shortened.append(line, line.size() - keep, keep);
+    if (shortened.empty() || shortened[0] != ' ') {
+      const std::string_view name = std::string_view(shortened).substr(0, fms::kNameWidth);
+      console_.Locate(console_.CsrLin(), 1);
+      console_.Print(name);
+      if (counts) {
+        const std::uint32_t value = fms::CountValue(std::string_view(line).substr(count_at, kCountWidth)).value_or(0);
+        if (value != 0) counts->Write(StripTrailingBlanks(name), std::to_string(value));
+      }
+    }
+    out.WriteLine(shortened);
+  }
+
+  std::vector<dos::ReplaceFile*> files{&out};
+  if (counts) files.push_back(&counts->file());
+  dos::CommitAll(files);
+}
+
+int TallyDn::Run(std::span<const std::string> args) {
+  const std::string tail = tally::CommandTail(args);
+  settings_.config = tail.empty() ? std::string(kDefaultConfig) : tail;
+  int error = 0;
+  services_.FindFirst(settings_.config, 0, error);
+  if (error != 0) {
+    if (tail.empty()) {
+      tally::Usage(console_, kBanner, kUsage);
+      return Fail("no configuration file: " + settings_.config + " not found");
+    }
+    tally::NotFound(console_, " ERROR! Configuration File ", settings_.config);
+    return Fail("the configuration file " + settings_.config + " was not found");
+  }
+
+  try {
+    ReadSettings();
+    DrawScreen();
+
+    // Nothing is written over the list or onto the other output.
+    if (dos_.SameFile(settings_.output, settings_.list))
+      throw Stop("the output file " + settings_.output + " is the list " + settings_.list);
+    if (!settings_.none && dos_.SameFile(settings_.data, settings_.list))
+      throw Stop("the download count list " + settings_.data + " is the list " + settings_.list);
+    if (!settings_.none && dos_.SameFile(settings_.data, settings_.output))
+      throw Stop("the download count list " + settings_.data + " is the output file " + settings_.output);
+
+    const std::vector<std::string> lines = dos::SplitTextLines(tally::ReadWhole(dos_, settings_.list, Shared()));
+    CheckLines(lines);
+    WriteCopies(lines);
+  } catch (const Stop& stop) {
+    console_.PrintLine("");
+    return Fail(stop.what());
+  } catch (const dos::DosFailure& failure) {
+    console_.PrintLine("");
+    return Fail(platform::FailureLine(failure));
+  }
+  console_.PrintLine("");
+  return 0;
+}
+
+}  // namespace
+
+int run(std::span<const std::string> args, platform::Machine& machine) {
+  TallyDn program(machine);
+  return program.Run(args);
+}
+
+}  // namespace tallydn
