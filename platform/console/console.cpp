@@ -452,6 +452,18 @@ void Console::SetBlink(bool blink) {
   s_->dirty = true;
 }
 
+void Console::SetActivePage(int page) {
+  State& s = *s_;
+  page &= 7;
+  s.bda[kActivePage] = static_cast<std::uint8_t>(page);
+  const int offset = page * 4096;
+  s.bda[kPageOffset] = static_cast<std::uint8_t>(offset);
+  s.bda[kPageOffset + 1] = static_cast<std::uint8_t>(offset >> 8);
+  s.wrap_pending = false;
+  s.dirty = true;
+  MaybePresent();
+}
+
 // ---------------------------------------------------------------------------------------------
 // BASIC-style output.
 
@@ -538,7 +550,9 @@ void Console::Print(std::string_view cp437) {
 
 void Console::PrintLine(std::string_view cp437) {
   Print(cp437);
-  Print("\r");
+  NewLine();
+  s_->after_cr = false;
+  MaybePresent();
 }
 
 void Console::Cls() {

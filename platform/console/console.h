@@ -129,6 +129,8 @@ class Console {
   // Scrolls a window up (lines > 0) or down (lines < 0), filling with blanks in attr; 0 clears it.
   void Scroll(int lines, int top, int left, int bottom, int right, std::uint8_t attr);
   void SetBlink(bool blink);  // false: attribute bit 7 is a bright background
+  // Shows video page 0-7 (4096 bytes each); the cursor functions then work on that page.
+  void SetActivePage(int page);
 
   // --- BASIC-style output at the cursor in the current colour, with wrap and scroll.
   void Color(int foreground, int background = -1);  // foreground 16-31 blinks

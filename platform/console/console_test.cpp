@@ -215,6 +215,23 @@ TEST_F(ConsoleTest, BiosScrollOfAWindowAndTheCursorShape) {
   EXPECT_EQ(c.PeekByte(0x40, 0x65) & 0x20, 0);
 }
 
+TEST_F(ConsoleTest, VideoPagesEachWithItsCursor) {
+  Console& c = *con_;
+  c.Locate(3, 4);
+  c.Print("zero");
+  c.SetActivePage(1);
+  EXPECT_EQ(c.PeekWord(0x40, 0x4E), 4096);
+  EXPECT_EQ(Row(2), "");
+  EXPECT_EQ(c.CsrLin(), 1);
+  c.Print("one");
+  EXPECT_EQ(c.PeekByte(0xB800, 4096), 'o');
+  EXPECT_EQ(c.PeekByte(0x40, 0x52), 3);  // page 1's cursor
+  c.SetActivePage(0);
+  EXPECT_EQ(Row(2), "   zero");
+  EXPECT_EQ(c.CsrLin(), 3);
+  EXPECT_EQ(c.Pos(), 8);
+}
+
 TEST_F(ConsoleTest, KeysEnterTheBufferOnlyInTheKeyWait) {
   Console& c = *con_;
   screen_->ScriptText("ab");

@@ -153,11 +153,17 @@ class TerminalBackend final : public Backend {
     full_screen_ = on;
     if (suspended_) return;
     if (on) {
+      // The terminal keeps the normal screen's cursor while the alternate one is shown.
+      normal_at_ = {at_row_, at_column_, cursor_known_};
       out_ += "\x1b[?1049h\x1b[H\x1b[2J";
+      ForgetScreen();
     } else {
       out_ += "\x1b[0m\x1b[?1049l";
+      ForgetScreen();
+      at_row_ = normal_at_.row;
+      at_column_ = normal_at_.column;
+      cursor_known_ = normal_at_.known;
     }
-    ForgetScreen();
     WriteOut();
   }
 
@@ -203,6 +209,7 @@ class TerminalBackend final : public Backend {
     sgr_known_ = false;
     cursor_known_ = false;
     shape_known_ = false;
+    cursor_state_known_ = false;
     WriteOut();
   }
 
@@ -212,10 +219,20 @@ class TerminalBackend final : public Backend {
     if (!suspended_) {
       if (full_screen_) {
         out_ += "\x1b[0m\x1b[?1049l";
+      } else if (region_ready_ && !note_shown_.empty()) {
+        // The note about the small terminal goes; the shell's prompt takes its line.
+        MoveTo(region_rows_ - 1, 0);
+        out_ += "\x1b[0m\x1b[2K\r";
       } else if (region_ready_) {
         // Below the last line in use, so the shell's prompt follows what the program left.
-        MoveTo(std::max(last_used_row_, cursor_row_), 0);
-        out_ += "\x1b[0m\r\n";
+        const int below = std::max(last_used_row_ + 1, cursor_row_);
+        if (below < region_rows_) {
+          MoveTo(below, 0);
+          out_ += "\x1b[0m\r";
+        } else {
+          MoveTo(region_rows_ - 1, 0);
+          out_ += "\x1b[0m\r\n";
+        }
       }
       out_ += "\x1b[0m\x1b[?25h\x1b[0 q\x1b[?7h";
       WriteOut();
@@ -233,6 +250,7 @@ class TerminalBackend final : public Backend {
     sgr_known_ = false;
     cursor_known_ = false;
     shape_known_ = false;
+    cursor_state_known_ = false;
     note_shown_.clear();
   }
 
@@ -314,19 +332,20 @@ class TerminalBackend final : public Backend {
       }
       show_rows = std::min(show_rows, region_rows_ - (small_ ? 1 : 0));
     }
-    bool hide_cursor = false;
-    out_ += "\x1b[?25l";  // no flicker of the cursor over the cells being drawn
-    cursor_visible_known_ = false;
+    const std::size_t before = out_.size();
     for (int r = 0; r < show_rows; ++r) {
       for (int c = 0; c < show_columns; ++c) {
         const Cell cell = v.cell(r, c);
         if (known_[r][c] && shown_[r][c] == cell) continue;
+        if (cursor_on_) {
+          out_ += "\x1b[?25l";  // no cursor flickering over the cells being drawn
+          cursor_on_ = false;
+        }
         MoveTo(r, c);
         SetSgr(cell.attr, v.blink);
         AppendUtf8(out_, Cp437Glyph(cell.ch));
         shown_[r][c] = cell;
         known_[r][c] = true;
-        if (cell.ch != ' ' && cell.ch != 0 && r > last_used_row_) last_used_row_ = r;
         if (c + 1 < columns) ++at_column_;
         else cursor_known_ = false;
       }
@@ -347,9 +366,15 @@ class TerminalBackend final : public Backend {
       note_shown_.clear();
     }
     cursor_row_ = v.cursor_row;
-    if (!v.cursor_visible || v.cursor_row >= show_rows || v.cursor_column >= show_columns)
-      hide_cursor = true;
-    if (!hide_cursor) {
+    last_used_row_ = -1;
+    for (int r = 0; r < show_rows; ++r)
+      if (!v.trimmed_row(r).empty()) last_used_row_ = r;
+    const bool show = v.cursor_visible && v.cursor_row < show_rows && v.cursor_column < show_columns;
+    if (!show) {
+      if (cursor_on_ || !cursor_state_known_) out_ += "\x1b[?25l";
+      cursor_on_ = false;
+    } else if (out_.size() != before || !cursor_on_ || !cursor_state_known_ ||
+               !cursor_known_ || at_row_ != v.cursor_row || at_column_ != v.cursor_column) {
       MoveTo(v.cursor_row, v.cursor_column);
       const char* shape = ShapeOf(v.shape_start, v.shape_end);
       if (!shape_known_ || shape != shape_) {
@@ -357,8 +382,17 @@ class TerminalBackend final : public Backend {
         shape_ = shape;
         shape_known_ = true;
       }
-      out_ += "\x1b[?25h";
+      if (!cursor_on_ || !cursor_state_known_) out_ += "\x1b[?25h";
+      cursor_on_ = true;
+    } else {
+      const char* shape = ShapeOf(v.shape_start, v.shape_end);
+      if (!shape_known_ || shape != shape_) {
+        out_ += shape;
+        shape_ = shape;
+        shape_known_ = true;
+      }
     }
+    cursor_state_known_ = true;
   }
 
   // DECSCUSR for the BIOS cursor's scan lines: a full block, a half block (a blinking block
@@ -396,7 +430,7 @@ class TerminalBackend final : public Backend {
   bool full_screen_ = false;
   bool region_ready_ = false;
   int region_rows_ = Console::kRows;
-  int last_used_row_ = 0;
+  int last_used_row_ = -1;
   int cursor_row_ = 0;
   int at_row_ = 0, at_column_ = 0;
   bool cursor_known_ = false;
@@ -404,9 +438,14 @@ class TerminalBackend final : public Backend {
   bool sgr_known_ = false;
   const char* shape_ = nullptr;
   bool shape_known_ = false;
-  bool cursor_visible_known_ = false;
+  bool cursor_on_ = false;          // the terminal's cursor is shown
+  bool cursor_state_known_ = false;
   bool suspended_ = false;
   bool restored_ = false;
+  struct {
+    int row = 0, column = 0;
+    bool known = false;
+  } normal_at_;
 };
 
 }  // namespace
