@@ -349,6 +349,7 @@ struct Dos::Impl {
         if (r.device == Device::kNul) {
           r.host = "/dev/null";
           r.host_parts.push_back(r.parts[i]);
+          if (::stat(r.host.c_str(), &r.st) != 0) return kNotReady;
           return kOk;
         }
         if (r.device == Device::kOther) return kOk;

@@ -1,0 +1,692 @@
+#include "platform/dos/dos.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dos/file.h"
+#include "platform/dos/names.h"
+
+namespace platform::dos {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh directory holding drives C: and D: for each test.
+class DosTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "zorv-dos-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    tmp_ = pattern;
+    fs::create_directories(tmp_ / "C");
+    fs::create_directories(tmp_ / "D");
+    fs::create_directories(tmp_ / "locks");
+    dos_ = MakeDos(tmp_ / "C");
+  }
+  void TearDown() override {
+    dos_.reset();
+    std::error_code ec;
+    fs::remove_all(tmp_, ec);
+  }
+
+  std::unique_ptr<Dos> MakeDos(const fs::path& cwd) {
+    DriveMap drives = DriveMap::Parse("");
+    drives.roots['C'] = tmp_ / "C";
+    drives.roots['D'] = tmp_ / "D";
+    return std::make_unique<Dos>(drives, cwd, tmp_ / "locks");
+  }
+
+  fs::path Host(const std::string& relative) const { return tmp_ / relative; }
+  void Put(const std::string& relative, const std::string& bytes = "x") {
+    const fs::path path = Host(relative);
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  std::string Get(const std::string& relative) const {
+    std::ifstream in(Host(relative), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  // The names a search gives, in order.
+  std::vector<std::string> Names(std::string_view spec, std::uint8_t attribute = 0, Error* end = nullptr) {
+    std::vector<std::string> names;
+    FindRecord record;
+    Error e = dos_->FindFirst(spec, attribute, record);
+    while (e == kOk) {
+      names.push_back(record.name());
+      e = dos_->FindNext(record);
+    }
+    if (end) *end = e;
+    return names;
+  }
+
+  fs::path tmp_;
+  std::unique_ptr<Dos> dos_;
+};
+
+using List = std::vector<std::string>;
+
+TEST_F(DosTest, CurrentDriveAndDirectoryFromTheWorkingDirectory) {
+  fs::create_directories(Host("C/zorv/Dir"));
+  auto dos = MakeDos(Host("C/zorv/Dir"));
+  EXPECT_EQ(dos->CurrentDrive(), 2);
+  std::string dir;
+  ASSERT_EQ(dos->CurrentDirectory(0, dir), kOk);
+  EXPECT_EQ(dir, "ZORV\\DIR");
+  ASSERT_EQ(dos->CurrentDirectory(4, dir), kOk);  // D: at its root
+  EXPECT_EQ(dir, "");
+  EXPECT_EQ(dos->CurrentDirectory(5, dir), kInvalidDrive);
+
+  // The longest root wins; on a tie C: comes before Z:.
+  DriveMap drives = DriveMap::Parse("");
+  drives.roots['C'] = tmp_;
+  drives.roots['E'] = tmp_ / "C" / "zorv";
+  Dos nested(drives, Host("C/zorv/Dir"), tmp_);
+  EXPECT_EQ(nested.CurrentDrive(), 'E' - 'A');
+  ASSERT_EQ(nested.CurrentDirectory(0, dir), kOk);
+  EXPECT_EQ(dir, "DIR");
+  Dos plain(DriveMap::Parse(""), "/usr/share", tmp_);
+  EXPECT_EQ(plain.CurrentDrive(), 2);
+  ASSERT_EQ(plain.CurrentDirectory(0, dir), kOk);
+  EXPECT_EQ(dir, "USR\\SHARE");
+
+  // Relative names start there.
+  Put("C/zorv/Dir/fms.dir", "list");
+  std::string bytes;
+  ASSERT_EQ(ReadWholeFile(*dos, "FMS.DIR", bytes), kOk);
+  EXPECT_EQ(bytes, "list");
+  ASSERT_EQ(ReadWholeFile(*dos, "..\\DIR\\.\\fms.DIR", bytes), kOk);
+  EXPECT_EQ(dos->host_cwd(), Host("C/zorv/Dir"));
+}
+
+TEST_F(DosTest, NamesAreFoundWithoutRegardToCase) {
+  Put("C/zorv/Dir/Fms.Dir", "a");
+  fs::path host;
+  ASSERT_EQ(dos_->HostPath("C:\\ZORV\\DIR\\FMS.DIR", host), kOk);
+  EXPECT_EQ(host, Host("C/zorv/Dir/Fms.Dir"));
+  ASSERT_EQ(dos_->HostPath("c:/zorv/dir/fms.dir", host), kOk);  // either separator
+  EXPECT_EQ(host, Host("C/zorv/Dir/Fms.Dir"));
+  // A new file keeps the name as given, in the directory as the host spells it.
+  ASSERT_EQ(dos_->HostPath("C:\\ZORV\\DIR\\New.Txt", host), kOk);
+  EXPECT_EQ(host, Host("C/zorv/Dir/New.Txt"));
+  Handle h = -1;
+  ASSERT_EQ(dos_->Create("C:\\ZORV\\DIR\\New.Txt", 0, h), kOk);
+  ASSERT_EQ(dos_->Close(h), kOk);
+  EXPECT_TRUE(fs::exists(Host("C/zorv/Dir/New.Txt")));
+
+  // Exact first, else the first spelling in byte order.
+  Put("C/same/foo.txt", "lower");
+  Put("C/same/Foo.txt", "mixed");
+  ASSERT_EQ(dos_->HostPath("C:\\SAME\\foo.txt", host), kOk);
+  EXPECT_EQ(host.filename(), "foo.txt");
+  ASSERT_EQ(dos_->HostPath("C:\\SAME\\FOO.TXT", host), kOk);
+  EXPECT_EQ(host.filename(), "Foo.txt");
+  Put("C/same/FOO.TXT", "upper");
+  ASSERT_EQ(dos_->HostPath("C:\\SAME\\fOO.txt", host), kOk);
+  EXPECT_EQ(host.filename(), "FOO.TXT");
+  // Only one of them is listed: the one an open reaches.
+  EXPECT_EQ(Names("C:\\SAME\\*.*"), List{"FOO.TXT"});
+
+  // A name changed by the host shows at once.
+  Put("C/same/later.txt", "new");
+  ASSERT_EQ(dos_->HostPath("C:\\SAME\\LATER.TXT", host), kOk);
+  EXPECT_EQ(host.filename(), "later.txt");
+  fs::remove(Host("C/same/later.txt"));
+  Put("C/same/Later.TXT", "renamed");
+  ASSERT_EQ(dos_->HostPath("C:\\SAME\\LATER.TXT", host), kOk);
+  EXPECT_EQ(host.filename(), "Later.TXT");
+}
+
+TEST_F(DosTest, DotDotStopsAtTheRootAndFullNames) {
+  std::string full;
+  ASSERT_EQ(dos_->FullName("C:\\..\\..\\zorv\\.\\x\\..\\fms.dir", full), kOk);
+  EXPECT_EQ(full, "C:\\ZORV\\FMS.DIR");
+  ASSERT_EQ(dos_->FullName("d:", full), kOk);
+  EXPECT_EQ(full, "D:\\");
+  ASSERT_EQ(dos_->FullName("a/b//c", full), kOk);
+  EXPECT_EQ(full, "C:\\A\\B\\C");
+  EXPECT_EQ(dos_->FullName("Q:\\X", full), kInvalidDrive);
+  Put("D/top.txt", "t");
+  std::string bytes;
+  ASSERT_EQ(ReadWholeFile(*dos_, "D:\\..\\..\\..\\TOP.TXT", bytes), kOk);
+  EXPECT_EQ(bytes, "t");
+
+  EXPECT_EQ(dos_->DosPathOf(Host("C/zorv/Fms.dir")), "C:\\ZORV\\FMS.DIR");
+  EXPECT_EQ(dos_->DosPathOf(Host("D")), "D:\\");
+  EXPECT_EQ(dos_->DosPathOf("/etc/passwd"), "Z:\\ETC\\PASSWD");
+
+  Put("C/a/one.txt");
+  EXPECT_TRUE(dos_->SameFile("C:\\A\\ONE.TXT", "c:\\a\\..\\A\\one.txt"));
+  EXPECT_FALSE(dos_->SameFile("C:\\A\\ONE.TXT", "C:\\A\\TWO.TXT"));
+  EXPECT_TRUE(dos_->SameFile("C:\\A\\TWO.TXT", "c:/a/two.txt"));  // neither exists: same name
+}
+
+TEST_F(DosTest, DrivesAndPathsThatAreNotThere) {
+  Handle h = -1;
+  EXPECT_EQ(dos_->Open("Q:\\X", kOpenRead, h), kInvalidDrive);
+  fs::remove(Host("D"));
+  EXPECT_EQ(dos_->Open("D:\\X", kOpenRead, h), kNotReady);
+  DiskSpace space;
+  EXPECT_EQ(dos_->DiskFree(4, space), kNotReady);
+  EXPECT_EQ(dos_->DiskFree(17, space), kInvalidDrive);
+
+  Put("C/file.txt");
+  EXPECT_EQ(dos_->Open("C:\\NOPE.TXT", kOpenRead, h), kFileNotFound);
+  EXPECT_EQ(dos_->Open("C:\\NODIR\\X.TXT", kOpenRead, h), kPathNotFound);
+  EXPECT_EQ(dos_->Open("C:\\FILE.TXT\\X.TXT", kOpenRead, h), kPathNotFound);
+  EXPECT_EQ(dos_->Open("", kOpenRead, h), kPathNotFound);
+  EXPECT_EQ(dos_->Delete(""), kPathNotFound);
+  EXPECT_EQ(dos_->Open("C:\\*.TXT", kOpenRead, h), kFileNotFound);
+  EXPECT_EQ(dos_->Open("C:\\FILE.TXT", 0x03, h), kInvalidAccess);
+  EXPECT_EQ(dos_->Open("C:\\", kOpenRead, h), kAccessDenied);
+  // The name a DOS call takes ends at its zero byte.
+  EXPECT_EQ(dos_->Open(std::string_view("C:\\FILE.TXT\0junk", 16), kOpenRead, h), kOk);
+  EXPECT_EQ(dos_->Close(h), kOk);
+  EXPECT_EQ(dos_->Close(h), kInvalidHandle);
+}
+
+TEST_F(DosTest, NulIsTheNullDeviceAndOtherDevicesAreRefused) {
+  Handle h = -1;
+  ASSERT_EQ(dos_->Open("NUL", kOpenWrite, h), kOk);
+  std::size_t n = 0;
+  EXPECT_EQ(dos_->Write(h, "abc", 3, n), kOk);
+  EXPECT_EQ(n, 3u);
+  EXPECT_EQ(dos_->Close(h), kOk);
+  ASSERT_EQ(dos_->Create("C:\\nul.txt", 0, h), kOk);
+  EXPECT_EQ(dos_->Close(h), kOk);
+  EXPECT_FALSE(fs::exists(Host("C/nul.txt")));
+  // As DOS had it, NUL is in every directory that exists, and only there.
+  fs::create_directories(Host("C/zorv"));
+  std::uint8_t attribute = 0xFF;
+  EXPECT_EQ(dos_->GetAttributes("C:\\ZORV\\NUL", attribute), kOk);
+  EXPECT_EQ(dos_->GetAttributes("C:\\NOPE\\NUL", attribute), kPathNotFound);
+  for (const char* device : {"CON", "prn", "AUX", "COM1", "LPT2.TXT"})
+    EXPECT_EQ(dos_->Open(device, kOpenRead, h), kAccessDenied) << device;
+  EXPECT_EQ(dos_->Create("C:\\ZORV\\CON", 0, h), kAccessDenied);
+}
+
+TEST_F(DosTest, SearchesListShortNamesInOrder) {
+  for (const char* name : {"zeta.zip", "Alpha.ZIP", "beta.txt", "B.ZIP", "long name.zip", "longfilename.zip",
+                           "two.dots.zip", ".hidden.zip", "README"})
+    Put(std::string("C/area/") + name);
+  fs::create_directories(Host("C/area/Sub"));
+  EXPECT_EQ(Names("C:\\AREA\\*.*"), (List{"ALPHA.ZIP", "B.ZIP", "BETA.TXT", "README", "ZETA.ZIP"}));
+  EXPECT_EQ(Names("C:\\AREA\\*.ZIP"), (List{"ALPHA.ZIP", "B.ZIP", "ZETA.ZIP"}));
+  EXPECT_EQ(Names("c:/area/?.zip"), (List{"B.ZIP"}));
+  EXPECT_EQ(Names("C:\\AREA\\*"), (List{"README"}));
+  EXPECT_EQ(Names("C:\\AREA\\*.*", kDirectory), (List{".", "..", "ALPHA.ZIP", "B.ZIP", "BETA.TXT", "README", "SUB",
+                                                       "ZETA.ZIP"}));
+  EXPECT_EQ(Names("C:\\*.*", kDirectory), (List{"AREA"}));  // no "." and ".." at a root
+  // Invisible to searches, the long names still open exactly.
+  Handle h = -1;
+  ASSERT_EQ(dos_->Open("C:\\AREA\\longfilename.zip", kOpenRead, h), kOk);
+  EXPECT_EQ(dos_->Close(h), kOk);
+
+  Error end = kOk;
+  EXPECT_TRUE(Names("C:\\AREA\\*.ARC", 0, &end).empty());
+  EXPECT_EQ(end, kNoMoreFiles);
+  EXPECT_TRUE(Names("C:\\NOPE\\*.*", 0, &end).empty());
+  EXPECT_EQ(end, kPathNotFound);
+  EXPECT_TRUE(Names("C:\\AREA\\README\\*.*", 0, &end).empty());
+  EXPECT_EQ(end, kPathNotFound);
+  EXPECT_TRUE(Names("", 0, &end).empty());
+  EXPECT_EQ(end, kPathNotFound);
+
+  // The relative forms search the current directory.
+  ASSERT_EQ(dos_->ChangeDirectory("C:\\AREA"), kOk);
+  EXPECT_EQ(Names("B*.*"), (List{"B.ZIP", "BETA.TXT"}));
+  EXPECT_EQ(Names("C:Z*.*"), (List{"ZETA.ZIP"}));
+  EXPECT_EQ(Names("..\\AREA\\R*"), (List{"README"}));
+}
+
+TEST_F(DosTest, SearchRecordsCarryEntryAndState) {
+  Put("C/d/big.dat", std::string(70000, 'x'));
+  Put("C/d/hid.dat");
+  Put("C/d/sys.dat");
+  Put("C/d/ro.dat");
+  ::setxattr(Host("C/d/hid.dat").c_str(), "user.DOSATTRIB", "0x22", 4, 0);
+  ::setxattr(Host("C/d/sys.dat").c_str(), "user.DOSATTRIB", "0x4", 3, 0);
+  fs::permissions(Host("C/d/ro.dat"), fs::perms::owner_read);
+  EXPECT_EQ(Names("C:\\D\\*.DAT"), (List{"BIG.DAT", "RO.DAT"}));
+  EXPECT_EQ(Names("C:\\D\\*.DAT", kHidden), (List{"BIG.DAT", "HID.DAT", "RO.DAT"}));
+  EXPECT_EQ(Names("C:\\D\\*.DAT", kHidden | kSystem), (List{"BIG.DAT", "HID.DAT", "RO.DAT", "SYS.DAT"}));
+
+  FindRecord record;
+  ASSERT_EQ(dos_->FindFirst("C:\\D\\BIG.DAT", 0, record), kOk);
+  EXPECT_EQ(record.name(), "BIG.DAT");
+  EXPECT_EQ(record.attribute(), kArchive);
+  EXPECT_EQ(record.size(), 70000u);
+  struct stat st {};
+  ASSERT_EQ(::stat(Host("C/d/big.dat").c_str(), &st), 0);
+  const PackedDateTime when = PackTime(st.st_mtim.tv_sec);
+  EXPECT_EQ(record.time(), when.time);
+  EXPECT_EQ(record.date(), when.date);
+  EXPECT_EQ(record.bytes[42], 0);
+  ASSERT_EQ(dos_->FindFirst("C:\\D\\RO.DAT", 0, record), kOk);
+  EXPECT_EQ(record.attribute(), kArchive | kReadOnly);
+  ASSERT_EQ(dos_->FindFirst("C:\\D\\HID.DAT", kHidden, record), kOk);
+  EXPECT_EQ(record.attribute(), kArchive | kHidden);
+  // A failed search leaves the record as it was.
+  EXPECT_EQ(dos_->FindFirst("C:\\D\\NONE.*", 0, record), kNoMoreFiles);
+  EXPECT_EQ(record.name(), "HID.DAT");
+
+  std::uint8_t attribute = 0;
+  ASSERT_EQ(dos_->GetAttributes("C:\\D", attribute), kOk);
+  EXPECT_EQ(attribute, kDirectory);
+  ASSERT_EQ(dos_->SetAttributes("C:\\D\\BIG.DAT", kHidden), kOk);
+  ASSERT_EQ(dos_->GetAttributes("C:\\D\\BIG.DAT", attribute), kOk);
+  EXPECT_EQ(attribute, kHidden);
+  EXPECT_EQ(dos_->SetAttributes("C:\\D\\BIG.DAT", kDirectory), kAccessDenied);
+}
+
+TEST_F(DosTest, ACopiedSearchRecordResumes) {
+  for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) Put(std::string("C/") + name);
+  FindRecord record;
+  ASSERT_EQ(dos_->FindFirst("C:\\*.TXT", 0, record), kOk);
+  ASSERT_EQ(dos_->FindNext(record), kOk);
+  const FindRecord copy = record;  // at B.TXT
+  ASSERT_EQ(dos_->FindNext(record), kOk);
+  ASSERT_EQ(dos_->FindNext(record), kOk);
+  EXPECT_EQ(record.name(), "D.TXT");
+  FindRecord resumed = copy;
+  ASSERT_EQ(dos_->FindNext(resumed), kOk);
+  EXPECT_EQ(resumed.name(), "C.TXT");
+  // Another search beside it does not disturb it.
+  FindRecord other;
+  ASSERT_EQ(dos_->FindFirst("C:\\A.TXT", 0, other), kOk);
+  ASSERT_EQ(dos_->FindNext(resumed), kOk);
+  EXPECT_EQ(resumed.name(), "D.TXT");
+  EXPECT_EQ(dos_->FindNext(resumed), kNoMoreFiles);
+  // The listing is gone once the search ended, for every copy.
+  FindRecord late = copy;
+  EXPECT_EQ(dos_->FindNext(late), kNoMoreFiles);
+  FindRecord never;
+  EXPECT_EQ(dos_->FindNext(never), kNoMoreFiles);
+
+  // Slots are reused once many searches are open; a record of a reused slot ends, never
+  // continues another search.
+  FindRecord oldest;
+  ASSERT_EQ(dos_->FindFirst("C:\\*.TXT", 0, oldest), kOk);
+  for (int i = 0; i < 200; ++i) {
+    FindRecord r;
+    ASSERT_EQ(dos_->FindFirst("C:\\*.TXT", 0, r), kOk);
+  }
+  EXPECT_EQ(dos_->FindNext(oldest), kNoMoreFiles);
+}
+
+TEST_F(DosTest, AnEntryGoneSinceTheListingIsSkipped) {
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) Put(std::string("C/") + name);
+  FindRecord record;
+  ASSERT_EQ(dos_->FindFirst("C:\\*.TXT", 0, record), kOk);
+  fs::remove(Host("C/b.txt"));
+  ASSERT_EQ(dos_->FindNext(record), kOk);
+  EXPECT_EQ(record.name(), "C.TXT");
+}
+
+TEST_F(DosTest, ReadOnlyFilesAreKeptEvenFromRoot) {
+  Put("C/ro.txt", "old");
+  Put("C/other.txt", "other");
+  fs::permissions(Host("C/ro.txt"), fs::perms::owner_read | fs::perms::group_read);
+  Handle h = -1;
+  EXPECT_EQ(dos_->Open("C:\\RO.TXT", kOpenWrite, h), kAccessDenied);
+  EXPECT_EQ(dos_->Open("C:\\RO.TXT", kOpenReadWrite, h), kAccessDenied);
+  EXPECT_EQ(dos_->Create("C:\\RO.TXT", 0, h), kAccessDenied);
+  EXPECT_EQ(dos_->Delete("C:\\RO.TXT"), kAccessDenied);
+  EXPECT_EQ(dos_->Rename("C:\\OTHER.TXT", "C:\\RO.TXT"), kAccessDenied);
+  std::string temp;
+  EXPECT_EQ(dos_->CreateReplacement("C:\\RO.TXT", h, temp), kAccessDenied);
+  EXPECT_EQ(Get("C/ro.txt"), "old");
+  ASSERT_EQ(dos_->Open("C:\\RO.TXT", kOpenRead, h), kOk);
+  EXPECT_EQ(dos_->Close(h), kOk);
+
+  // Clearing the attribute gives the owner the write bit back.
+  ASSERT_EQ(dos_->SetAttributes("C:\\RO.TXT", kArchive), kOk);
+  EXPECT_EQ(dos_->Delete("C:\\RO.TXT"), kOk);
+  // Created read-only, the file still takes the writes of its handle.
+  ASSERT_EQ(dos_->Create("C:\\NEW.TXT", kReadOnly, h), kOk);
+  std::size_t n = 0;
+  EXPECT_EQ(dos_->Write(h, "abc", 3, n), kOk);
+  EXPECT_EQ(dos_->Close(h), kOk);
+  std::uint8_t attribute = 0;
+  ASSERT_EQ(dos_->GetAttributes("C:\\NEW.TXT", attribute), kOk);
+  EXPECT_EQ(attribute, kArchive | kReadOnly);
+  EXPECT_EQ(dos_->Delete("C:\\NEW.TXT"), kAccessDenied);
+}
+
+TEST_F(DosTest, HandlesReadWriteSeekAndCut) {
+  Handle h = -1;
+  ASSERT_EQ(dos_->Create("C:\\F.DAT", 0, h), kOk);
+  std::size_t n = 0;
+  ASSERT_EQ(dos_->Write(h, "0123456789", 10, n), kOk);
+  std::uint32_t position = 0;
+  ASSERT_EQ(dos_->Seek(h, 4, 0, position), kOk);
+  EXPECT_EQ(position, 4u);
+  ASSERT_EQ(dos_->Write(h, "", 0, n), kOk);  // a write of nothing cuts the file here
+  std::uint32_t size = 0;
+  ASSERT_EQ(dos_->FileSize(h, size), kOk);
+  EXPECT_EQ(size, 4u);
+  ASSERT_EQ(dos_->Seek(h, -1, 2, position), kOk);
+  EXPECT_EQ(position, 3u);
+  char buffer[8] = {};
+  ASSERT_EQ(dos_->Read(h, buffer, 8, n), kOk);
+  EXPECT_EQ(n, 1u);
+  EXPECT_EQ(buffer[0], '3');
+  ASSERT_EQ(dos_->Seek(h, -1, 0, position), kOk);  // a 32-bit pointer, as DOS kept it
+  EXPECT_EQ(position, 0xFFFFFFFFu);
+  EXPECT_EQ(dos_->Seek(h, 0, 3, position), kInvalidFunction);
+  ASSERT_EQ(dos_->Commit(h), kOk);
+  ASSERT_EQ(dos_->Close(h), kOk);
+  EXPECT_EQ(Get("C/F.DAT"), "0123");
+
+  ASSERT_EQ(dos_->Open("C:\\F.DAT", kOpenRead, h), kOk);
+  EXPECT_EQ(dos_->Write(h, "x", 1, n), kAccessDenied);
+  EXPECT_EQ(dos_->Close(h), kOk);
+  ASSERT_EQ(dos_->Open("C:\\F.DAT", kOpenWrite, h), kOk);
+  EXPECT_EQ(dos_->Read(h, buffer, 1, n), kAccessDenied);
+  EXPECT_EQ(dos_->Close(h), kOk);
+  EXPECT_EQ(dos_->CreateNew("C:\\f.dat", 0, h), kFileExists);
+  ASSERT_EQ(dos_->CreateNew("C:\\G.DAT", 0, h), kOk);
+  EXPECT_EQ(dos_->Close(h), kOk);
+}
+
+TEST_F(DosTest, SizesOfFourGigabytesAndMoreReadAsTheLargest) {
+  Put("C/huge.dat", "");
+  ASSERT_EQ(::truncate(Host("C/huge.dat").c_str(), (off_t{5} << 30)), 0);  // sparse
+  Handle h = -1;
+  ASSERT_EQ(dos_->Open("C:\\HUGE.DAT", kOpenRead, h), kOk);
+  std::uint32_t size = 0;
+  ASSERT_EQ(dos_->FileSize(h, size), kOk);
+  EXPECT_EQ(size, 4294967295u);
+  EXPECT_EQ(dos_->Close(h), kOk);
+  FindRecord record;
+  ASSERT_EQ(dos_->FindFirst("C:\\HUGE.DAT", 0, record), kOk);
+  EXPECT_EQ(record.size(), 4294967295u);
+}
+
+TEST_F(DosTest, NamesChange) {
+  Put("C/a/Mixed.Zip", "m");
+  fs::create_directories(Host("C/b"));
+  // Moved under its own name, a file keeps its host spelling.
+  ASSERT_EQ(dos_->Rename("C:\\A\\MIXED.ZIP", "C:\\B\\MIXED.ZIP"), kOk);
+  EXPECT_TRUE(fs::exists(Host("C/b/Mixed.Zip")));
+  ASSERT_EQ(dos_->Rename("C:\\B\\MIXED.ZIP", "C:\\B\\Other.zip"), kOk);
+  EXPECT_TRUE(fs::exists(Host("C/b/Other.zip")));
+  Put("C/b/taken.zip");
+  EXPECT_EQ(dos_->Rename("C:\\B\\OTHER.ZIP", "C:\\B\\TAKEN.ZIP"), kAccessDenied);
+  EXPECT_EQ(dos_->Rename("C:\\B\\OTHER.ZIP", "D:\\OTHER.ZIP"), kNotSameDevice);
+  EXPECT_EQ(dos_->Rename("C:\\B\\NONE.ZIP", "C:\\B\\X.ZIP"), kFileNotFound);
+  EXPECT_EQ(dos_->Rename("C:\\B\\OTHER.ZIP", "C:\\NODIR\\X.ZIP"), kPathNotFound);
+
+  ASSERT_EQ(dos_->MakeDirectory("C:\\B\\New"), kOk);
+  EXPECT_TRUE(fs::is_directory(Host("C/b/New")));
+  EXPECT_EQ(dos_->MakeDirectory("C:\\B\\NEW"), kAccessDenied);
+  EXPECT_EQ(dos_->MakeDirectory("C:\\NODIR\\NEW"), kPathNotFound);
+  ASSERT_EQ(dos_->ChangeDirectory("C:\\B\\NEW"), kOk);
+  EXPECT_EQ(dos_->RemoveDirectory("C:\\B\\NEW"), kCurrentDirectory);
+  ASSERT_EQ(dos_->ChangeDirectory(".."), kOk);
+  std::string dir;
+  ASSERT_EQ(dos_->CurrentDirectory(0, dir), kOk);
+  EXPECT_EQ(dir, "B");
+  EXPECT_EQ(dos_->RemoveDirectory("C:\\B"), kCurrentDirectory);
+  EXPECT_EQ(dos_->RemoveDirectory("NEW"), kOk);
+  EXPECT_EQ(dos_->RemoveDirectory("NEW"), kPathNotFound);
+  ASSERT_EQ(dos_->ChangeDirectory("D:\\"), kOk);
+  EXPECT_EQ(dos_->CurrentDrive(), 3);
+  EXPECT_EQ(dos_->host_cwd(), Host("D"));
+  EXPECT_EQ(dos_->RemoveDirectory("C:\\B"), kCurrentDirectory);  // each drive keeps its own
+  ASSERT_EQ(dos_->CurrentDirectory(3, dir), kOk);
+  EXPECT_EQ(dir, "B");
+  ASSERT_EQ(dos_->ChangeDirectory("C:\\"), kOk);
+  ASSERT_EQ(dos_->ChangeDirectory("D:\\"), kOk);
+  EXPECT_EQ(dos_->RemoveDirectory("C:\\B"), kAccessDenied);  // not empty
+  EXPECT_EQ(dos_->ChangeDirectory("C:\\B\\TAKEN.ZIP"), kPathNotFound);
+  EXPECT_EQ(dos_->Delete("C:\\B\\TAKEN.ZIP"), kOk);
+  EXPECT_EQ(dos_->Delete("C:\\B\\TAKEN.ZIP"), kFileNotFound);
+  EXPECT_EQ(dos_->Delete("C:\\B"), kAccessDenied);
+}
+
+TEST_F(DosTest, TimesArePackedAndSet) {
+  Put("C/t.txt", "t");
+  const PackedDateTime when{(13 << 11) | (45 << 5) | 15, (14 << 9) | (4 << 5) | 3};  // 1994-04-03 13:45:30
+  ASSERT_EQ(dos_->SetPathTime("C:\\T.TXT", when), kOk);
+  PackedDateTime read;
+  ASSERT_EQ(dos_->GetPathTime("C:\\T.TXT", read), kOk);
+  EXPECT_EQ(read.time, when.time);
+  EXPECT_EQ(read.date, when.date);
+  struct stat st {};
+  ASSERT_EQ(::stat(Host("C/t.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_sec, UnpackTime(when));
+
+  // A date set on a handle stays through the writes that follow it, as DOS kept it.
+  Handle h = -1;
+  ASSERT_EQ(dos_->Create("C:\\COPY.TXT", 0, h), kOk);
+  ASSERT_EQ(dos_->SetFileTime(h, when), kOk);
+  std::size_t n = 0;
+  ASSERT_EQ(dos_->Write(h, "later", 5, n), kOk);
+  ASSERT_EQ(dos_->GetFileTime(h, read), kOk);
+  EXPECT_EQ(read.date, when.date);
+  ASSERT_EQ(dos_->Close(h), kOk);
+  ASSERT_EQ(dos_->GetPathTime("C:\\COPY.TXT", read), kOk);
+  EXPECT_EQ(read.time, when.time);
+  EXPECT_EQ(read.date, when.date);
+}
+
+TEST_F(DosTest, SharingModesAndRecordLocks) {
+  Put("C/s.dat", std::string(100, 's'));
+  Handle first = -1, second = -1;
+  ASSERT_EQ(dos_->Open("C:\\S.DAT", kOpenRead | kShareDenyWrite, first), kOk);
+  EXPECT_EQ(dos_->Open("C:\\S.DAT", kOpenReadWrite | kShareDenyNone, second), kSharingViolation);
+  EXPECT_EQ(dos_->Open("C:\\S.DAT", kOpenWrite, second), kSharingViolation);
+  ASSERT_EQ(dos_->Open("C:\\S.DAT", kOpenRead | kShareDenyNone, second), kOk);
+  EXPECT_EQ(dos_->Close(second), kOk);
+  ASSERT_EQ(dos_->Close(first), kOk);
+
+  ASSERT_EQ(dos_->Open("C:\\S.DAT", kOpenReadWrite | kShareDenyNone, first), kOk);
+  EXPECT_EQ(dos_->Open("C:\\S.DAT", kOpenRead | kShareDenyWrite, second), kSharingViolation);
+  EXPECT_EQ(dos_->Open("C:\\S.DAT", kOpenRead | kShareDenyAll, second), kSharingViolation);
+  ASSERT_EQ(dos_->Open("C:\\S.DAT", kOpenReadWrite | kShareDenyNone, second), kOk);
+
+  // Record locks: exclusive between handles, released exactly as taken.
+  ASSERT_EQ(dos_->LockRegion(first, 10, 20), kOk);
+  EXPECT_EQ(dos_->LockRegion(second, 25, 10), kLockViolation);
+  EXPECT_EQ(dos_->LockRegion(first, 15, 1), kLockViolation);
+  ASSERT_EQ(dos_->LockRegion(second, 30, 10), kOk);
+  EXPECT_EQ(dos_->UnlockRegion(first, 10, 5), kLockViolation);
+  ASSERT_EQ(dos_->UnlockRegion(first, 10, 20), kOk);
+  ASSERT_EQ(dos_->LockRegion(second, 10, 20), kOk);
+  EXPECT_EQ(dos_->Close(second), kOk);
+  EXPECT_EQ(dos_->LockRegion(first, 10, 20), kOk);  // closing freed them
+  EXPECT_EQ(dos_->Close(first), kOk);
+
+  // A read-only handle's lock still keeps others out.
+  ASSERT_EQ(dos_->Open("C:\\S.DAT", kOpenRead | kShareDenyNone, first), kOk);
+  ASSERT_EQ(dos_->Open("C:\\S.DAT", kOpenRead | kShareDenyNone, second), kOk);
+  ASSERT_EQ(dos_->LockRegion(first, 0, 4), kOk);
+  EXPECT_EQ(dos_->LockRegion(second, 2, 4), kLockViolation);
+  EXPECT_EQ(dos_->Close(first), kOk);
+  EXPECT_EQ(dos_->Close(second), kOk);
+
+  // Sharing holds between processes' views too: a second DOS on the same files.
+  auto other = MakeDos(tmp_ / "C");
+  ASSERT_EQ(dos_->Open("C:\\S.DAT", kOpenReadWrite | kShareDenyAll, first), kOk);
+  EXPECT_EQ(other->Open("C:\\S.DAT", kOpenRead | kShareDenyNone, second), kSharingViolation);
+  EXPECT_EQ(dos_->Close(first), kOk);
+  ASSERT_EQ(other->Open("C:\\S.DAT", kOpenRead | kShareDenyNone, second), kOk);
+  EXPECT_EQ(other->Close(second), kOk);
+}
+
+TEST_F(DosTest, NamedLocks) {
+  auto other = MakeDos(tmp_ / "C");
+  bool acquired = false;
+  ASSERT_EQ(dos_->AcquireNamedLock("ZORV.NODE1", acquired), kOk);
+  EXPECT_TRUE(acquired);
+  ASSERT_EQ(other->AcquireNamedLock("ZORV.NODE1", acquired), kOk);
+  EXPECT_FALSE(acquired);
+  ASSERT_EQ(other->AcquireNamedLock("ZORV.NODE2", acquired), kOk);
+  EXPECT_TRUE(acquired);
+  ASSERT_EQ(dos_->ReleaseNamedLock("ZORV.NODE1"), kOk);
+  ASSERT_EQ(other->AcquireNamedLock("ZORV.NODE1", acquired), kOk);
+  EXPECT_TRUE(acquired);
+  EXPECT_TRUE(fs::exists(tmp_ / "locks" / "ZL5A4F52562E4E4F444531.LCK"));
+}
+
+TEST_F(DosTest, ReplacementsKeepOwnerAndModeAndTheOldFileOnFailure) {
+  Put("C/list.dir", "old");
+  ASSERT_EQ(::chmod(Host("C/list.dir").c_str(), 0640), 0);
+  ASSERT_EQ(::chown(Host("C/list.dir").c_str(), 1234, 2345), 0);  // the tests run as root
+  {
+    ReplaceFile file(*dos_, "C:\\LIST.DIR");
+    file.WriteLine("new");
+    file.Commit();
+  }
+  EXPECT_EQ(Get("C/list.dir"), "new\r\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(Host("C/list.dir").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(st.st_uid, 1234u);
+  EXPECT_EQ(st.st_gid, 2345u);
+  EXPECT_EQ(Names("C:\\*.*"), (List{"LIST.DIR"}));
+
+  // A commit that cannot be done leaves the old file, and the temporary file goes.
+  dos_->faults().io_faults.push_back({"list.dir", IoOp::kWrite, kWriteFault});
+  {
+    ReplaceFile file(*dos_, "C:\\LIST.DIR");
+    file.Write("lost");
+    try {
+      file.Commit();
+      ADD_FAILURE() << "the commit went through";
+    } catch (const DosFailure& failure) {
+      EXPECT_EQ(failure.code(), kWriteFault);
+      EXPECT_EQ(std::string(failure.what()), "cannot replace: C:\\LIST.DIR: DOS error 29 (Write fault)");
+    }
+  }
+  EXPECT_EQ(Get("C/list.dir"), "new\r\n");
+  EXPECT_EQ(Names("C:\\*.*"), (List{"LIST.DIR"}));
+  dos_->faults().io_faults.clear();
+
+  // Not committed: nothing changes.
+  {
+    ReplaceFile file(*dos_, "C:\\LIST.DIR");
+    file.Write("dropped");
+  }
+  EXPECT_EQ(Get("C/list.dir"), "new\r\n");
+  EXPECT_EQ(Names("C:\\*.*"), (List{"LIST.DIR"}));
+}
+
+TEST_F(DosTest, ASetOfReplacementsIsRenamedAfterAllAreWritten) {
+  Put("C/idx/Index.1", "one");
+  ReplaceFile first(*dos_, "C:\\IDX\\INDEX.1");
+  ReplaceFile second(*dos_, "C:\\IDX\\INDEX.2");  // new: just renamed in
+  first.Write("ONE");
+  second.Write("TWO");
+  EXPECT_NE(first.temp_path(), second.temp_path());
+  CommitAll({&first, &second});
+  EXPECT_EQ(Get("C/idx/Index.1"), "ONE");
+  EXPECT_EQ(Get("C/idx/INDEX.2"), "TWO");
+  EXPECT_EQ(Names("C:\\IDX\\*.*"), (List{"INDEX.1", "INDEX.2"}));
+}
+
+TEST_F(DosTest, AFullDiskIsAShortWrite) {
+  Handle h = -1;
+  ASSERT_EQ(dos_->Create("C:\\FULL.DAT", 0, h), kOk);
+  dos_->faults().bytes_left = 5;
+  std::size_t n = 0;
+  ASSERT_EQ(dos_->Write(h, "0123456789", 10, n), kOk);
+  EXPECT_EQ(n, 5u);
+  ASSERT_EQ(dos_->Write(h, "x", 1, n), kOk);
+  EXPECT_EQ(n, 0u);
+  EXPECT_EQ(dos_->Close(h), kOk);
+  EXPECT_EQ(Get("C/FULL.DAT"), "01234");
+
+  File file = File::Create(*dos_, "C:\\FULL2.DAT");
+  try {
+    file.Write("abc");
+    ADD_FAILURE() << "a short write passed";
+  } catch (const DosFailure& failure) {
+    EXPECT_EQ(failure.code(), kDiskFull);
+    EXPECT_EQ(std::string(failure.what()), "cannot write: C:\\FULL2.DAT: DOS error 39 (Insufficient disk space)");
+  }
+}
+
+TEST_F(DosTest, TheFaultSeam) {
+  Put("C/data.txt", "data");
+  Put("D/d.txt", "d");
+  Handle h = -1;
+  ASSERT_EQ(dos_->Open("C:\\DATA.TXT", kOpenRead, h), kOk);
+
+  dos_->faults().not_ready = {'c'};
+  FindRecord record;
+  EXPECT_EQ(dos_->FindFirst("C:\\*.*", 0, record), kNotReady);
+  EXPECT_EQ(dos_->Open("C:\\DATA.TXT", kOpenRead, h), kNotReady);
+  char buffer[4];
+  std::size_t n = 0;
+  EXPECT_EQ(dos_->Read(h, buffer, 4, n), kNotReady);
+  DiskSpace space;
+  EXPECT_EQ(dos_->DiskFree(3, space), kNotReady);
+  EXPECT_EQ(dos_->Open("D:\\D.TXT", kOpenRead, h), kOk) << "other drives still answer";
+  dos_->faults().not_ready.clear();
+  EXPECT_EQ(dos_->Read(h, buffer, 1, n), kOk);
+
+  dos_->faults().write_protected = {'C'};
+  Handle w = -1;
+  EXPECT_EQ(dos_->Create("C:\\NEW.TXT", 0, w), kWriteProtected);
+  EXPECT_EQ(dos_->Delete("C:\\DATA.TXT"), kWriteProtected);
+  EXPECT_EQ(dos_->Open("C:\\DATA.TXT", kOpenReadWrite, w), kWriteProtected);
+  EXPECT_EQ(dos_->MakeDirectory("C:\\X"), kWriteProtected);
+  std::string temp;
+  EXPECT_EQ(dos_->CreateReplacement("C:\\DATA.TXT", w, temp), kWriteProtected);
+  ASSERT_EQ(dos_->Open("C:\\DATA.TXT", kOpenRead, w), kOk);
+  EXPECT_EQ(dos_->Close(w), kOk);
+  dos_->faults().write_protected.clear();
+
+  dos_->faults().io_faults.push_back({"data.txt", IoOp::kRead, kReadFault});
+  ASSERT_EQ(dos_->Open("C:\\DATA.TXT", kOpenRead, w), kOk);
+  EXPECT_EQ(dos_->Read(w, buffer, 4, n), kReadFault);
+  EXPECT_EQ(dos_->Close(w), kOk);
+  dos_->faults().io_faults.clear();
+
+  dos_->faults().free_space = DiskSpace{32, 100, 512, 1000};
+  ASSERT_EQ(dos_->DiskFree(0, space), kOk);
+  EXPECT_EQ(space.free_clusters, 100);
+  EXPECT_FALSE(dos_->faults().empty());
+  dos_->faults().free_space.reset();
+  EXPECT_TRUE(dos_->faults().empty());
+  ASSERT_EQ(dos_->DiskFree(0, space), kOk);
+  EXPECT_EQ(space.bytes_per_sector, 512);
+  EXPECT_EQ(space.sectors_per_cluster, 32);
+  EXPECT_LE(space.free_clusters, space.total_clusters);
+  EXPECT_GT(space.total_clusters, 0);
+  EXPECT_EQ(dos_->Close(h), kOk);
+}
+
+TEST_F(DosTest, TheCriticalTrapKeepsTheFirstCriticalError) {
+  Handle h = -1;
+  dos_->ArmCriticalTrap();
+  EXPECT_EQ(dos_->Open("C:\\NOPE", kOpenRead, h), kFileNotFound);
+  EXPECT_EQ(dos_->RecordedCriticalError(), kOk);
+  dos_->faults().write_protected = {'C'};
+  EXPECT_EQ(dos_->Create("C:\\X", 0, h), kWriteProtected);
+  dos_->faults().not_ready = {'C'};
+  EXPECT_EQ(dos_->Open("C:\\X", kOpenRead, h), kNotReady);
+  EXPECT_EQ(dos_->RecordedCriticalError(), kWriteProtected);
+  dos_->DisarmCriticalTrap();
+  EXPECT_EQ(dos_->RecordedCriticalError(), kOk);
+  EXPECT_EQ(dos_->Open("C:\\X", kOpenRead, h), kNotReady);
+  EXPECT_EQ(dos_->RecordedCriticalError(), kOk);  // disarmed: nothing kept
+  dos_->ArmCriticalTrap();
+  EXPECT_EQ(dos_->RecordedCriticalError(), kOk);
+}
+
+}  // namespace
+}  // namespace platform::dos
