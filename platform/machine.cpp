@@ -7,7 +7,6 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/dos/file.h"
 
 namespace platform {
 
@@ -46,35 +45,8 @@ std::unique_ptr<Machine> Machine::FromProcess() {
                                    std::move(console));
 }
 
-namespace {
-
-// One line for a file failure: what was done, the file, and DOS's code with its text.
-std::string DosFailureLine(const dos::DosFailure& failure) {
-  std::string line = failure.what();
-  if (!failure.file().empty() && line.find(failure.file()) == std::string::npos) {
-    line += ": ";
-    line += failure.file();
-  }
-  const std::string code = "DOS error " + std::to_string(failure.code());
-  if (line.find(code) == std::string::npos) {
-    line += ": " + code;
-    const std::string_view text = dos::ErrorText(failure.code());
-    if (!text.empty()) {
-      line += " (";
-      line += text;
-      line += ")";
-    }
-  }
-  return line;
-}
-
-}  // namespace
-
-std::string FailureLine(const std::exception& failure) {
-  if (const auto* dos_failure = dynamic_cast<const dos::DosFailure*>(&failure))
-    return DosFailureLine(*dos_failure);
-  return failure.what();
-}
+// A DosFailure's text already says what was done, on which file, and DOS's code with its text.
+std::string FailureLine(const std::exception& failure) { return failure.what(); }
 
 namespace {
 

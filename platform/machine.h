@@ -38,7 +38,7 @@ class Machine {
   std::optional<int> fixed_exit_code() const { return exit_code_; }
 
   // Set when SIGINT, SIGTERM or SIGHUP arrived; the console also delivers it as an ESC key.
-  bool interrupted() const { return interrupted_.load(); }
+  bool interrupted() const { return interrupted_.load() || console_->interrupted(); }
   void Interrupt() { interrupted_ = true; }
 
  private:

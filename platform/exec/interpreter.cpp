@@ -447,9 +447,8 @@ std::string Interpreter::FindProgram(std::string_view name) const {
 }
 
 int Interpreter::RunShell() {
-  // TODO(console): hand the terminal over (leave raw mode and the alternate screen) and take it
-  // back afterwards once the console offers that; until then what is drawn is at least shown.
-  console_.Flush();
+  // The shell gets the terminal as the user left it before we started, and we take it back redrawn.
+  console_.Suspend();
   std::string shell = env_.Get("SHELL").value_or("");
   if (shell.empty()) shell = "/bin/sh";
 
@@ -468,6 +467,7 @@ int Interpreter::RunShell() {
   const int code = rc == 0 ? WaitFor(pid) : -1;
   ::sigaction(SIGINT, &old_int, nullptr);
   ::sigaction(SIGQUIT, &old_quit, nullptr);
+  console_.Resume();
   return code;
 }
 

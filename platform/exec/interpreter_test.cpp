@@ -21,7 +21,8 @@ namespace fs = std::filesystem;
 
 // Started by the interpreter under a DOS program name (a link to this test binary), the binary
 // is the child: it writes what it received to $ZORV_EXEC_TEST_LOG, copies its input to its
-// output, says $ZORV_EXEC_TEST_SAY, and ends with $ZORV_EXEC_TEST_EXIT.
+// output (unless $ZORV_EXEC_TEST_NO_INPUT), says $ZORV_EXEC_TEST_SAY, and ends with
+// $ZORV_EXEC_TEST_EXIT.
 [[noreturn]] void BeTheChild(const char* log_path, int argc, char** argv) {
   std::ofstream log(log_path, std::ios::app | std::ios::binary);
   log << "program=" << fs::path(argv[0]).filename().string() << "\n";
@@ -32,8 +33,10 @@ namespace fs = std::filesystem;
   log << "stdin_tty=" << ::isatty(0) << "\n";
   for (int i = 1; i < argc; ++i) log << "arg=" << argv[i] << "\n";
   log.close();
-  std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-  std::cout << input;
+  if (std::getenv("ZORV_EXEC_TEST_NO_INPUT") == nullptr) {
+    std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+    std::cout << input;
+  }
   if (const char* say = std::getenv("ZORV_EXEC_TEST_SAY")) std::cout << say;
   std::cout.flush();
   const char* code = std::getenv("ZORV_EXEC_TEST_EXIT");
@@ -297,6 +300,20 @@ TEST_F(InterpreterTest, DosPathWithoutZorvPath) {
 
   Install("C:\\BIN2\\STANDIN.EXE");
   EXPECT_EQ(exec().FindProgram("STANDIN"), "C:\\BIN2\\STANDIN.EXE");
+}
+
+TEST_F(InterpreterTest, ShellIsTheUsersInteractiveShell) {
+  Install("C:\\SHELLS\\MYSHELL");
+  board_.env().Set("SHELL", board_.Host("C:\\SHELLS\\MYSHELL").string());
+  board_.env().Set("ZORV_EXEC_TEST_NO_INPUT", "1");
+  board_.env().Set("ZORV_EXEC_TEST_EXIT", "4");
+  EXPECT_EQ(exec().RunShell(), 4);
+  EXPECT_EQ(LogValues("program"), std::vector<std::string>{"MYSHELL"});
+  EXPECT_EQ(LogValues("arg"), std::vector<std::string>{"-i"});
+  EXPECT_EQ(LogValues("cwd"), std::vector<std::string>{board_.Host("C:\\WORK").string()});
+
+  board_.env().Set("SHELL", board_.Host("C:\\SHELLS\\NONE").string());
+  EXPECT_EQ(exec().RunShell(), -1);
 }
 
 TEST(StandinDirectory, EnvironmentElseBesideTheExecutable) {
