@@ -7,11 +7,34 @@ platform::ItemOptions PairItemOptions() {
   options.delimiters = ",";
   options.quotes = true;
   options.ctrl_z_ends = true;
-  options.empty_line_is_item = false;
+  // Empty lines never reach the reader (WithoutEmptyLines), so every line end it sees closes an
+  // item, the empty one behind a trailing comma included.
+  options.empty_line_is_item = true;
   return options;
 }
 
-PairReader::PairReader(std::string_view bytes) : items_(bytes, PairItemOptions()) {}
+std::string WithoutEmptyLines(std::string_view bytes) {
+  bytes = bytes.substr(0, bytes.find('\x1A'));
+  std::string text;
+  text.reserve(bytes.size());
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    std::size_t end = bytes.find_first_of("\r\n", at);
+    if (end == std::string_view::npos) end = bytes.size();
+    const std::string_view line = bytes.substr(at, end - at);
+    if (line.find_first_not_of(' ') != std::string_view::npos) {
+      text += line;
+      text += '\n';
+    }
+    // CR LF, LF and a lone CR each end a line.
+    at = end;
+    if (at < bytes.size() && bytes[at] == '\r') ++at;
+    if (at < bytes.size() && bytes[at] == '\n') ++at;
+  }
+  return text;
+}
+
+PairReader::PairReader(std::string_view bytes) : text_(WithoutEmptyLines(bytes)), items_(text_, PairItemOptions()) {}
 
 PairReader::Result PairReader::Next(std::string& first, std::string& second) {
   if (!items_.NextText(first)) return Result::kEnd;

@@ -14,9 +14,13 @@
 namespace tally {
 
 // How both files are read: items end at a comma or a line end, blanks before an item are passed
-// over, a leading double quote groups an item up to the next quote, Ctrl-Z ends the text, and
-// empty lines between records are passed over rather than read as empty items.
+// over, a leading double quote groups an item up to the next quote, Ctrl-Z ends the text.
 platform::ItemOptions PairItemOptions();
+
+// The text the pairs are read from: the bytes up to Ctrl-Z without their empty (or blank) lines,
+// so that empty lines between records are passed over, while a comma at a line's end still
+// gives the empty item behind it ("A.ZIP," is a record with an empty count).
+std::string WithoutEmptyLines(std::string_view bytes);
 
 // Item pairs of a download count list (name, count) or a magic name file (magic name, file
 // name), both items as text. The pairs run across line ends, as the items do.
@@ -28,13 +32,15 @@ class PairReader {
     kUnpaired,  // the last record has its first item only
   };
 
-  // `bytes` (the file read whole) must outlive the reader.
   explicit PairReader(std::string_view bytes);
+  PairReader(const PairReader&) = delete;
+  PairReader& operator=(const PairReader&) = delete;
   Result Next(std::string& first, std::string& second);
   // Pairs read so far; the number of the pair Next gave last.
   std::size_t pairs_read() const { return pairs_; }
 
  private:
+  std::string text_;  // read by items_
   platform::ItemReader items_;
   std::size_t pairs_ = 0;
 };
