@@ -5,6 +5,6 @@
 namespace listward {
 
 // The alphabetical listing is not written yet.
-void WriteAlphaListing(Run&, std::size_t) {}
+void WriteAlphaListing(RunState&, std::size_t) {}
 
 }  // namespace listward

@@ -6,10 +6,10 @@
 
 namespace listward {
 
-struct Run;
+struct RunState;
 
 // Phase 11 for list k (from 0), its last step: the listing of that list finished and in place;
 // does nothing unless FMSALPHA is set.
-void WriteAlphaListing(Run& run, std::size_t k);
+void WriteAlphaListing(RunState& run, std::size_t k);
 
 }  // namespace listward

@@ -5,6 +5,6 @@
 namespace listward {
 
 // The bulletin is not written yet.
-void WriteOfflineBulletin(Run&) {}
+void WriteOfflineBulletin(RunState&) {}
 
 }  // namespace listward

@@ -4,9 +4,9 @@
 
 namespace listward {
 
-struct Run;
+struct RunState;
 
 // Phase 3: runs when date checking put at least one file on the warning list.
-void WriteOfflineBulletin(Run& run);
+void WriteOfflineBulletin(RunState& run);
 
 }  // namespace listward

@@ -36,7 +36,7 @@ void AddPair(std::vector<CodePair>& pairs, std::string_view value, bool director
   pairs.push_back(std::move(pair));
 }
 
-void SetWorkDir(Run& run, std::string value) {
+void SetWorkDir(RunState& run, std::string value) {
   Settings& s = run.settings;
   if (!value.empty() && value.back() == '\\') value.pop_back();
   int error = 0;
@@ -76,7 +76,7 @@ void SetDupePath(Settings& s, std::string value) {
   s.fms_dupe_path = std::move(value);
 }
 
-void StartFileSpec(Run& run, std::string value) {
+void StartFileSpec(RunState& run, std::string value) {
   auto& console = run.console;
   const int column = console.Pos();
   if (column <= 78) {
@@ -93,28 +93,28 @@ enum class Value { kUpper, kAsWritten, kNone };
 struct Key {
   std::string_view text;
   Value value;
-  void (*apply)(Run& run, std::string value);
+  void (*apply)(RunState& run, std::string value);
 };
 
-#define SETTING(member) [](Run& run, std::string value) { run.settings.member = std::move(value); }
-#define FLAG(member) [](Run& run, std::string) { run.settings.member = true; }
-#define NUMBER(member) [](Run& run, std::string value) { run.settings.member = NumberValue(value); }
-#define LIST(member) [](Run& run, std::string value) { run.settings.member.push_back(std::move(value)); }
+#define SETTING(member) [](RunState& run, std::string value) { run.settings.member = std::move(value); }
+#define FLAG(member) [](RunState& run, std::string) { run.settings.member = true; }
+#define NUMBER(member) [](RunState& run, std::string value) { run.settings.member = NumberValue(value); }
+#define LIST(member) [](RunState& run, std::string value) { run.settings.member.push_back(std::move(value)); }
 
 // In the order they are tested; every key a line's start matches is applied.
 const std::array<Key, 45> kKeys{{
     {"LOGFILE", Value::kUpper,
-     [](Run& run, std::string value) {
+     [](RunState& run, std::string value) {
        run.settings.log_file = value;
        run.log.SetFile(std::move(value));
        run.log.Write('+', "Begin LISTWARD version " + std::string(kVersion));
      }},
     {"LOGLEVEL", Value::kUpper,
-     [](Run& run, std::string value) {
+     [](RunState& run, std::string value) {
        run.settings.log_level = NumberValue(value);
        run.log.SetLevel(run.settings.log_level);
      }},
-    {"WORKDIR", Value::kUpper, [](Run& run, std::string value) { SetWorkDir(run, std::move(value)); }},
+    {"WORKDIR", Value::kUpper, [](RunState& run, std::string value) { SetWorkDir(run, std::move(value)); }},
     {"USEEMS", Value::kNone, FLAG(use_ems)},
     {"USEXMS", Value::kNone, FLAG(use_xms)},
     {"NOSWAP", Value::kNone, FLAG(no_swap)},
@@ -126,20 +126,20 @@ const std::array<Key, 45> kKeys{{
     {"TABFILE", Value::kUpper, SETTING(tab_file)},
     {"WRITEMODE", Value::kUpper, SETTING(write_mode)},
     {"MAKEQDX", Value::kNone,
-     [](Run& run, std::string) {
+     [](RunState& run, std::string) {
        run.settings.make_qdx = true;
        run.settings.name_record_length = 21;
      }},
     {"CDROMDRIVE", Value::kUpper,
-     [](Run& run, std::string value) {
+     [](RunState& run, std::string value) {
        run.settings.cdrom = true;
        run.settings.cdrom_drives.push_back(std::move(value));
      }},
     {"FILENAMEEXCLUDE", Value::kUpper, LIST(filename_exclude)},
     {"DIRECTORYEXCLUDE", Value::kUpper, LIST(directory_exclude)},
     {"NEVERDELETE", Value::kUpper, LIST(never_delete)},
-    {"FILESPEC", Value::kUpper, [](Run& run, std::string value) { StartFileSpec(run, std::move(value)); }},
-    {"BULLETINFILE", Value::kUpper, [](Run& run, std::string value) { SetBulletin(run.settings, value); }},
+    {"FILESPEC", Value::kUpper, [](RunState& run, std::string value) { StartFileSpec(run, std::move(value)); }},
+    {"BULLETINFILE", Value::kUpper, [](RunState& run, std::string value) { SetBulletin(run.settings, value); }},
     {"DIRSTRING", Value::kUpper, SETTING(dir_string)},
     {"FILEDIR", Value::kUpper, LIST(file_dirs)},
     {"FMSFILE", Value::kUpper, LIST(fms_files)},
@@ -150,32 +150,32 @@ const std::array<Key, 45> kKeys{{
     {"FMSDATE", Value::kAsWritten, SETTING(fms_date)},
     {"DATESEPARATOR", Value::kAsWritten, SETTING(date_separator)},
     {"FMSMISSING", Value::kAsWritten, SETTING(fms_missing)},
-    {"FMSDUPEPATH", Value::kAsWritten, [](Run& run, std::string value) { SetDupePath(run.settings, std::move(value)); }},
+    {"FMSDUPEPATH", Value::kAsWritten, [](RunState& run, std::string value) { SetDupePath(run.settings, std::move(value)); }},
     {"UNKNOWNDESC", Value::kAsWritten, SETTING(unknown_desc)},
     {"FILEID", Value::kAsWritten,
-     [](Run& run, std::string value) {
+     [](RunState& run, std::string value) {
        run.settings.file_id = std::move(value);
        run.settings.file_id_flag = true;
      }},
     {"GIF", Value::kNone, FLAG(gif)},
     {"KEEPEXTENDED", Value::kNone, FLAG(keep_extended)},
     {"MAXEXTENDEDLINES", Value::kUpper,
-     [](Run& run, std::string value) {
+     [](RunState& run, std::string value) {
        // The extended-line table holds 199 lines; a negative limit allows none.
        const int n = NumberValue(value);
        run.settings.max_extended_lines = n >= 200 ? 199 : n < 0 ? 0 : n;
      }},
     {"FMSCATCODE", Value::kAsWritten, SETTING(fms_cat_code)},
     {"CATEGORYCHANGE", Value::kAsWritten,
-     [](Run& run, std::string value) { AddPair(run.settings.category_change, value, false); }},
+     [](RunState& run, std::string value) { AddPair(run.settings.category_change, value, false); }},
     {"CATEGORYDIRCHANGE", Value::kAsWritten,
-     [](Run& run, std::string value) { AddPair(run.settings.category_dir_change, value, true); }},
+     [](RunState& run, std::string value) { AddPair(run.settings.category_dir_change, value, true); }},
     {"FMSDESCLEN", Value::kUpper, NUMBER(fms_desc_len)},
     {"FMSEXTRA ", Value::kUpper, NUMBER(fms_extra)},
     {"FMSCATLEN", Value::kUpper, NUMBER(fms_cat_len)},
-    {"ZIPCOMMAND", Value::kAsWritten, [](Run& run, std::string value) { run.settings.zip_command = value + " "; }},
-    {"ARCCOMMAND", Value::kAsWritten, [](Run& run, std::string value) { run.settings.arc_command = value + " "; }},
-    {"PAKCOMMAND", Value::kAsWritten, [](Run& run, std::string value) { run.settings.pak_command = value + " "; }},
+    {"ZIPCOMMAND", Value::kAsWritten, [](RunState& run, std::string value) { run.settings.zip_command = value + " "; }},
+    {"ARCCOMMAND", Value::kAsWritten, [](RunState& run, std::string value) { run.settings.arc_command = value + " "; }},
+    {"PAKCOMMAND", Value::kAsWritten, [](RunState& run, std::string value) { run.settings.pak_command = value + " "; }},
 }};
 
 #undef SETTING
@@ -188,7 +188,7 @@ bool Matches(std::string_view line, std::string_view key) {
 }
 
 // The label, a run of dots ending in a blank to column 50, and the value from column 51.
-void EchoLine(Run& run, std::string_view label, std::string_view value) {
+void EchoLine(RunState& run, std::string_view label, std::string_view value) {
   auto& console = run.console;
   console.Color(10, 0);
   console.Print(label);
@@ -199,7 +199,7 @@ void EchoLine(Run& run, std::string_view label, std::string_view value) {
   console.PrintLine(value);
 }
 
-void LogSetting(Run& run, std::string_view text) { run.log.Write(':', text, LogClass::kDetail); }
+void LogSetting(RunState& run, std::string_view text) { run.log.Write(':', text, LogClass::kDetail); }
 
 }  // namespace
 
@@ -234,7 +234,7 @@ int NumberValue(std::string_view value) {
   return static_cast<int>(rounded);
 }
 
-void ApplyConfigLine(Run& run, std::string_view line) {
+void ApplyConfigLine(RunState& run, std::string_view line) {
   if (line.empty() || line[0] == '*' || line[0] == ';') return;
   for (const Key& key : kKeys) {
     if (!Matches(line, key.text)) continue;
@@ -254,7 +254,7 @@ std::string RefusedSetting(const Settings& s) {
   return {};
 }
 
-void ApplyAfterReading(Run& run) {
+void ApplyAfterReading(RunState& run) {
   Settings& s = run.settings;
   if (s.unknown_desc.size() > static_cast<std::size_t>(s.fms_desc_len))
     s.unknown_desc.resize(static_cast<std::size_t>(s.fms_desc_len));
@@ -295,7 +295,7 @@ void ApplyAfterReading(Run& run) {
   }
 }
 
-void ShowSettings(Run& run) {
+void ShowSettings(RunState& run) {
   const Settings& s = run.settings;
   const bool list = !run.current_list.empty();
   const std::string n = std::to_string(s.file_specs.size());

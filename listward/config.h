@@ -9,7 +9,7 @@
 
 namespace listward {
 
-struct Run;
+struct RunState;
 
 // One FILESPEC entry (given as a line, or added by the sub-directory walk).
 struct FileSpec {
@@ -100,16 +100,16 @@ int NumberValue(std::string_view value);
 
 // Applies one configuration line: skipped when empty or beginning "*" or ";", else every key of
 // the table that the line's start matches (without regard to case) is applied, in table order.
-void ApplyConfigLine(Run& run, std::string_view line);
+void ApplyConfigLine(RunState& run, std::string_view line);
 
 // The settings that no run can use, refused before anything is written: one line saying which,
 // or empty when all is well.
 std::string RefusedSetting(const Settings& settings);
 
 // The rules applied once the whole file is read.
-void ApplyAfterReading(Run& run);
+void ApplyAfterReading(RunState& run);
 
 // The settings echo on the screen and its ":" log lines.
-void ShowSettings(Run& run);
+void ShowSettings(RunState& run);
 
 }  // namespace listward

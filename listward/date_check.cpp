@@ -5,6 +5,6 @@
 namespace listward {
 
 // Date checking is not written yet: nothing is moved and nobody is warned.
-void CheckDates(Run&) {}
+void CheckDates(RunState&) {}
 
 }  // namespace listward

@@ -7,7 +7,7 @@
 
 namespace listward {
 
-struct Run;
+struct RunState;
 
 // A file on the warning list: its 12-character name field and its days left (" 5", "-2").
 struct OfflineWarning {
@@ -20,6 +20,6 @@ struct DateCheckState {
 };
 
 // Phase 2: runs with MAKEQDX, offline moving and a usable name-file backup.
-void CheckDates(Run& run);
+void CheckDates(RunState& run);
 
 }  // namespace listward

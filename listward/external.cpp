@@ -8,7 +8,7 @@
 
 namespace listward {
 
-platform::exec::CommandResult RunExternal(Run& run, std::string_view command_line) {
+platform::exec::CommandResult RunExternal(RunState& run, std::string_view command_line) {
   if (command_line.size() > kMaxExternalCommand) {
     platform::exec::CommandResult result;
     result.error = platform::exec::kCommandTooLong;

@@ -9,7 +9,7 @@
 
 namespace listward {
 
-struct Run;
+struct RunState;
 
 // The longest command line an outside program is handed.
 inline constexpr std::size_t kMaxExternalCommand = 115;
@@ -19,6 +19,6 @@ inline constexpr std::size_t kMaxExternalCommand = 115;
 // swap settings (USEEMS, USEXMS, NOSWAP, the swap directory) have no effect here: the program
 // runs beside LISTWARD. The result says whether it ran and how it ended; beyond the long line,
 // nothing is reported here, the callers judge the effect.
-platform::exec::CommandResult RunExternal(Run& run, std::string_view command_line);
+platform::exec::CommandResult RunExternal(RunState& run, std::string_view command_line);
 
 }  // namespace listward

@@ -12,7 +12,7 @@ namespace listward {
 
 namespace {
 
-bool Exists(Run& run, const std::string& path, std::uint32_t& size) {
+bool Exists(RunState& run, const std::string& path, std::uint32_t& size) {
   int error = 0;
   run.services.FindFirst(path, 0, error);
   if (error != 0) return false;
@@ -20,7 +20,7 @@ bool Exists(Run& run, const std::string& path, std::uint32_t& size) {
   return true;
 }
 
-[[noreturn]] void BackupFailed(Run& run, const Backup& backup, int error) {
+[[noreturn]] void BackupFailed(RunState& run, const Backup& backup, int error) {
   std::string text = "Backup of " + backup.file + " to " + backup.backup + " failed";
   text += error != 0 ? " (error " + std::to_string(error) + ")" : " (copy incomplete)";
   auto& console = run.console;
@@ -35,7 +35,7 @@ bool Exists(Run& run, const std::string& path, std::uint32_t& size) {
 
 // Copies a file to its backup when it exists; a backup left by an earlier run is removed when
 // there is nothing to back up, so no later phase takes it for this run's.
-void BackUp(Run& run, Backup& backup) {
+void BackUp(RunState& run, Backup& backup) {
   backup.backup = BackupName(backup.file);
   backup.made = false;
   std::uint32_t size = 0;
@@ -68,7 +68,7 @@ std::string WorkFileName(const Settings& settings) {
   return directory + name + ".WRK";
 }
 
-void MakeBackups(Run& run) {
+void MakeBackups(RunState& run) {
   Settings& s = run.settings;
   run.work_file = WorkFileName(s);
 

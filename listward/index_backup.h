@@ -8,7 +8,7 @@
 
 namespace listward {
 
-struct Run;
+struct RunState;
 
 // The backup of a file: its drive and directory, its name part and ".BAK".
 std::string BackupName(std::string path);
@@ -19,6 +19,6 @@ std::string WorkFileName(const Settings& settings);
 
 // Makes the backups. A copy that fails, or that does not come out as long as its file, ends the
 // run (RunStopped) with one "!" line, before anything has been removed.
-void MakeBackups(Run& run);
+void MakeBackups(RunState& run);
 
 }  // namespace listward

@@ -5,10 +5,10 @@
 namespace listward {
 
 // The index build is not written yet: each phase leaves the index as it stands.
-void ApplyWriteMode(Run&) {}
-void SortIndex(Run&) {}
-void BuildNameFile(Run&) {}
-void WriteTabFile(Run&) {}
-void ReIndex(Run&) {}
+void ApplyWriteMode(RunState&) {}
+void SortIndex(RunState&) {}
+void BuildNameFile(RunState&) {}
+void WriteTabFile(RunState&) {}
+void ReIndex(RunState&) {}
 
 }  // namespace listward

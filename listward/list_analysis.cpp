@@ -5,6 +5,6 @@
 namespace listward {
 
 // The list analysis is not written yet.
-void AnalyseList(Run&, std::size_t) {}
+void AnalyseList(RunState&, std::size_t) {}
 
 }  // namespace listward

@@ -6,9 +6,9 @@
 
 namespace listward {
 
-struct Run;
+struct RunState;
 
 // Phase 11, second step for list k (from 0), right after its backup.
-void AnalyseList(Run& run, std::size_t k);
+void AnalyseList(RunState& run, std::size_t k);
 
 }  // namespace listward

@@ -5,7 +5,7 @@
 namespace listward {
 
 // The list rebuild is not written yet; the lists are left as they are.
-void AssignListNumbers(Run&) {}
-void RebuildList(Run&, std::size_t) {}
+void AssignListNumbers(RunState&) {}
+void RebuildList(RunState&, std::size_t) {}
 
 }  // namespace listward

@@ -6,12 +6,12 @@
 
 namespace listward {
 
-struct Run;
+struct RunState;
 
 // Phase 10, second half: the list-number pass (with two or more FMSFILE lists).
-void AssignListNumbers(Run& run);
+void AssignListNumbers(RunState& run);
 
 // Phase 11 for list k (from 0): new entries, date sorting, extended lines and the list written.
-void RebuildList(Run& run, std::size_t k);
+void RebuildList(RunState& run, std::size_t k);
 
 }  // namespace listward

@@ -5,6 +5,6 @@
 namespace listward {
 
 // The list index file is not written yet.
-void WriteListIndex(Run&, std::size_t) {}
+void WriteListIndex(RunState&, std::size_t) {}
 
 }  // namespace listward

@@ -5,9 +5,9 @@
 
 namespace listward {
 
-struct Run;
+struct RunState;
 
 // Phase 11 for list k (from 0), after the list is written; does nothing unless FMSINDEX is set.
-void WriteListIndex(Run& run, std::size_t k);
+void WriteListIndex(RunState& run, std::size_t k);
 
 }  // namespace listward

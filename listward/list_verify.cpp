@@ -5,7 +5,7 @@
 namespace listward {
 
 // List verification and list backups are not written yet; the lists are left alone.
-void VerifyFirstList(Run&) {}
-void BackUpList(Run&, std::size_t) {}
+void VerifyFirstList(RunState&) {}
+void BackUpList(RunState&, std::size_t) {}
 
 }  // namespace listward

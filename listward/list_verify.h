@@ -6,13 +6,13 @@
 
 namespace listward {
 
-struct Run;
+struct RunState;
 
 // Phase 10, first half: verification of the first FMSFILE list.
-void VerifyFirstList(Run& run);
+void VerifyFirstList(RunState& run);
 
 // Phase 11, first step for list k (from 0): its backup (and the alphabetical listing's), and the
-// names of its work files; sets Run::list_backup, alpha_backup and list_work_files.
-void BackUpList(Run& run, std::size_t k);
+// names of its work files; sets RunState::list_backup, alpha_backup and list_work_files.
+void BackUpList(RunState& run, std::size_t k);
 
 }  // namespace listward

@@ -16,7 +16,7 @@ constexpr int kChecksPerReading = 64;
 constexpr std::int64_t kDrawIntervalUs = 100'000;
 }  // namespace
 
-void ProgressSpinner(Run& run) {
+void ProgressSpinner(RunState& run) {
   Progress& p = run.progress;
   if (++p.spinner_calls % 4 != 0) return;
   p.spinner_calls = 0;
@@ -29,16 +29,17 @@ void ProgressSpinner(Run& run) {
   }
 }
 
-void PollAbortKey(Run& run) {
-  if (run.machine.interrupted()) throw RunAborted{RunAborted::kEscape};
+void PollAbortKey(RunState& run) {
   auto& console = run.console;
-  if (!console.KeyWait(std::chrono::milliseconds(0))) return;
-  if (console.ReadKey().ch == 27) throw RunAborted{RunAborted::kEscape};
+  if (console.KeyWait(std::chrono::milliseconds(0)) && console.ReadKey().ch == 27)
+    throw RunAborted{RunAborted::kEscape};
+  // A signal that came while the key sat in the buffer, or during the wait itself.
+  if (run.machine.interrupted()) throw RunAborted{RunAborted::kEscape};
 }
 
-void ForgetDriveSpace(Run& run) { run.progress.space_drive = 0; }
+void ForgetDriveSpace(RunState& run) { run.progress.space_drive = 0; }
 
-void CheckDriveSpace(Run& run, std::string_view drive, std::int64_t bytes) {
+void CheckDriveSpace(RunState& run, std::string_view drive, std::int64_t bytes) {
   Progress& p = run.progress;
   const char letter = drive.empty() ? 0 : Upper(drive.substr(0, 1))[0];
   auto read = [&] {
@@ -64,7 +65,7 @@ void CheckDriveSpace(Run& run, std::string_view drive, std::int64_t bytes) {
   throw RunAborted{RunAborted::kDriveFull};
 }
 
-LiveCount::LiveCount(Run& run, int column)
+LiveCount::LiveCount(RunState& run, int column)
     : run_(run), column_(column), row_(run.console.CsrLin()) {}
 
 void LiveCount::Show(long long n) {

@@ -8,7 +8,7 @@
 
 namespace listward {
 
-struct Run;
+struct RunState;
 
 // The spinner's call counter and the free-space figure last read.
 struct Progress {
@@ -20,17 +20,17 @@ struct Progress {
 
 // Advances the spinner: every fourth call prints one "─" at the cursor; past column 78 the row
 // is blanked from column 10 and the spinner starts again there.
-void ProgressSpinner(Run& run);
+void ProgressSpinner(RunState& run);
 
 // Looks at the keyboard without waiting: ESC (or an interrupt signal, which the console also
 // delivers as ESC) aborts the run; any other key is read and ignored.
-void PollAbortKey(Run& run);
+void PollAbortKey(RunState& run);
 
 // Aborts the run with "Out of Drive Space" when the drive named by the text's first letter has
 // fewer free bytes than asked for, or cannot be read. The figure is re-read at every new
 // directory (ForgetDriveSpace), every 64 checks, and always before the run is aborted on it.
-void CheckDriveSpace(Run& run, std::string_view drive, std::int64_t bytes);
-void ForgetDriveSpace(Run& run);
+void CheckDriveSpace(RunState& run, std::string_view drive, std::int64_t bytes);
+void ForgetDriveSpace(RunState& run);
 
 // A running count shown at a fixed column of the cursor's row in colour 14, rewritten in place.
 // Drawing every value of a count that runs through thousands of files would be most of a phase's
@@ -39,13 +39,13 @@ void ForgetDriveSpace(Run& run);
 // the cursor behind the number.
 class LiveCount {
  public:
-  LiveCount(Run& run, int column);  // column from 1
+  LiveCount(RunState& run, int column);  // column from 1
   void Show(long long n);
   void Draw(long long n);
   int column() const { return column_; }
 
  private:
-  Run& run_;
+  RunState& run_;
   int column_;
   int row_;
   std::int64_t last_draw_us_ = 0;

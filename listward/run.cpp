@@ -25,21 +25,21 @@ namespace {
 
 constexpr std::uint32_t kBadgeDelay = 100;
 
-std::string TimeNow(Run& run) {
+std::string TimeNow(RunState& run) {
   const platform::DateTime now = run.machine.clock().Now();
   char text[16];
   std::snprintf(text, sizeof text, "%02d:%02d:%02d", now.hour % 100, now.minute % 100, now.second % 100);
   return text;
 }
 
-void Say(Run& run, std::string_view text, int foreground, int background = 0) {
+void Say(RunState& run, std::string_view text, int foreground, int background = 0) {
   run.console.Color(foreground, background);
   run.console.Print(text);
 }
 
 // A badge slides along the cursor's row from column `from` down to column 1, erasing the cell it
 // leaves behind it.
-void SlideBadge(Run& run, std::string_view badge, std::uint8_t attribute, int from) {
+void SlideBadge(RunState& run, std::string_view badge, std::uint8_t attribute, int from) {
   auto& console = run.console;
   const int row = console.CsrLin() - 1;
   for (int b = from; b >= 1; --b) {
@@ -49,7 +49,7 @@ void SlideBadge(Run& run, std::string_view badge, std::uint8_t attribute, int fr
   }
 }
 
-void ShowTitle(Run& run) {
+void ShowTitle(RunState& run) {
   auto& console = run.console;
   console.Cls();
   Say(run, "LISTWARD v" + std::string(kVersion) + "  File areas, FFS index and FMS lists of the ZORV host", 11, 1);
@@ -70,14 +70,14 @@ void ShowTitle(Run& run) {
   PrintBlankLines(console, 2);
 }
 
-void RemoveIfThere(Run& run, const std::string& path) {
+void RemoveIfThere(RunState& run, const std::string& path) {
   if (path.empty()) return;
   int ignored = 0;
   run.services.DeleteFile(path, ignored);
 }
 
 // Puts a file back from this run's backup; the backup goes only once the copy is back in place.
-void Restore(Run& run, Backup& backup) {
+void Restore(RunState& run, Backup& backup) {
   if (!backup.made) return;
   run.log.WriteQuietly('+', "Restoring " + backup.file, LogClass::kDetail);
   Say(run, "Restoring ", 6);
@@ -97,7 +97,7 @@ void Restore(Run& run, Backup& backup) {
 }
 
 // New index files not yet renamed into place are dropped: the previous index stays.
-void DiscardNewIndex(Run& run) {
+void DiscardNewIndex(RunState& run) {
   PendingIndex& pending = run.new_index;
   if (pending.committed) return;
   for (std::string* temp : {&pending.name_temp, &pending.location_temp, &pending.tab_temp}) {
@@ -108,7 +108,7 @@ void DiscardNewIndex(Run& run) {
 }
 
 // Steps 2-4 of the abort: this run's backups back in place and its work files gone.
-void RestoreBackups(Run& run) {
+void RestoreBackups(RunState& run) {
   DiscardNewIndex(run);
   Restore(run, run.name_backup);
   Restore(run, run.location_backup);
@@ -121,13 +121,13 @@ void RestoreBackups(Run& run) {
   RemoveIfThere(run, run.work_file);
 }
 
-void LogEnd(Run& run) {
+void LogEnd(RunState& run) {
   run.log.WriteQuietly('+', "End LISTWARD version " + std::string(kVersion));
   run.log.WriteQuietly('+', "");
 }
 
 // The new name, location and tab files renamed into place, in that order.
-void CommitIndex(Run& run) {
+void CommitIndex(RunState& run) {
   PendingIndex& pending = run.new_index;
   const Settings& s = run.settings;
   std::vector<std::pair<std::string, std::string>> renames;
@@ -140,7 +140,7 @@ void CommitIndex(Run& run) {
   if (error != 0) throw dos::DosFailure("Renaming the new FFS index into place", s.name_file, error);
 }
 
-int NoFilesToProcess(Run& run) {
+int NoFilesToProcess(RunState& run) {
   DiscardNewIndex(run);
   PrintBlankLines(run.console, 1);
   Say(run, "No Files to Process!", 15);
@@ -151,7 +151,7 @@ int NoFilesToProcess(Run& run) {
   return 0;
 }
 
-int BadConfiguration(Run& run) {
+int BadConfiguration(RunState& run) {
   auto& console = run.console;
   PrintBlankLines(console, 1);
   Say(run, " Bad or Missing configuration file " + run.settings.config_file + "!", 15, 4);
@@ -161,7 +161,7 @@ int BadConfiguration(Run& run) {
   return 255;
 }
 
-int StopRun(Run& run) {
+int StopRun(RunState& run) {
   DiscardNewIndex(run);
   LogEnd(run);
   run.console.Color(7, 0);
@@ -171,7 +171,7 @@ int StopRun(Run& run) {
 }
 
 // Start-up and configuration; false when the configuration file cannot be opened.
-bool StartUp(Run& run, std::span<const std::string> args) {
+bool StartUp(RunState& run, std::span<const std::string> args) {
   Settings& s = run.settings;
   run.start_time = TimeNow(run);
   std::string drive = " ";
@@ -222,7 +222,7 @@ bool StartUp(Run& run, std::span<const std::string> args) {
   return true;
 }
 
-int Phases(Run& run) {
+int Phases(RunState& run) {
   const Settings& s = run.settings;
   MakeBackups(run);
   const bool dated_backup = run.name_backup.made && run.name_backup_dated;
@@ -261,7 +261,7 @@ int Phases(Run& run) {
 
 }  // namespace
 
-Run::Run(platform::Machine& m)
+RunState::RunState(platform::Machine& m)
     : machine(m), console(m.console()), dos(m.dos()), services(m), log(m) {}
 
 long long FilesPerSecond(std::uint32_t files, long long seconds) {
@@ -269,7 +269,7 @@ long long FilesPerSecond(std::uint32_t files, long long seconds) {
   return std::llround(static_cast<double>(files) / static_cast<double>(seconds));
 }
 
-int FinishRun(Run& run) {
+int FinishRun(RunState& run) {
   auto& console = run.console;
   RemoveIfThere(run, run.work_file);
 
@@ -299,7 +299,7 @@ int FinishRun(Run& run) {
   return 0;
 }
 
-int RestoreAndAbort(Run& run, int code) {
+int RestoreAndAbort(RunState& run, int code) {
   auto& console = run.console;
   PrintBlankLines(console, 2);
   RestoreBackups(run);
@@ -314,7 +314,7 @@ int RestoreAndAbort(Run& run, int code) {
 }
 
 int run(std::span<const std::string> args, platform::Machine& machine) {
-  Run state(machine);
+  RunState state(machine);
   try {
     if (!StartUp(state, args)) return BadConfiguration(state);
     return Phases(state);

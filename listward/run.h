@@ -55,8 +55,8 @@ struct PendingIndex {
   bool committed = false;
 };
 
-struct Run {
-  explicit Run(platform::Machine& machine);
+struct RunState {
+  explicit RunState(platform::Machine& machine);
 
   platform::Machine& machine;
   platform::console::Console& console;
@@ -100,13 +100,13 @@ int run(std::span<const std::string> args, platform::Machine& machine);
 
 // The ending of a run that processed files: work file removed, elapsed time and rate shown and
 // logged, the closing badge and the end line. Returns the exit code.
-int FinishRun(Run& run);
+int FinishRun(RunState& run);
 
 // The rate of the ending: files per second, rounded to the nearest whole number. Under one
 // second counts as one second, so a quick run shows its file count.
 long long FilesPerSecond(std::uint32_t files, long long seconds);
 
 // RestoreAndAbort: puts back this run's backups and ends the run with exit code 255.
-int RestoreAndAbort(Run& run, int code);
+int RestoreAndAbort(RunState& run, int code);
 
 }  // namespace listward

@@ -12,7 +12,7 @@ constexpr int kDirectoryAttribute = 0x10;
 constexpr int kNoMoreFiles = 18;
 }  // namespace
 
-void AddFileSpec(Run& run, std::string value) {
+void AddFileSpec(RunState& run, std::string value) {
   Settings& s = run.settings;
   FileSpec entry;
   std::string offline;
@@ -54,15 +54,15 @@ void AddFileSpec(Run& run, std::string value) {
 
 // The sub-directory walk belongs to the scan of the FFS index; until it is built, "/S" scans
 // the named directory alone.
-void WalkSubdirectories(Run&, const std::string&) {}
+void WalkSubdirectories(RunState&, const std::string&) {}
 
 // The FILESPEC scan: until it is built, each entry is polled for ESC and finds nothing.
-void ScanFileSpecs(Run& run) {
+void ScanFileSpecs(RunState& run) {
   for (std::size_t i = 0; i < run.settings.file_specs.size(); ++i) PollAbortKey(run);
 }
 
 // The FILEDIR scan: until it is built, each list is polled for ESC and gives no names.
-void ScanFileLists(Run& run) {
+void ScanFileLists(RunState& run) {
   for (std::size_t i = 0; i < run.settings.file_dirs.size(); ++i) PollAbortKey(run);
 }
 

@@ -7,21 +7,21 @@
 
 namespace listward {
 
-struct Run;
+struct RunState;
 
 struct ScanState {};
 
 // Parses a FILESPEC value (upper-cased and trimmed) into an entry of the FILESPEC table; an entry
 // whose directory does not exist, or that DIRECTORYEXCLUDE names, is dropped without a message.
-void AddFileSpec(Run& run, std::string value);
+void AddFileSpec(RunState& run, std::string value);
 
 // Adds every sub-directory below the directory of `spec` as further FILESPEC entries.
-void WalkSubdirectories(Run& run, const std::string& spec);
+void WalkSubdirectories(RunState& run, const std::string& spec);
 
 // Phase 4: one pass per FILESPEC entry; adds to run.files_found.
-void ScanFileSpecs(Run& run);
+void ScanFileSpecs(RunState& run);
 
 // Phase 5: one pass per FILEDIR list.
-void ScanFileLists(Run& run);
+void ScanFileLists(RunState& run);
 
 }  // namespace listward

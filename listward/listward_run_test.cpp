@@ -1,0 +1,597 @@
+// Whole runs of LISTWARD in process on temporary boards: start-up failures, the settings echo
+// and its log lines, the log levels, "No Files to Process!", the aborts with their restores,
+// the failures nothing catches, and the ending's rate.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "listward/index_backup.h"
+#include "listward/listward.h"
+#include "listward/progress.h"
+#include "listward/run.h"
+#include "platform/cp437.h"
+#include "platform/testing/board.h"
+
+namespace listward {
+namespace {
+
+using platform::testing::BoardOptions;
+using platform::testing::CrLf;
+using platform::testing::TestBoard;
+namespace keys = platform::console::keys;
+
+// The previous run's index: two names in C:\FILES\.
+const std::string kNames = CrLf({"A.ZIP          1", "B.ZIP          1"});
+const std::string kLocations = "C:\\FILES\\" + std::string(54, ' ') + ".\r\n";
+const std::string kTabs(72, '\x01');
+
+void WriteIndex(TestBoard& board) {
+  board.Write("C:\\FIDX.DEF", kNames);
+  board.Write("C:\\LIDX.DEF", kLocations);
+  board.Write("C:\\FIDXT.DEF", kTabs);
+}
+
+// Every line the run showed: those scrolled away, then the screen as it was left.
+std::vector<std::string> ScreenLines(TestBoard& board) {
+  std::vector<std::string> lines = board.screen().scrolled_lines();
+  auto& console = board.machine().console();
+  int last = platform::console::Console::kRows - 1;
+  auto row = [&](int r) {
+    std::string text = console.row_text(r);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+  };
+  while (last >= 0 && row(last).empty()) --last;
+  for (int r = 0; r <= last; ++r) lines.push_back(row(r));
+  return lines;
+}
+
+bool Shows(TestBoard& board, std::string_view text) {
+  for (const std::string& line : ScreenLines(board))
+    if (line.find(text) != std::string::npos) return true;
+  return false;
+}
+
+// The log's lines without their CR LF.
+std::vector<std::string> LogLines(TestBoard& board, std::string_view path = "C:\\RUN.LOG") {
+  std::vector<std::string> lines;
+  const std::string log = board.Read(path);
+  std::size_t at = 0;
+  while (at < log.size()) {
+    const std::size_t end = log.find("\r\n", at);
+    if (end == std::string::npos) {
+      lines.push_back(log.substr(at) + "<no line end>");
+      break;
+    }
+    lines.push_back(log.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+int RunListward(TestBoard& board, std::vector<std::string> args = {}) {
+  return board.Run(&listward::run, std::move(args), 255);
+}
+
+TEST(ListwardRun, MissingConfigurationFile) {
+  TestBoard board;
+  EXPECT_EQ(RunListward(board), 255);
+  EXPECT_TRUE(Shows(board, " Bad or Missing configuration file LISTWARD.CFG!"));
+  EXPECT_TRUE(board.Files().empty());
+
+  // The tail names the file, upper-cased.
+  TestBoard named;
+  EXPECT_EQ(RunListward(named, {"my.cfg"}), 255);
+  EXPECT_TRUE(Shows(named, " Bad or Missing configuration file MY.CFG!"));
+}
+
+TEST(ListwardRun, TitleAndBadges) {
+  TestBoard board;
+  board.WriteLines("C:\\LISTWARD.CFG", {});
+  EXPECT_EQ(RunListward(board), 0);
+  const std::vector<std::string> lines = ScreenLines(board);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0].rfind("LISTWARD v3.2", 0), 0u);
+  EXPECT_EQ(lines[1], "");
+  // The badges end at the two sides of the row, each having erased the cells it left.
+  const std::string zorv = platform::cp437<" ≡ZORV≡ ">().str();
+  const std::string mosg = platform::cp437<" ≡MOSG≡ ">().str();
+  EXPECT_EQ(lines[2], zorv + std::string(62, ' ') + mosg.substr(0, 7));
+}
+
+TEST(ListwardRun, TitleColours) {
+  TestBoard board;
+  board.screen().Script({keys::kEsc});
+  board.WriteLines("C:\\LISTWARD.CFG", {"LOGLEVEL 0"});
+  EXPECT_EQ(RunListward(board), 255);
+  auto& console = board.machine().console();
+  // The title scrolled no further than the screen: find its row.
+  int title = -1;
+  for (int r = 0; r < 25; ++r)
+    if (console.row_text(r).rfind("LISTWARD v3.2", 0) == 0) title = r;
+  ASSERT_GE(title, 0);
+  EXPECT_EQ(console.cell(title, 0).attr, 0x1B);   // 11 on 1
+  EXPECT_EQ(console.cell(title + 2, 1).attr, 0x2F);  // ZORV: 15 on 2
+  EXPECT_EQ(console.cell(title + 2, 71).attr, 0x4F);  // MOSG: 15 on 4
+}
+
+// One configuration, the echo it gives and the ":" lines it logs at LOGLEVEL 2.
+struct EchoCase {
+  const char* what;
+  std::vector<std::string> config;
+  std::vector<std::string> echo;  // the screen lines of the echo, in order
+  std::vector<std::string> log;   // the log's lines up to "No Files to Process!"
+};
+
+std::string Echo(std::string label, std::string value) {
+  return label + std::string(49 - label.size(), '.') + " " + value;
+}
+
+TEST(ListwardRun, SettingsEchoAndLogLines) {
+  const std::string t = " 04-03 14:05:00 ";
+  const std::vector<EchoCase> cases = {
+      {"the lines every run shows",
+       {"LOGFILE C:\\RUN.LOG", "LOGLEVEL 2"},
+       {
+           "Configuration File Used ......................... LISTWARD.CFG",
+           "LogFile ......................................... C:\\RUN.LOG",
+           "QDX Style FFS ................................... Off",
+           "Name of FFS Name File ........................... FIDX.DEF",
+           "Name of FFS List File ........................... LIDX.DEF",
+           "Name of FFS Tab File ............................ FIDXT.DEF",
+           "# of DOS Directories to Process ................. 0",
+           "# of File Lists to Process ...................... 0",
+       },
+       {
+           "+" + t + "Begin LISTWARD version 3.2",
+           ":" + t + "Configuration File: LISTWARD.CFG",
+           ":" + t + "QDX Style FFS Off",
+           ":" + t + "Name File: FIDX.DEF",
+           ":" + t + "Location File: LIDX.DEF",
+           ":" + t + "Tab File: FIDXT.DEF",
+           ":" + t + "# of DOS Directories to Process: 0",
+           ":" + t + "# of File Lists to Process: 0",
+           "!" + t + "No Files to Process!",
+       }},
+      {"every line of a run with lists",
+       {"LOGFILE C:\\RUN.LOG", "LOGLEVEL 3", "MAKEQDX", "NAMEFILE c:\\zorv\\names.def", "FILESPEC C:\\FILES\\*.*",
+        "FILESPEC C:\\FILES\\*.ZIP", "FILEDIR C:\\LIST.TXT", "FMSDUPEPATH C:\\DUPES", "FMSDUPEPATH",
+        "FMSFILE C:\\FILES\\FMS.DIR", "FMSFILE C:\\FILES\\TWO.DIR", "FMSFORMAT name", "FMSALPHA C:\\ALPHA.DIR",
+        "FMSMISSING *MISSING*", "FILEID FILE_ID.DIZ", "GIF", "FMSCATCODE 100", "FMSDESCLEN 40", "FMSEXTRA 5",
+        "FMSCATLEN 4"},
+       {
+           Echo("Configuration File Used ", "LISTWARD.CFG"),
+           Echo("LogFile ", "C:\\RUN.LOG"),
+           Echo("QDX Style FFS ", "On"),
+           Echo("Name of FFS Name File ", "C:\\ZORV\\NAMES.DEF"),
+           Echo("Name of FFS List File ", "LIDX.DEF"),
+           Echo("Name of FFS Tab File ", "FIDXT.DEF"),
+           Echo("# of DOS Directories to Process ", "2"),
+           Echo("# of File Lists to Process ", "1"),
+           Echo("Duplicate FFS files will be moved to ", "C:\\DUPES\\"),
+           Echo("Duplicate FFS files will be deleted ", "On"),
+           Echo("FMS File to Process ", "C:\\FILES\\FMS.DIR"),
+           Echo("# of FMS Directory Files to Process ", "2"),
+           Echo("FMS File Format ", "NAME"),
+           Echo("Alphabetical Listing to Process ", "C:\\ALPHA.DIR"),
+           "Missing FMS File Entries will be Labeled  ....... *MISSING*",
+           "Look for FILE_ID.DIZ for Extended Descriptions .. On",
+           Echo("Import GIF Dimensions for Main Descriptions ", "On"),
+           Echo("Unknown FMS Files Category Code is ", "100"),
+           Echo("FMS Description Length will be set to ", "40"),
+           Echo("Extra FMS Field(s) set to ", "5"),
+           Echo("FMS Category Length set to ", "4"),
+       },
+       {
+           "+" + t + "Begin LISTWARD version 3.2",
+           ":" + t + "Configuration File: LISTWARD.CFG",
+           ":" + t + "QDX Style FFS On",
+           ":" + t + "Name File: C:\\ZORV\\NAMES.DEF",
+           ":" + t + "Location File: LIDX.DEF",
+           ":" + t + "Tab File: FIDXT.DEF",
+           ":" + t + "# of DOS Directories to Process: 2",
+           ":" + t + "# of File Lists to Process: 1",
+           ":" + t + "Duplicate FFS files will be moved to: C:\\DUPES\\",
+           ":" + t + "Duplicate FFS files will be deleted",
+           ":" + t + "FMS File to Process: C:\\FILES\\FMS.DIR",
+           ":" + t + "# of FMS Directory Files to Process: 2",
+           ":" + t + "FMS File Format: NAME",
+           ":" + t + "Alphabetical Listing to Porcess: C:\\ALPHA.DIR",
+           ":" + t + "Missing FMS File Entries will be Labeled: *MISSING*",
+           ":" + t + "Look for FILE_ID.DIZ for Extended Descriptions",
+           ":" + t + "Import GIF Dimensions for Main Descriptions",
+           ":" + t + "Unknown FMS Files Category Code: 100",
+           ":" + t + "FMS Description Length will be set to: 40",
+           ":" + t + "Extra FMS Field(s) set to: 5",
+           ":" + t + "FMS Category Length set to: 4",
+           "!" + t + "No Files to Process!",
+       }},
+      {"a list without FMSFORMAT and FMSMISSING, and the settings logged only from LOGLEVEL 2",
+       {"LOGFILE C:\\RUN.LOG", "LOGLEVEL 1", "FMSFILE C:\\FILES\\FMS.DIR"},
+       {
+           Echo("Configuration File Used ", "LISTWARD.CFG"),
+           Echo("LogFile ", "C:\\RUN.LOG"),
+           Echo("QDX Style FFS ", "Off"),
+           Echo("Name of FFS Name File ", "FIDX.DEF"),
+           Echo("Name of FFS List File ", "LIDX.DEF"),
+           Echo("Name of FFS Tab File ", "FIDXT.DEF"),
+           Echo("# of DOS Directories to Process ", "0"),
+           Echo("# of File Lists to Process ", "0"),
+           Echo("FMS File to Process ", "C:\\FILES\\FMS.DIR"),
+           Echo("FMS File Format ", "DATE"),
+           Echo("Missing FMS File Entries will be ", "Deleted"),
+           Echo("Unknown FMS Files Category Code is ", "999"),
+           Echo("FMS Description Length will be set to ", "46"),
+           Echo("FMS Category Length set to ", "3"),
+       },
+       {
+           "+" + t + "Begin LISTWARD version 3.2",
+           "!" + t + "No Files to Process!",
+       }},
+  };
+  for (const EchoCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestBoard board;
+    board.MakeDir("C:\\FILES");
+    board.MakeDir("C:\\ZORV");
+    board.WriteLines("C:\\LISTWARD.CFG", c.config);
+    EXPECT_EQ(RunListward(board), 0);
+    const std::vector<std::string> lines = ScreenLines(board);
+    auto first = std::find(lines.begin(), lines.end(), c.echo.front());
+    ASSERT_NE(first, lines.end());
+    ASSERT_GE(static_cast<std::size_t>(lines.end() - first), c.echo.size() + 1);
+    EXPECT_EQ(std::vector<std::string>(first, first + static_cast<long>(c.echo.size())), c.echo);
+    EXPECT_EQ(*(first + static_cast<long>(c.echo.size())), "");  // the echo ends with an empty line
+    EXPECT_EQ(LogLines(board), c.log);
+  }
+}
+
+TEST(ListwardRun, SettingsEchoColours) {
+  TestBoard board;
+  board.WriteLines("C:\\LISTWARD.CFG", {});
+  EXPECT_EQ(RunListward(board), 0);
+  auto& console = board.machine().console();
+  int row = -1;
+  for (int r = 0; r < 25; ++r)
+    if (console.row_text(r).rfind("Configuration File Used", 0) == 0) row = r;
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(console.cell(row, 0).attr, 0x0A);
+  EXPECT_EQ(console.cell(row, 30).attr, 0x0B);
+  EXPECT_EQ(console.cell(row, 50).attr, 0x0E);
+  EXPECT_EQ(console.cell(row, 50).ch, 'L');
+}
+
+TEST(ListwardRun, NoFilesToProcessLeavesThePreviousIndex) {
+  TestBoard board;
+  WriteIndex(board);
+  board.MakeDir("C:\\FILES");
+  const std::string list = CrLf({"A.ZIP           1234  01-02-94  An archive"});
+  board.Write("C:\\FILES\\FMS.DIR", list);
+  board.WriteLines("C:\\LISTWARD.CFG", {"LOGFILE C:\\RUN.LOG", "FILESPEC C:\\FILES\\*.*", "FMSFILE C:\\FILES\\FMS.DIR"});
+  EXPECT_EQ(RunListward(board), 0);
+  EXPECT_TRUE(Shows(board, "No Files to Process!"));
+  EXPECT_EQ(board.Read("C:\\FIDX.DEF"), kNames);
+  EXPECT_EQ(board.Read("C:\\LIDX.DEF"), kLocations);
+  EXPECT_EQ(board.Read("C:\\FIDXT.DEF"), kTabs);
+  EXPECT_EQ(board.Read("C:\\FILES\\FMS.DIR"), list);
+  // The backups of the run are there for the next one.
+  EXPECT_EQ(board.Read("C:\\FIDX.BAK"), kNames);
+  EXPECT_EQ(board.Read("C:\\LIDX.BAK"), kLocations);
+  EXPECT_EQ(board.Read("C:\\FIDXT.BAK"), kTabs);
+  EXPECT_EQ(LogLines(board), (std::vector<std::string>{"+ 04-03 14:05:00 Begin LISTWARD version 3.2",
+                                                       "! 04-03 14:05:00 No Files to Process!"}));
+  EXPECT_EQ(board.Files(), (std::vector<std::string>{"C/FIDX.BAK", "C/FIDX.DEF", "C/FIDXT.BAK", "C/FIDXT.DEF",
+                                                     "C/FILES/FMS.DIR", "C/LIDX.BAK", "C/LIDX.DEF",
+                                                     "C/LISTWARD.CFG", "C/RUN.LOG"}));
+}
+
+TEST(ListwardRun, AKeyOtherThanEscIsConsumed) {
+  TestBoard board;
+  board.WriteLines("C:\\LISTWARD.CFG", {"LOGLEVEL 0", "LOGLEVEL 0"});
+  board.screen().Script({keys::Char('x'), keys::Char('q')});
+  EXPECT_EQ(RunListward(board), 0);
+  EXPECT_TRUE(Shows(board, "No Files to Process!"));
+}
+
+TEST(ListwardRun, EscWhileTheConfigurationIsReadRestoresNothing) {
+  TestBoard board;
+  WriteIndex(board);
+  // A backup an earlier run left, unlike the index now.
+  const std::string stale = CrLf({"OLD.ZIP        1"});
+  board.Write("C:\\FIDX.BAK", stale);
+  board.WriteLines("C:\\LISTWARD.CFG", {"LOGFILE C:\\RUN.LOG", "LOGLEVEL 2", "FILESPEC C:\\*.*"});
+  board.screen().Script({platform::console::kNoKey, keys::kEsc});
+  EXPECT_EQ(RunListward(board), 255);
+  EXPECT_EQ(board.Read("C:\\FIDX.DEF"), kNames);
+  EXPECT_EQ(board.Read("C:\\FIDX.BAK"), stale);
+  EXPECT_FALSE(board.Exists("C:\\LIDX.BAK"));
+  EXPECT_FALSE(Shows(board, "Restoring"));
+  EXPECT_TRUE(Shows(board, platform::cp437<" ≡LISTWARD Aborted!≡">().str()));
+  EXPECT_EQ(LogLines(board),
+            (std::vector<std::string>{"+ 04-03 14:05:00 Begin LISTWARD version 3.2",
+                                      "! 04-03 14:05:00 aborted from keyboard",
+                                      "+ 04-03 14:05:00 End LISTWARD version 3.2", ""}));
+}
+
+// A run that is stopped once its backups are made: ESC, or an interrupt signal.
+class AbortAfterBackups : public ::testing::TestWithParam<bool> {};
+
+TEST_P(AbortAfterBackups, RestoresTheBackupsOfThisRun) {
+  const bool signal = GetParam();
+  TestBoard board;
+  WriteIndex(board);
+  board.MakeDir("C:\\FILES");
+  board.WriteLines("C:\\LISTWARD.CFG", {"LOGFILE C:\\RUN.LOG", "LOGLEVEL 2", "FILESPEC C:\\FILES\\*.*"});
+  bool stopped = false;
+  board.screen().OnIdle([&]() -> std::optional<platform::console::Key> {
+    if (stopped || !board.Exists("C:\\FIDX.BAK")) return std::nullopt;
+    stopped = true;
+    // What a crashed phase would have left: an index half written.
+    board.Write("C:\\FIDX.DEF", "HALF");
+    if (signal) {
+      board.machine().Interrupt();
+      return std::nullopt;
+    }
+    return keys::kEsc;
+  });
+  EXPECT_EQ(RunListward(board), 255);
+  EXPECT_TRUE(stopped);
+  EXPECT_EQ(board.Read("C:\\FIDX.DEF"), kNames);
+  EXPECT_EQ(board.Read("C:\\LIDX.DEF"), kLocations);
+  EXPECT_EQ(board.Read("C:\\FIDXT.DEF"), kTabs);
+  // Each backup went once its file was back.
+  EXPECT_FALSE(board.Exists("C:\\FIDX.BAK"));
+  EXPECT_FALSE(board.Exists("C:\\LIDX.BAK"));
+  EXPECT_FALSE(board.Exists("C:\\FIDXT.BAK"));
+  EXPECT_FALSE(board.Exists("C:\\FIDX.WRK"));
+  EXPECT_TRUE(Shows(board, "Restoring FIDX.DEF"));
+  EXPECT_TRUE(Shows(board, "Restoring FIDXT.DEF"));
+
+  std::vector<std::string> log = LogLines(board);
+  std::vector<std::string> tail(log.end() - 6, log.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"+ 04-03 14:05:00 Restoring FIDX.DEF", "+ 04-03 14:05:00 Restoring LIDX.DEF",
+                                            "+ 04-03 14:05:00 Restoring FIDXT.DEF",
+                                            "! 04-03 14:05:00 aborted from keyboard",
+                                            "+ 04-03 14:05:00 End LISTWARD version 3.2", ""}));
+}
+
+INSTANTIATE_TEST_SUITE_P(EscOrSignal, AbortAfterBackups, ::testing::Values(false, true));
+
+TEST(ListwardRun, LogLevels) {
+  // Which of an aborted run's lines each level writes.
+  struct Case {
+    int level;
+    bool settings, restores;
+  } cases[] = {{0, false, false}, {1, false, false}, {2, true, true}, {3, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    TestBoard board;
+    WriteIndex(board);
+    board.MakeDir("C:\\FILES");
+    board.WriteLines("C:\\LISTWARD.CFG",
+                     {"LOGFILE C:\\RUN.LOG", "LOGLEVEL " + std::to_string(c.level), "FILESPEC C:\\FILES\\*.*"});
+    board.screen().OnIdle([&]() -> std::optional<platform::console::Key> {
+      if (board.Exists("C:\\FIDX.BAK")) return keys::kEsc;
+      return std::nullopt;
+    });
+    EXPECT_EQ(RunListward(board), 255);
+    int settings = 0, restores = 0, essential = 0;
+    for (const std::string& line : LogLines(board)) {
+      if (line.rfind(": ", 0) == 0) ++settings;
+      if (line.find("Restoring ") != std::string::npos) ++restores;
+      if (line.find("Begin LISTWARD") != std::string::npos || line.find("aborted from keyboard") != std::string::npos ||
+          line.find("End LISTWARD") != std::string::npos)
+        ++essential;
+    }
+    EXPECT_EQ(settings > 0, c.settings);
+    EXPECT_EQ(restores, c.restores ? 3 : 0);
+    EXPECT_EQ(essential, 3);
+    EXPECT_EQ(LogLines(board).back(), "");
+  }
+}
+
+TEST(RunLog, LevelsAndLineLayout) {
+  TestBoard board(BoardOptions{.now = {1994, 12, 26, 6, 30, 5, 0, 1}});
+  RunLog log(board.machine());
+  EXPECT_EQ(log.Line('+', "Sorting FIDX.DEF"), "+ 12-26 06:30:05 Sorting FIDX.DEF");
+  EXPECT_EQ(log.Line(0, "no prefix"), "12-26 06:30:05 no prefix");
+  EXPECT_EQ(log.Line('!', ""), "");
+  for (int level : {0, 1, 2, 3, 7}) {
+    log.SetLevel(level);
+    EXPECT_TRUE(log.Wants(LogClass::kEssential));
+    EXPECT_EQ(log.Wants(LogClass::kDuplicate), level == 1 || level >= 3) << level;
+    EXPECT_EQ(log.Wants(LogClass::kDetail), level >= 2) << level;
+  }
+  // Without LOGFILE nothing is written; with it each line is appended to what is there.
+  log.Write('+', "nowhere");
+  EXPECT_TRUE(board.Files().empty());
+  board.Write("C:\\RUN.LOG", "earlier\r\n");
+  log.SetFile("C:\\RUN.LOG");
+  log.SetLevel(1);
+  log.Write('!', "Duplicate File: C:\\A\\X.ZIP", LogClass::kDuplicate);
+  log.Write(':', "3 Total Files", LogClass::kDetail);
+  log.Write('+', "");
+  EXPECT_EQ(board.Read("C:\\RUN.LOG"), "earlier\r\n! 12-26 06:30:05 Duplicate File: C:\\A\\X.ZIP\r\n\r\n");
+}
+
+TEST(ListwardRun, AFailedBackupEndsTheRunBeforeAnythingIsRemoved) {
+  TestBoard board;
+  WriteIndex(board);
+  board.MakeDir("C:\\FILES");
+  // A directory where the backup would go: the copy cannot be made.
+  board.MakeDir("C:\\LIDX.BAK");
+  board.WriteLines("C:\\LISTWARD.CFG", {"LOGFILE C:\\RUN.LOG", "FILESPEC C:\\FILES\\*.*"});
+  EXPECT_EQ(RunListward(board), 255);
+  EXPECT_EQ(board.Read("C:\\FIDX.DEF"), kNames);
+  EXPECT_EQ(board.Read("C:\\LIDX.DEF"), kLocations);
+  EXPECT_EQ(board.Read("C:\\FIDXT.DEF"), kTabs);
+  EXPECT_FALSE(board.Exists("C:\\FIDXT.BAK"));
+  const std::vector<std::string> log = LogLines(board);
+  ASSERT_EQ(log.size(), 4u);
+  EXPECT_EQ(log[1].rfind("! 04-03 14:05:00 Backup of LIDX.DEF to LIDX.BAK failed", 0), 0u) << log[1];
+  EXPECT_EQ(log[2], "+ 04-03 14:05:00 End LISTWARD version 3.2");
+  EXPECT_TRUE(Shows(board, "Backup of LIDX.DEF to LIDX.BAK failed"));
+  EXPECT_FALSE(Shows(board, "Aborted"));
+}
+
+TEST(ListwardRun, TheRecordLengthTestKeepsABackupOfAnotherLayoutForTheRestore) {
+  TestBoard board;
+  WriteIndex(board);  // 16-character name records
+  board.MakeDir("C:\\FILES");
+  board.WriteLines("C:\\LISTWARD.CFG", {"MAKEQDX", "FILESPEC C:\\FILES\\*.*"});
+  RunState run(board.machine());
+  ApplyConfigLine(run, "MAKEQDX");
+  MakeBackups(run);
+  EXPECT_TRUE(run.name_backup.made);
+  EXPECT_FALSE(run.name_backup_dated);
+  EXPECT_EQ(board.Read("C:\\FIDX.BAK"), kNames);
+
+  RunState plain(board.machine());
+  MakeBackups(plain);
+  EXPECT_TRUE(plain.name_backup_dated);
+  EXPECT_EQ(plain.work_file, "FIDX.WRK");
+}
+
+TEST(ListwardRun, BackupAndWorkFileNames) {
+  EXPECT_EQ(BackupName("C:\\ZORV\\FIDX.DEF"), "C:\\ZORV\\FIDX.BAK");
+  EXPECT_EQ(BackupName("FIDXT.DEF"), "FIDXT.BAK");
+  EXPECT_EQ(BackupName("C:\\AREA.1\\FIDX"), "C:\\AREA.1\\FIDX.BAK");
+  Settings s;
+  s.name_file = "C:\\ZORV\\FIDX.DEF";
+  EXPECT_EQ(WorkFileName(s), "C:\\ZORV\\FIDX.WRK");
+  s.work_dir = "D:\\TEMP";
+  EXPECT_EQ(WorkFileName(s), "D:\\TEMP\\FIDX.WRK");
+  s.work_dir = "D:";
+  EXPECT_EQ(WorkFileName(s), "D:\\FIDX.WRK");
+}
+
+TEST(ListwardRun, RefusedWidthEndsTheRunWithOneLine) {
+  for (std::string line : {"FMSDESCLEN 0", "FMSCATLEN 0", "FMSEXTRA -1"}) {
+    SCOPED_TRACE(line);
+    TestBoard board;
+    WriteIndex(board);
+    board.WriteLines("C:\\LISTWARD.CFG", {"LOGFILE C:\\RUN.LOG", line});
+    EXPECT_EQ(RunListward(board), 255);
+    EXPECT_FALSE(board.Exists("C:\\FIDX.BAK"));
+    const std::vector<std::string> log = LogLines(board);
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[1].substr(0, 17 + line.size()), "! 04-03 14:05:00 " + line);
+    EXPECT_TRUE(Shows(board, line));
+  }
+}
+
+TEST(ListwardRun, AnUncaughtFailureRestoresTheBackupsAndEndsWith255) {
+  TestBoard board;
+  WriteIndex(board);
+  board.MakeDir("C:\\FILES");
+  board.MakeDir("C:\\LOGS");
+  board.WriteLines("C:\\LISTWARD.CFG", {"LOGFILE C:\\LOGS\\RUN.LOG", "FILESPEC C:\\FILES\\*.*"});
+  bool struck = false;
+  board.screen().OnIdle([&]() -> std::optional<platform::console::Key> {
+    if (struck || !board.Exists("C:\\FIDX.BAK")) return std::nullopt;
+    struck = true;
+    // The log's directory goes away under the run, and the index is left half written.
+    std::filesystem::remove_all(board.Host("C:\\LOGS"));
+    board.Write("C:\\FIDX.DEF", "HALF");
+    return std::nullopt;
+  });
+  EXPECT_EQ(RunListward(board), 255);
+  EXPECT_TRUE(struck);
+  EXPECT_FALSE(board.last_failure().empty());
+  EXPECT_EQ(board.Read("C:\\FIDX.DEF"), kNames);
+  EXPECT_FALSE(board.Exists("C:\\FIDX.BAK"));
+  EXPECT_TRUE(Shows(board, "Restoring FIDX.DEF"));
+}
+
+TEST(ListwardRun, OutOfDriveSpace) {
+  TestBoard board;
+  RunState run(board.machine());
+  run.log.SetFile("C:\\RUN.LOG");
+  board.dos().faults().free_space = platform::dos::DiskSpace{32, 10, 512, 100};
+  EXPECT_NO_THROW(CheckDriveSpace(run, "C", 1));
+  EXPECT_NO_THROW(CheckDriveSpace(run, "C", 32 * 512 * 10));
+  // A figure read at the last directory may be stale; a new directory asks again.
+  board.dos().faults().free_space = platform::dos::DiskSpace{32, 0, 512, 100};
+  ForgetDriveSpace(run);
+  try {
+    CheckDriveSpace(run, "C", 1);
+    ADD_FAILURE() << "no abort";
+  } catch (const RunAborted& abort) {
+    EXPECT_EQ(abort.code, RunAborted::kDriveFull);
+  }
+  const std::string text = platform::cp437<" ≡Out of Drive Space on Drive C!≡ ">().str();
+  EXPECT_TRUE(Shows(board, text.substr(0, text.size() - 1)));
+  EXPECT_EQ(board.Read("C:\\RUN.LOG"), "! 04-03 14:05:00 " + text + "\r\n");
+  // A drive that cannot be read has no room either.
+  EXPECT_THROW(CheckDriveSpace(run, "Q", 1), RunAborted);
+}
+
+TEST(ListwardRun, ProgressSpinner) {
+  TestBoard board;
+  RunState run(board.machine());
+  auto& console = run.console;
+  console.Cls();
+  console.Locate(1, 10);
+  std::vector<int> columns;
+  for (int call = 1; call <= 12; ++call) {
+    ProgressSpinner(run);
+    columns.push_back(console.Pos());
+  }
+  EXPECT_EQ(columns, (std::vector<int>{10, 10, 10, 11, 11, 11, 11, 12, 12, 12, 12, 13}));
+  EXPECT_EQ(console.row_text(0).substr(9, 3), platform::cp437<"───">().str());
+  // Past column 78 the row is blanked from column 10 and the spinner starts there again.
+  console.Locate(1, 78);
+  for (int call = 0; call < 4; ++call) ProgressSpinner(run);
+  EXPECT_EQ(console.Pos(), 10);
+  EXPECT_EQ(console.row_text(0).substr(9), std::string(71, ' '));
+}
+
+TEST(ListwardRun, LiveCountDrawsTheFinalValue) {
+  TestBoard board;
+  RunState run(board.machine());
+  run.console.Cls();
+  run.console.Print("Building FIDX.DEF");
+  LiveCount count(run, 50);
+  for (int n = 1; n <= 500; ++n) count.Show(n);
+  count.Draw(500);
+  EXPECT_EQ(run.console.row_text(0).substr(49, 5), " 500 ");
+  EXPECT_EQ(run.console.Pos(), 55);
+}
+
+TEST(ListwardRun, FilesPerSecond) {
+  EXPECT_EQ(FilesPerSecond(7202, 3601), 2);
+  EXPECT_EQ(FilesPerSecond(5402, 3601), 2);  // 1.5001 rounds up
+  EXPECT_EQ(FilesPerSecond(1800, 3601), 0);
+  EXPECT_EQ(FilesPerSecond(120, 0), 120);
+  EXPECT_EQ(FilesPerSecond(0, 0), 0);
+}
+
+TEST(ListwardRun, TheEndingOfARunOfOneHourAndOneSecond) {
+  TestBoard board;
+  RunState run(board.machine());
+  run.log.SetFile("C:\\RUN.LOG");
+  run.start_time = "14:05:00";
+  run.work_file = "C:\\FIDX.WRK";
+  board.Write("C:\\FIDX.WRK", "work");
+  run.name_file_count = 36010;
+  run.list_work_count = 12;
+  board.clock().Advance(std::chrono::seconds(3601));
+  run.console.Cls();
+  EXPECT_EQ(FinishRun(run), 0);
+  EXPECT_FALSE(board.Exists("C:\\FIDX.WRK"));
+  EXPECT_TRUE(Shows(board, "Elapsed Time: 01:00:01"));
+  EXPECT_TRUE(Shows(board, "Files Per Sec: 10"));
+  EXPECT_TRUE(Shows(board, platform::cp437<" ≡All Done!≡">().str()));
+  const std::vector<std::string> log = LogLines(board);
+  ASSERT_EQ(log.size(), 4u);
+  EXPECT_EQ(log[0], ": 04-03 15:05:01 Elapsed Time: 01:00:01");
+  EXPECT_EQ(log[1], ": 04-03 15:05:01 Files Per Sec: 10");
+  EXPECT_EQ(log[2].substr(0, 7), "+ 04-03");
+  EXPECT_EQ(log[2].substr(17), "End LISTWARD version 3.2");
+  EXPECT_EQ(log[3], "");
+}
+
+}  // namespace
+}  // namespace listward
