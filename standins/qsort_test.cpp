@@ -121,6 +121,28 @@ TEST(Sort, RecordCountAndBytesUnchanged) {
   EXPECT_EQ(a, b);
 }
 
+TEST(Sort, StableOnAFileLargeEnoughToPartition) {
+  // Keys of three values over thousands of lines: equal keys keep their sequence numbers' order.
+  std::vector<std::string> lines;
+  for (int i = 0; i < 5000; ++i) lines.push_back(std::string(1, "bca"[(i * 7) % 3]) + " " + std::to_string(100000 + i));
+  for (const char* key : {"/1:1", "/-1:1"}) {
+    SCOPED_TRACE(key);
+    const std::vector<SortKey> keys = Keys({key});
+    const std::string sorted = Sort(CrLf(lines), keys);
+    const Records sorted_records = SplitRecords(sorted);
+    ASSERT_EQ(sorted_records.lines.size(), lines.size());
+    for (std::size_t i = 1; i < sorted_records.lines.size(); ++i) {
+      const std::string_view a = Content(sorted_records.lines[i - 1]);
+      const std::string_view b = Content(sorted_records.lines[i]);
+      if (a[0] == b[0]) {
+        ASSERT_LT(a.substr(2), b.substr(2)) << i;
+      } else {
+        ASSERT_EQ(a[0] < b[0], key[1] == '1') << i;
+      }
+    }
+  }
+}
+
 // The built QSORT.EXE, started through a board's command interpreter as the programs start it.
 class QsortProgram : public ::testing::Test {
  protected:
