@@ -59,7 +59,8 @@ class Backend {
   virtual void Shutdown(const ScreenView& screen, const std::string& exit_message) = 0;
 };
 
-std::unique_ptr<Backend> MakeTerminalBackend(Clock& clock);
+// The terminal on in_fd/out_fd (stdin and stdout for the process); the exit message goes to err_fd.
+std::unique_ptr<Backend> MakeTerminalBackend(Clock& clock, int in_fd, int out_fd, int err_fd);
 std::unique_ptr<Backend> MakePlainBackend(Clock& clock, int in_fd, int out_fd);
 std::unique_ptr<Backend> MakeHeadlessBackend(Clock& clock, Headless*& control);
 

@@ -19,10 +19,21 @@ namespace platform::console {
 namespace {
 
 // Signals asking the program to end, counted by the handler; the only state a signal handler
-// may touch. The console turns the first into an Esc key and ends the run at the second.
+// may touch. The console turns the first into an Esc key and ends the run at its next call after
+// the second. A third, for a program that no longer reaches the console, ends the process on the
+// spot: the screen modes are put back with a fixed string (the shell restores the tty modes of a
+// job that a signal ended).
 volatile std::sig_atomic_t g_end_requests = 0;
 
-extern "C" void OnEndRequest(int) { g_end_requests = g_end_requests + 1; }
+extern "C" void OnEndRequest(int signal_number) {
+  g_end_requests = g_end_requests + 1;
+  if (g_end_requests >= 3) {
+    static constexpr char kReset[] = "\x1b[0m\x1b[?25h\x1b[0 q\x1b[?7h\x1b[?1049l\r\n";
+    [[maybe_unused]] const ssize_t n = ::write(1, kReset, sizeof kReset - 1);
+    ::signal(signal_number, SIG_DFL);
+    ::raise(signal_number);
+  }
+}
 
 constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -46,7 +57,8 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 class TerminalBackend final : public Backend {
  public:
-  explicit TerminalBackend(Clock& clock) : clock_(clock) {
+  TerminalBackend(Clock& clock, int in_fd, int out_fd, int err_fd)
+      : clock_(clock), in_fd_(in_fd), out_fd_(out_fd), err_fd_(err_fd) {
     have_termios_ = ::isatty(in_fd_) && ::tcgetattr(in_fd_, &saved_) == 0;
     for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
       struct sigaction sa {};
@@ -191,7 +203,7 @@ class TerminalBackend final : public Backend {
       WriteOut();
     }
     Restore(true);
-    if (!exit_message.empty()) WriteAll(2, Cp437ToUtf8(exit_message) + "\n");
+    if (!exit_message.empty()) WriteAll(err_fd_, Cp437ToUtf8(exit_message) + "\n");
   }
 
  private:
@@ -407,8 +419,9 @@ class TerminalBackend final : public Backend {
   }
 
   Clock& clock_;
-  const int in_fd_ = 0;
-  const int out_fd_ = 1;
+  const int in_fd_;
+  const int out_fd_;
+  const int err_fd_;
   bool have_termios_ = false;
   termios saved_{};
   struct sigaction old_actions_[std::size(kEndSignals)] {};
@@ -450,8 +463,8 @@ class TerminalBackend final : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> MakeTerminalBackend(Clock& clock) {
-  return std::make_unique<TerminalBackend>(clock);
+std::unique_ptr<Backend> MakeTerminalBackend(Clock& clock, int in_fd, int out_fd, int err_fd) {
+  return std::make_unique<TerminalBackend>(clock, in_fd, out_fd, err_fd);
 }
 
 }  // namespace platform::console

@@ -1,0 +1,177 @@
+// The terminal backend on a pseudo-terminal: what reaches the terminal, and what it leaves behind.
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+#include <sys/ioctl.h>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "platform/console/backend.h"
+#include "platform/console/console.h"
+
+namespace platform::console {
+namespace {
+
+using std::chrono::milliseconds;
+
+class TerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master_, 0);
+    ASSERT_EQ(::grantpt(master_), 0);
+    ASSERT_EQ(::unlockpt(master_), 0);
+    slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave_, 0);
+    winsize ws{};
+    ws.ws_row = 30;
+    ws.ws_col = 100;
+    ::ioctl(slave_, TIOCSWINSZ, &ws);
+    ASSERT_EQ(::pipe(err_), 0);
+    ::fcntl(err_[0], F_SETFL, O_NONBLOCK);
+    clock_ = MakeSystemClock(true);
+    con_ = std::make_unique<Console>(MakeTerminalBackend(*clock_, slave_, slave_, err_[1]), *clock_);
+  }
+  void TearDown() override {
+    con_.reset();
+    for (int fd : {master_, slave_, err_[0], err_[1]})
+      if (fd >= 0) ::close(fd);
+  }
+
+  // What the program sent to the terminal so far.
+  std::string Output() {
+    std::string out;
+    char buffer[8192];
+    for (;;) {
+      pollfd p{master_, POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0) break;
+      const ssize_t n = ::read(master_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      out.append(buffer, static_cast<std::size_t>(n));
+    }
+    return out;
+  }
+  std::string Stderr() {
+    char buffer[1024];
+    const ssize_t n = ::read(err_[0], buffer, sizeof buffer);
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+  }
+  void Type(std::string_view bytes) {
+    ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+  int master_ = -1, slave_ = -1;
+  int err_[2] = {-1, -1};
+  std::unique_ptr<Clock> clock_;
+  std::unique_ptr<Console> con_;
+};
+
+// The output with its escape sequences taken out.
+std::string WithoutSequences(const std::string& out) {
+  return std::regex_replace(out, std::regex("\x1b\\[[0-9;?]*[ ]?[@-~]"), "");
+}
+
+TEST_F(TerminalTest, ScreenContentsNeverReachTheTerminalAsControls) {
+  // Every byte a file may hold, written where the program shows text.
+  std::string all;
+  for (int b = 0; b < 256; ++b)
+    if (b != 7 && b != 8 && b != 9 && b != 10 && b != 13) all += static_cast<char>(b);
+  con_->WriteAt(0, 0, all, 0x07);
+  con_->Flush();
+  const std::string text = WithoutSequences(Output());
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    EXPECT_TRUE(b >= 0x20 || b == '\r' || b == '\n') << "control byte " << int(b) << " reached the terminal";
+  }
+  EXPECT_NE(text.find("☺☻♥♦♣♠"), std::string::npos);
+  EXPECT_NE(text.find("←"), std::string::npos);  // ESC, drawn
+  EXPECT_NE(text.find("⌂"), std::string::npos);
+  EXPECT_NE(text.find("╔"), std::string::npos);
+}
+
+TEST_F(TerminalTest, DosColoursAsSgr) {
+  con_->WriteAt(0, 0, "a", 0x1E);  // yellow on blue
+  con_->WriteAt(0, 1, "b", 0x4A);  // light green on red
+  con_->WriteAt(0, 2, "c", 0xE6);  // brown on brown with bit 7: blinking
+  con_->Flush();
+  std::string out = Output();
+  EXPECT_NE(out.find("\x1b[0;93;44ma"), std::string::npos) << out;
+  EXPECT_NE(out.find("\x1b[0;92;41mb"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[0;33;43;5mc"), std::string::npos);
+  con_->SetBlink(false);  // bit 7 now brightens the background
+  con_->Flush();
+  out = Output();
+  EXPECT_NE(out.find("\x1b[0;33;103mc"), std::string::npos) << out;
+}
+
+TEST_F(TerminalTest, BatchOutputStaysOnTheNormalScreen) {
+  con_->PrintLine("one");
+  con_->PrintLine("two");
+  con_->Shutdown();
+  const std::string out = Output();
+  EXPECT_EQ(out.find("\x1b[?1049h"), std::string::npos);
+  EXPECT_NE(out.find("one"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[?25h"), std::string::npos);
+  termios now{};
+  ASSERT_EQ(::tcgetattr(slave_, &now), 0);
+  EXPECT_TRUE(now.c_lflag & ICANON);  // the terminal's own modes are back
+  EXPECT_TRUE(now.c_lflag & ECHO);
+}
+
+TEST_F(TerminalTest, FullScreenUsesTheAlternateScreenAndLeavesItsMessage) {
+  termios raw{};
+  ASSERT_EQ(::tcgetattr(slave_, &raw), 0);
+  EXPECT_FALSE(raw.c_lflag & (ICANON | ECHO | ISIG));  // raw while the program runs
+  con_->SetFullScreen(true);
+  con_->Print("editor");
+  con_->SetExitMessage("Whoops!, we have an error please retry ");
+  con_->Shutdown();
+  const std::string out = Output();
+  const auto enter = out.find("\x1b[?1049h");
+  const auto leave = out.rfind("\x1b[?1049l");
+  ASSERT_NE(enter, std::string::npos);
+  ASSERT_NE(leave, std::string::npos);
+  EXPECT_LT(enter, out.find("editor"));
+  EXPECT_LT(out.find("editor"), leave);
+  EXPECT_EQ(Stderr(), "Whoops!, we have an error please retry \n");
+}
+
+TEST_F(TerminalTest, KeysFromTheTerminal) {
+  Type("\x1b[A\x03x");
+  EXPECT_EQ(con_->ReadKey(), keys::kUp);
+  EXPECT_EQ(con_->ReadKey(), keys::kEsc);  // Ctrl-C
+  EXPECT_EQ(con_->ReadKey(), keys::Char('x'));
+  Type("\x1b");
+  EXPECT_EQ(con_->ReadKey(), keys::kEsc);  // a lone ESC, once the rest did not come
+  // A paste arrives key by key: a program that flushes before each read loses none of it.
+  Type("abc");
+  std::string got;
+  for (int i = 0; i < 3; ++i) {
+    con_->FlushKeys();
+    got += static_cast<char>(con_->ReadKey().ch);
+  }
+  EXPECT_EQ(got, "abc");
+}
+
+TEST_F(TerminalTest, ASmallTerminalShowsTheTopLeftAndANote) {
+  winsize ws{};
+  ws.ws_row = 10;
+  ws.ws_col = 40;
+  ::ioctl(slave_, TIOCSWINSZ, &ws);
+  con_->SetFullScreen(true);
+  con_->WriteAt(0, 0, std::string(80, 'L'), 0x07);
+  con_->WriteAt(20, 0, "hidden", 0x07);
+  con_->Flush();
+  const std::string text = WithoutSequences(Output());
+  EXPECT_NE(text.find(std::string(40, 'L')), std::string::npos);
+  EXPECT_EQ(text.find(std::string(41, 'L')), std::string::npos);
+  EXPECT_EQ(text.find("hidden"), std::string::npos);
+  EXPECT_NE(text.find("Terminal 40x10"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace platform::console
