@@ -1,0 +1,214 @@
+#include "standins/extract.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "standins/host_tools.h"
+
+namespace standins::extract {
+
+namespace fs = std::filesystem;
+using archive::Directory;
+using archive::Format;
+using archive::Member;
+
+namespace {
+
+// DOS reaches a device, not a file, under these names, whatever the extension.
+constexpr std::string_view kDevices[] = {"CON",  "PRN",  "AUX",  "NUL",  "CLOCK$", "COM1", "COM2",
+                                         "COM3", "COM4", "COM5", "COM6", "COM7",   "COM8", "COM9",
+                                         "LPT1", "LPT2", "LPT3", "LPT4", "LPT5",   "LPT6", "LPT7",
+                                         "LPT8", "LPT9"};
+
+bool IsDevice(std::string_view dos_name) {
+  const std::string_view base = dos_name.substr(0, dos_name.find('.'));
+  for (std::string_view device : kDevices)
+    if (base == device) return true;
+  return false;
+}
+
+// "-o", "/o", "-or": flags that say to overwrite, which the stand-ins always do.
+std::string_view OverwriteFlags(const Program& program) {
+  return program.format == Format::kZip ? "O" : "OR";
+}
+
+bool IsOption(std::string_view word, const Program& program) {
+  if (word.size() < 2) return false;
+  if (word[0] == '-') return true;
+  if (word[0] != '/') return false;
+  // A "/" also separates DOS paths: only a word of known flags is taken as one.
+  for (char c : host::Upper(word.substr(1)))
+    if (OverwriteFlags(program).find(c) == std::string_view::npos) return false;
+  return true;
+}
+
+bool KnownOption(std::string_view word, const Program& program) {
+  for (char c : host::Upper(word.substr(1)))
+    if (OverwriteFlags(program).find(c) == std::string_view::npos) return false;
+  return true;
+}
+
+// What the written bytes check against: their CRC and length.
+struct Written {
+  std::uint32_t crc32 = 0;
+  std::uint16_t crc16 = 0;
+  std::uint64_t size = 0;
+  bool ok = false;
+};
+
+Written Measure(int fd) {
+  Written w;
+  if (::lseek(fd, 0, SEEK_SET) != 0) return w;
+  uLong crc = crc32(0L, Z_NULL, 0);
+  std::array<char, 1 << 16> buffer{};
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return w;
+    if (got == 0) break;
+    const std::string_view part(buffer.data(), static_cast<std::size_t>(got));
+    crc = crc32_z(crc, reinterpret_cast<const Bytef*>(part.data()), part.size());
+    w.crc16 = archive::Crc16Update(w.crc16, part);
+    w.size += part.size();
+  }
+  w.crc32 = static_cast<std::uint32_t>(crc);
+  w.ok = true;
+  return w;
+}
+
+class Extractor {
+ public:
+  Extractor(const Program& program, platform::dos::Dos& dos, const archive::Source& source,
+            const Directory& directory)
+      : program_(program), dos_(dos), source_(source), directory_(directory) {}
+
+  int Extract(const std::string& wanted) {
+    const Member* member = nullptr;
+    for (const Member& m : directory_.members)
+      if (host::StoredNameIs(m.name, wanted)) member = &m;
+    if (member == nullptr) return Fail(wanted + " is not in the archive", kMemberMissing);
+    if (member->encrypted) return Fail(wanted + " is encrypted; there is no password to extract it", kMemberUnreadable);
+    if (program_.format == Format::kArc && !archive::ArcMethodReadable(member->method))
+      return Fail(wanted + ": compression method " + std::to_string(member->method) + " cannot be read",
+                  kMemberUnreadable);
+
+    fs::path target;
+    if (dos_.HostPath(wanted, target) != platform::dos::kOk)
+      return Fail("cannot write " + wanted + " here", kWriteFailed);
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) == 0) {
+      if (S_ISREG(st.st_mode)) {
+        // DOS does not overwrite a read-only file.
+        if ((st.st_mode & S_IWUSR) == 0) return Fail(wanted + " is read-only", kWriteFailed);
+      } else if (!S_ISLNK(st.st_mode)) {
+        return Fail(wanted + " is not a file", kWriteFailed);
+      }
+    }
+
+    host::TempDirectory work(host::Upper(program_.name));
+    if (!work.ok()) return Fail("cannot make a work directory", kWriteFailed);
+    const bool zip = program_.format == Format::kZip;
+    host::TempFile single(work.path(), zip ? "MEMBER.ZIP" : "MEMBER.ARC");
+    if (!single.ok() ||
+        !archive::WriteSingleMemberArchive(program_.format, source_, *member,
+                                           [&single](std::string_view bytes) { return single.Write(bytes); }))
+      return Fail("cannot read " + wanted + " from the archive", kMemberUnreadable);
+
+    host::TempFile out(target.parent_path(), program_.name);
+    if (!out.ok()) return Fail("cannot write " + wanted + ": " + out.error(), kWriteFailed);
+    const std::vector<std::string> argv =
+        zip ? std::vector<std::string>{"unzip", "-p", "-qq", single.path().string()}
+            : std::vector<std::string>{"nomarch", "-p", single.path().string()};
+    const host::ToolResult ran = host::RunTool(argv, out.fd());
+    if (!ran.started) return Fail(ran.error, kMemberUnreadable);
+
+    const Written written = Measure(out.fd());
+    const bool checks =
+        written.ok && (zip ? (ran.exit_code == 0 || ran.exit_code == 2) && written.crc32 == member->crc
+                           : ran.exit_code == 0 && written.size == member->size && written.crc16 == member->crc);
+    if (!checks) return Fail(wanted + " did not extract correctly", kMemberUnreadable);
+
+    std::string error;
+    if (!out.Publish(target, error)) return Fail("cannot write " + wanted + ": " + error, kWriteFailed);
+    host::Say("  Extracting: " + wanted);
+    return kExtracted;
+  }
+
+  int Fail(const std::string& why, int code) const {
+    host::Say(std::string(program_.name) + ": " + why);
+    return code;
+  }
+
+ private:
+  const Program& program_;
+  platform::dos::Dos& dos_;
+  const archive::Source& source_;
+  const Directory& directory_;
+};
+
+}  // namespace
+
+int Run(const Program& program, std::span<const std::string> args, platform::dos::Dos& dos) {
+  const std::string prefix = std::string(program.name) + ": ";
+  std::vector<std::string> positional;
+  for (const std::string& arg : args) {
+    if (!IsOption(arg, program)) {
+      positional.push_back(arg);
+    } else if (!KnownOption(arg, program)) {
+      host::Say(prefix + "unknown option " + arg);
+      return kBadCommand;
+    }
+  }
+  if (positional.size() < 2) {
+    host::Say("Usage: " + std::string(program.name) + " [-o] archive member [member ...]");
+    return kBadCommand;
+  }
+
+  std::vector<std::string> wanted;
+  for (std::size_t i = 1; i < positional.size(); ++i) {
+    const std::optional<std::string> name = host::DosFileName(positional[i]);
+    if (!name || IsDevice(*name)) {
+      host::Say(prefix + positional[i] + " is not a file name (members are extracted into the current directory)");
+      return kBadCommand;
+    }
+    wanted.push_back(*name);
+  }
+
+  std::string archive_name = positional[0];
+  if (!host::HasExtension(archive_name)) archive_name += program.default_extension;
+  fs::path archive_host;
+  if (dos.HostPath(archive_name, archive_host) != platform::dos::kOk) {
+    host::Say(prefix + "cannot find " + archive_name);
+    return kArchiveFailed;
+  }
+  std::string error;
+  const host::FileSource source(archive_host, error);
+  if (!error.empty()) {
+    host::Say(prefix + "cannot open " + archive_name + ": " + error);
+    return kArchiveFailed;
+  }
+  const Directory directory = program.format == Format::kZip ? archive::ReadZipDirectory(source)
+                                                             : archive::ReadArcDirectory(source);
+  if (!directory.error.empty()) {
+    host::Say(prefix + archive_name + " is " + directory.error);
+    return kArchiveFailed;
+  }
+
+  Extractor extractor(program, dos, source, directory);
+  int code = kExtracted;
+  for (const std::string& name : wanted) {
+    const int result = extractor.Extract(name);
+    if (code == kExtracted) code = result;
+  }
+  return code;
+}
+
+}  // namespace standins::extract

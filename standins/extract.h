@@ -1,0 +1,47 @@
+// PKUNZIP, PKXARC and PKUNPAK: `PROGRAM [-o] archive member [member ...]` writes each named member
+// into the current directory, as a regular file under the DOS name asked for. The programs
+// that start them build these command lines (with "-o" or "-r" to overwrite, which is always
+// so); the work is done by the host's unzip (ZIP) and nomarch (ARC and PAK).
+//
+// Members are matched by DOS rules: without regard to case, a stored name ending in "." read
+// without it, never one stored with a directory; of several, the last (as extracting them in
+// turn would leave it). Each member is cut out into an archive of its own, so the host tool
+// sees no name from the command line and extracts nothing else; its output is written to a
+// new file beside the target and renamed over it only when it checks: the CRC-32 of a ZIP
+// member (unzip's exit code 2 is let pass when the bytes check, as real packages make unzip
+// report a short size field on members it extracts correctly), the size and CRC-16 of an ARC
+// member with nomarch's exit code 0. Encrypted members are not extracted (there is no
+// password), nor ARC methods nomarch cannot read (7, and PAK's 10 and 11).
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/dos/dos.h"
+#include "standins/archive_format.h"
+
+namespace standins::extract {
+
+struct Program {
+  std::string_view name;               // "PKUNZIP"
+  archive::Format format;
+  std::string_view default_extension;  // added to an archive name without one
+};
+
+inline constexpr Program kPkunzip{"PKUNZIP", archive::Format::kZip, ".ZIP"};
+inline constexpr Program kPkxarc{"PKXARC", archive::Format::kArc, ".ARC"};
+inline constexpr Program kPkunpak{"PKUNPAK", archive::Format::kArc, ".PAK"};
+
+// Exit codes; with several members, the first failure's.
+inline constexpr int kExtracted = 0;
+inline constexpr int kBadCommand = 1;       // no archive or member, an unknown option, a name that is no DOS file name
+inline constexpr int kArchiveFailed = 2;    // the archive is missing, unreadable or damaged
+inline constexpr int kMemberMissing = 3;    // no such member
+inline constexpr int kMemberUnreadable = 4; // encrypted, a method the host tool cannot read, or it did not check
+inline constexpr int kWriteFailed = 5;      // the member could not be written where asked
+
+// The whole run, messages on stdout.
+int Run(const Program& program, std::span<const std::string> args, platform::dos::Dos& dos);
+
+}  // namespace standins::extract
