@@ -125,6 +125,12 @@ bool Before(const timespec& a, const timespec& b) {
   return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
 
+// A flush or close that fails for want of space lost data already written: a write fault.
+Error FlushError(int errno_value) {
+  if (errno_value == ENOSPC || errno_value == EDQUOT) return kWriteFault;
+  return FromErrno(errno_value, IoOp::kWrite);
+}
+
 bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
 void FsyncDirectory(const fs::path& dir) {
@@ -248,7 +254,10 @@ struct Dos::Impl {
       } else if (part == "..") {
         if (!parts.empty()) parts.pop_back();  // never above the drive's root
       } else {
-        parts.emplace_back(part);
+        // DOS reads "NAME." as "NAME".
+        std::string_view name = part;
+        while (name.size() > 1 && name.back() == '.') name.remove_suffix(1);
+        if (name != ".") parts.emplace_back(name);
       }
       i = j + 1;
     }
@@ -314,12 +323,6 @@ struct Dos::Impl {
         found = it->second;
         return true;
       }
-    }
-    // DOS reads "NAME." as "NAME".
-    if (part.size() > 1 && part.back() == '.') {
-      std::string trimmed = part;
-      while (!trimmed.empty() && trimmed.back() == '.') trimmed.pop_back();
-      if (!trimmed.empty()) return Match(dir, dir_st, trimmed, found, st);
     }
     return false;
   }
@@ -714,7 +717,7 @@ struct Dos::Impl {
       if (fd < 0) return FromErrno(errno);
       Error e = kOk;
       struct stat st {};
-      if (::fsync(fd) != 0 && errno != EINVAL) e = FromErrno(errno, IoOp::kWrite);
+      if (::fsync(fd) != 0 && errno != EINVAL) e = FlushError(errno);
       if (e == kOk && step.target_exists && ::fstat(fd, &st) == 0) {
         if ((st.st_uid != step.target_st.st_uid || st.st_gid != step.target_st.st_gid) &&
             ::fchown(fd, step.target_st.st_uid, step.target_st.st_gid) != 0)
@@ -741,9 +744,10 @@ struct Dos::Impl {
 
 Dos::Dos(DriveMap drives, fs::path host_cwd, fs::path lock_dir) : impl_(std::make_unique<Impl>()) {
   impl_->drives = std::move(drives);
-  for (auto& [letter, root] : impl_->drives.roots) root = root.lexically_normal();
-  impl_->lock_dir = std::move(lock_dir);
   host_cwd = host_cwd.lexically_normal();
+  for (auto& [letter, root] : impl_->drives.roots)
+    root = (root.is_relative() ? host_cwd / root : root).lexically_normal();
+  impl_->lock_dir = std::move(lock_dir);
   impl_->host_cwd = host_cwd;
   // The drive whose root is the longest prefix of the working directory, C: before the rest on
   // a tie; its current directory is the rest of the path.
@@ -944,7 +948,7 @@ Error Dos::Close(Handle handle) {
     const timespec times[2] = {{0, UTIME_OMIT}, {*file->fixed_time, 0}};
     ::futimens(file->fd, times);
   }
-  if (::close(file->fd) != 0 && errno != EINTR) return m.Note(FromErrno(errno, IoOp::kWrite));
+  if (::close(file->fd) != 0 && errno != EINTR) return m.Note(FlushError(errno));
   return kOk;
 }
 
@@ -954,7 +958,7 @@ Error Dos::Commit(Handle handle) {
   if (f == nullptr) return m.Note(kInvalidHandle);
   if (f->device) return kOk;
   if (m.NotReady(f->drive)) return m.Note(kNotReady);
-  if (::fsync(f->fd) != 0 && errno != EINVAL) return m.Note(FromErrno(errno, IoOp::kWrite));
+  if (::fsync(f->fd) != 0 && errno != EINVAL) return m.Note(FlushError(errno));
   return kOk;
 }
 
@@ -1030,6 +1034,7 @@ Error Dos::UnlockRegion(Handle handle, std::uint32_t offset, std::uint32_t lengt
   Impl::OpenFile* f = m.Get(handle);
   if (f == nullptr) return m.Note(kInvalidHandle);
   if (f->device || length == 0) return kOk;
+  if (m.NotReady(f->drive)) return m.Note(kNotReady);
   // Only a region locked as one, as DOS required.
   auto it = std::find(f->locks.begin(), f->locks.end(), std::make_pair(offset, length));
   if (it == f->locks.end()) return m.Note(kLockViolation);

@@ -67,6 +67,8 @@ inline constexpr std::uint8_t kShareDenyAll = 0x10;
 inline constexpr std::uint8_t kShareDenyWrite = 0x20;
 inline constexpr std::uint8_t kShareDenyRead = 0x30;
 inline constexpr std::uint8_t kShareDenyNone = 0x40;
+// Compatibility mode shares as deny-none does. Record locks and sharing are advisory here: they
+// keep out the suite's other opens and locks, never plain reads and writes.
 
 // DOS packed date and time.
 struct PackedDateTime {

@@ -148,6 +148,29 @@ TEST_F(DosTest, NamesAreFoundWithoutRegardToCase) {
   EXPECT_EQ(host.filename(), "Later.TXT");
 }
 
+TEST_F(DosTest, WhatTheHostChangesIsSeenAtOnce) {
+  // Files appear, vanish and change their spelling between lookups, many in one clock tick.
+  fs::create_directories(Host("C/busy"));
+  fs::path host;
+  for (int i = 0; i < 300; ++i) {
+    const std::string name = "file" + std::to_string(i) + ".txt";
+    Put("C/busy/" + name);
+    ASSERT_EQ(dos_->HostPath("C:\\BUSY\\FILE" + std::to_string(i) + ".TXT", host), kOk);
+    ASSERT_EQ(host.filename(), name);
+    if (i % 3 == 0) {
+      fs::rename(Host("C/busy/" + name), Host("C/busy/File" + std::to_string(i) + ".TXT"));
+      ASSERT_EQ(dos_->HostPath("C:\\BUSY\\FILE" + std::to_string(i) + ".TXT", host), kOk);
+      ASSERT_EQ(host.filename(), "File" + std::to_string(i) + ".TXT");
+    } else if (i % 3 == 1) {
+      fs::remove(Host("C/busy/" + name));
+      std::uint8_t attribute = 0;
+      ASSERT_EQ(dos_->GetAttributes("C:\\BUSY\\FILE" + std::to_string(i) + ".TXT", attribute), kFileNotFound);
+    }
+  }
+  // FILE29 itself and the seven of FILE290..FILE299 still there.
+  EXPECT_EQ(Names("C:\\BUSY\\FILE29?.*").size(), 8u);
+}
+
 TEST_F(DosTest, DotDotStopsAtTheRootAndFullNames) {
   std::string full;
   ASSERT_EQ(dos_->FullName("C:\\..\\..\\zorv\\.\\x\\..\\fms.dir", full), kOk);
@@ -157,6 +180,8 @@ TEST_F(DosTest, DotDotStopsAtTheRootAndFullNames) {
   ASSERT_EQ(dos_->FullName("a/b//c", full), kOk);
   EXPECT_EQ(full, "C:\\A\\B\\C");
   EXPECT_EQ(dos_->FullName("Q:\\X", full), kInvalidDrive);
+  ASSERT_EQ(dos_->FullName("C:\\README.\\...\\X.", full), kOk);  // "NAME." is "NAME"
+  EXPECT_EQ(full, "C:\\README\\X");
   Put("D/top.txt", "t");
   std::string bytes;
   ASSERT_EQ(ReadWholeFile(*dos_, "D:\\..\\..\\..\\TOP.TXT", bytes), kOk);
@@ -287,6 +312,12 @@ TEST_F(DosTest, SearchRecordsCarryEntryAndState) {
   ASSERT_EQ(dos_->SetAttributes("C:\\D\\BIG.DAT", kHidden), kOk);
   ASSERT_EQ(dos_->GetAttributes("C:\\D\\BIG.DAT", attribute), kOk);
   EXPECT_EQ(attribute, kHidden);
+  char value[16] = {};
+  ASSERT_EQ(::getxattr(Host("C/d/big.dat").c_str(), "user.DOSATTRIB", value, sizeof value), 3);
+  EXPECT_STREQ(value, "0x2");
+  ASSERT_EQ(dos_->SetAttributes("C:\\D\\BIG.DAT", kArchive), kOk);
+  ASSERT_EQ(dos_->GetAttributes("C:\\D\\BIG.DAT", attribute), kOk);
+  EXPECT_EQ(attribute, kArchive);
   EXPECT_EQ(dos_->SetAttributes("C:\\D\\BIG.DAT", kDirectory), kAccessDenied);
 }
 

@@ -21,7 +21,12 @@ Error FromErrno(int errno_value, IoOp op) {
     case ENOTEMPTY:
     case EEXIST:
     case ETXTBSY:
-    case EBUSY: return kAccessDenied;
+    case EBUSY:
+    case EINVAL:
+    // Outside a write (where a full disk is a short write), no room means no entry.
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return kAccessDenied;
     case EBADF: return kInvalidHandle;
     case EXDEV: return kNotSameDevice;
     case EROFS: return kWriteProtected;
