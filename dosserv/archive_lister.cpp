@@ -269,7 +269,6 @@ void DosServices::OpenArchive(std::string_view archive, std::string_view pattern
   }
   lister_.handle = handle;
   lister_.zip = zip;
-  lister_.path = std::move(path);
   lister_.pattern = std::string(pattern.substr(0, kMaxPattern));
   lister_.position = 0;
   lister_.file_size = 0;
@@ -333,7 +332,9 @@ void DosServices::MemberTime(int& hour, int& minute, int& second) const {
 
 void DosServices::MemberCrc(std::uint32_t& crc) const { crc = lister_.member.crc; }
 
-void DosServices::MemberCrc16(int& crc) const { crc = static_cast<int>(lister_.member.crc & 0xFFFF); }
+void DosServices::MemberCrc16(int& crc) const {
+  crc = static_cast<int>(lister_.member.crc & 0xFFFF);
+}
 
 void DosServices::MemberMethod(std::string& text) const {
   if (text.size() < 8) return;

@@ -13,7 +13,9 @@ namespace {
 
 using platform::testing::TestBoard;
 
-std::string Le16(unsigned v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF)}; }
+std::string Le16(unsigned v) {
+  return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF)};
+}
 std::string Le32(std::uint32_t v) { return Le16(v & 0xFFFF) + Le16(v >> 16); }
 
 constexpr std::uint16_t kDate = (14 << 9) | (4 << 5) | 3;    // 3 April 1994
@@ -22,14 +24,14 @@ constexpr std::uint16_t kTime = (14 << 11) | (5 << 5) | 21;  // 14:05:42
 // A member as a fixture builds it; the claimed_ fields give a header lengths that are not true.
 struct ZipMember {
   explicit ZipMember(std::string n) : name(std::move(n)) {}
-  ZipMember& Data(std::string d) { data = std::move(d); return *this; }
-  ZipMember& Method(int m) { method = m; return *this; }
-  ZipMember& Unpacked(std::uint32_t u) { unpacked = u; return *this; }
-  ZipMember& Crc(std::uint32_t c) { crc = c; return *this; }
-  ZipMember& Extra(std::string e) { extra = std::move(e); return *this; }
-  ZipMember& ClaimPacked(std::uint32_t p) { claimed_packed = p; return *this; }
-  ZipMember& ClaimNameLength(unsigned n) { claimed_name_length = n; return *this; }
-  ZipMember& ClaimExtraLength(unsigned n) { claimed_extra_length = n; return *this; }
+  ZipMember& Data(std::string d) { return data = std::move(d), *this; }
+  ZipMember& Method(int m) { return method = m, *this; }
+  ZipMember& Unpacked(std::uint32_t u) { return unpacked = u, *this; }
+  ZipMember& Crc(std::uint32_t c) { return crc = c, *this; }
+  ZipMember& Extra(std::string e) { return extra = std::move(e), *this; }
+  ZipMember& ClaimPacked(std::uint32_t p) { return claimed_packed = p, *this; }
+  ZipMember& ClaimNameLength(unsigned n) { return claimed_name_length = n, *this; }
+  ZipMember& ClaimExtraLength(unsigned n) { return claimed_extra_length = n, *this; }
 
   std::string name;
   std::string data = "data";
@@ -45,12 +47,13 @@ struct ZipMember {
 std::string Zip(const std::vector<ZipMember>& members, bool central = true) {
   std::string bytes;
   for (const ZipMember& m : members) {
-    bytes += std::string("PK\x03\x04", 4) + Le16(20) + Le16(0) + Le16(static_cast<unsigned>(m.method)) +
-             Le16(kTime) + Le16(kDate) + Le32(m.crc) +
+    bytes += std::string("PK\x03\x04", 4) + Le16(20) + Le16(0) +
+             Le16(static_cast<unsigned>(m.method)) + Le16(kTime) + Le16(kDate) + Le32(m.crc) +
              Le32(m.claimed_packed.value_or(static_cast<std::uint32_t>(m.data.size()))) +
              Le32(m.unpacked) +
              Le16(m.claimed_name_length.value_or(static_cast<unsigned>(m.name.size()))) +
-             Le16(m.claimed_extra_length.value_or(static_cast<unsigned>(m.extra.size()))) + m.name + m.extra + m.data;
+             Le16(m.claimed_extra_length.value_or(static_cast<unsigned>(m.extra.size()))) + m.name +
+             m.extra + m.data;
   }
   if (central) bytes += std::string("PK\x01\x02", 4) + std::string(42, '\0');
   return bytes;
@@ -58,12 +61,12 @@ std::string Zip(const std::vector<ZipMember>& members, bool central = true) {
 
 struct ArcMember {
   explicit ArcMember(std::string n) : name(std::move(n)) {}
-  ArcMember& Data(std::string d) { data = std::move(d); return *this; }
-  ArcMember& Method(int m) { method = m; return *this; }
-  ArcMember& Unpacked(std::uint32_t u) { unpacked = u; return *this; }
-  ArcMember& Crc(std::uint16_t c) { crc = c; return *this; }
-  ArcMember& ClaimPacked(std::uint32_t p) { claimed_packed = p; return *this; }
-  ArcMember& Marker(char m) { marker = m; return *this; }
+  ArcMember& Data(std::string d) { return data = std::move(d), *this; }
+  ArcMember& Method(int m) { return method = m, *this; }
+  ArcMember& Unpacked(std::uint32_t u) { return unpacked = u, *this; }
+  ArcMember& Crc(std::uint16_t c) { return crc = c, *this; }
+  ArcMember& ClaimPacked(std::uint32_t p) { return claimed_packed = p, *this; }
+  ArcMember& Marker(char m) { return marker = m, *this; }
 
   std::string name;  // up to 13 bytes, zero-filled
   std::string data = "data";
@@ -88,9 +91,9 @@ std::string Arc(const std::vector<ArcMember>& members, bool end_mark = true) {
   return bytes;
 }
 
-class ArchiveListerTest : public ::testing::Test {
+class DosservArchive : public ::testing::Test {
  protected:
-  ArchiveListerTest() : dos_(board_.machine()) {}
+  DosservArchive() : dos_(board_.machine()) {}
 
   std::string Name() {
     std::string text(120, ' ');
@@ -117,7 +120,7 @@ class ArchiveListerTest : public ::testing::Test {
   DosServices dos_;
 };
 
-TEST_F(ArchiveListerTest, ZipMembersUntilTheCentralDirectory) {
+TEST_F(DosservArchive, ZipMembersUntilTheCentralDirectory) {
   board_.Write("C:\\FILES.ZIP",
                Zip({ZipMember("README.TXT").Data("abc").Method(0).Unpacked(3).Crc(0x12345678),
                     ZipMember("FILE_ID.DIZ").Data(std::string(300, 'z')).Method(8).Unpacked(5000),
@@ -161,7 +164,7 @@ TEST_F(ArchiveListerTest, ZipMembersUntilTheCentralDirectory) {
   dos_.CloseArchive();
 }
 
-TEST_F(ArchiveListerTest, ArcMembersAndTheMethodOneHeader) {
+TEST_F(DosservArchive, ArcMembersAndTheMethodOneHeader) {
   // Method 1 headers have no unpacked size: the next header must still be found.
   board_.Write("C:\\OLD.ARC", Arc({ArcMember("FIRST.TXT").Data("12345").Method(1).Crc(0x1234),
                                    ArcMember("SECOND.DOC").Data("xy").Method(8).Unpacked(77)}));
@@ -190,7 +193,7 @@ TEST_F(ArchiveListerTest, ArcMembersAndTheMethodOneHeader) {
   dos_.CloseArchive();
 }
 
-TEST_F(ArchiveListerTest, OpenResults) {
+TEST_F(DosservArchive, OpenResults) {
   const std::string zip = Zip({ZipMember("A.TXT")});
   board_.Write("C:\\FILES.ZIP", zip);
   board_.Write("C:\\LOWER.ZIP", zip);
@@ -201,9 +204,9 @@ TEST_F(ArchiveListerTest, OpenResults) {
   };
   const std::vector<Case> cases = {
       {"C:\\FILES.ZIP", "*.*", 0},
-      {"C:\\FILES", "*.*", 0},         // no extension: .ARC is added
+      {"C:\\FILES", "*.*", 0},  // no extension: .ARC is added
       {"C:\\FILES.ARC", "*.*", 0},
-      {"C:\\lower.zip", "*.*", -1},    // "zi" is not "ZI": read as ARC, which it is not
+      {"C:\\lower.zip", "*.*", -1},  // "zi" is not "ZI": read as ARC, which it is not
       {"C:\\FILES.ZIP", "", -1},
       {"", "*.*", 3},
       {"C:\\F?LES.ZIP", "*.*", 63},
@@ -220,7 +223,7 @@ TEST_F(ArchiveListerTest, OpenResults) {
   }
 }
 
-TEST_F(ArchiveListerTest, SecondOpenFailsAndFinishesTheFirstListing) {
+TEST_F(DosservArchive, SecondOpenFailsAndFinishesTheFirstListing) {
   board_.Write("C:\\ONE.ZIP", Zip({ZipMember("A.TXT"), ZipMember("B.TXT")}));
   board_.Write("C:\\TWO.ZIP", Zip({ZipMember("C.TXT")}));
   int result = -99;
@@ -240,9 +243,9 @@ TEST_F(ArchiveListerTest, SecondOpenFailsAndFinishesTheFirstListing) {
 }
 
 // The pattern does not filter: the first member that does not match ends the listing.
-TEST_F(ArchiveListerTest, PatternEndsTheListing) {
-  const std::vector<ZipMember> members = {
-      ZipMember("ABC.TXT"), ZipMember("README"), ZipMember("AB.TXT"), ZipMember("FILE_ID.DIZ")};
+TEST_F(DosservArchive, PatternEndsTheListing) {
+  const std::vector<ZipMember> members = {ZipMember("ABC.TXT"), ZipMember("README"),
+                                          ZipMember("AB.TXT"), ZipMember("FILE_ID.DIZ")};
   board_.Write("C:\\P.ZIP", Zip(members));
   board_.Write("C:\\DIZ.ZIP", Zip({ZipMember("file_id.diz"), ZipMember("FILE_ID.DIZ")}));
   struct Case {
@@ -254,8 +257,8 @@ TEST_F(ArchiveListerTest, PatternEndsTheListing) {
       {"C:\\P.ZIP", "???.TXT", {"ABC.TXT"}},  // stops at README; AB.TXT would not match either
       {"C:\\P.ZIP", "abc.txt", {"ABC.TXT"}},
       {"C:\\P.ZIP", "A*.T*", {"ABC.TXT"}},
-      {"C:\\P.ZIP", "FILE_ID.DIZ", {}},       // found only when it is the first member
-      {"C:\\P.ZIP", "*", {}},                 // "*" alone: members without an extension only
+      {"C:\\P.ZIP", "FILE_ID.DIZ", {}},  // found only when it is the first member
+      {"C:\\P.ZIP", "*", {}},            // "*" alone: members without an extension only
       {"C:\\DIZ.ZIP", "FILE_ID.DIZ", {"file_id.diz", "FILE_ID.DIZ"}},
       {"C:\\DIZ.ZIP", "FILE_ID.DI?", {"file_id.diz", "FILE_ID.DIZ"}},
       {"C:\\DIZ.ZIP", "FILE_ID.D", {}},
@@ -271,19 +274,21 @@ TEST_F(ArchiveListerTest, PatternEndsTheListing) {
   EXPECT_EQ(List("C:\\R.ZIP", "??????", opened), (std::vector<std::string>{"README"}));
 }
 
-TEST_F(ArchiveListerTest, MethodNames) {
+TEST_F(DosservArchive, MethodNames) {
   struct Case {
     bool zip;
     int method;
     std::string name;
   };
   const std::vector<Case> cases = {
-      {true, 0, " stored "},  {true, 1, " Shrunk "},  {true, 2, "Reduced1"}, {true, 3, "Reduced2"},
-      {true, 4, "Reduced3"},  {true, 5, "Reduced4"},  {true, 6, "Imploded"}, {true, 7, "????????"},
-      {true, 8, "????????"},  {false, 0, "????????"}, {false, 1, "  ----- "}, {false, 2, "  ----- "},
-      {false, 3, " Packed "}, {false, 4, "Squeezed"}, {false, 5, "crunched"}, {false, 6, "crunched"},
-      {false, 7, "Crunched"}, {false, 8, "Crunched"}, {false, 9, "Squashed"}, {false, 10, "Crushed "},
-      {false, 11, "Distill "}, {false, 12, "????????"}, {false, 200, "????????"},
+      {true, 0, " stored "},   {true, 1, " Shrunk "},    {true, 2, "Reduced1"},
+      {true, 3, "Reduced2"},   {true, 4, "Reduced3"},    {true, 5, "Reduced4"},
+      {true, 6, "Imploded"},   {true, 7, "????????"},    {true, 8, "????????"},
+      {false, 0, "????????"},  {false, 1, "  ----- "},   {false, 2, "  ----- "},
+      {false, 3, " Packed "},  {false, 4, "Squeezed"},   {false, 5, "crunched"},
+      {false, 6, "crunched"},  {false, 7, "Crunched"},   {false, 8, "Crunched"},
+      {false, 9, "Squashed"},  {false, 10, "Crushed "},  {false, 11, "Distill "},
+      {false, 12, "????????"}, {false, 200, "????????"},
   };
   for (const Case& c : cases) {
     const std::string path = c.zip ? "C:\\M.ZIP" : "C:\\M.ARC";
@@ -302,7 +307,7 @@ TEST_F(ArchiveListerTest, MethodNames) {
   }
 }
 
-TEST_F(ArchiveListerTest, MemberNameTextRules) {
+TEST_F(DosservArchive, MemberNameTextRules) {
   board_.Write("C:\\N.ZIP", Zip({ZipMember("FILE_ID.DIZ")}));
   int result = -99;
   dos_.OpenArchive("C:\\N.ZIP", "*.*", result);
@@ -323,7 +328,7 @@ TEST_F(ArchiveListerTest, MemberNameTextRules) {
   dos_.CloseArchive();
 }
 
-TEST_F(ArchiveListerTest, InvalidArcHeadersEndTheListing) {
+TEST_F(DosservArchive, InvalidArcHeadersEndTheListing) {
   struct Case {
     const char* what;
     ArcMember second;
@@ -347,7 +352,7 @@ TEST_F(ArchiveListerTest, InvalidArcHeadersEndTheListing) {
   EXPECT_EQ(List("C:\\LONG.ARC", "*.*", opened), (std::vector<std::string>{"ABCDEFGH.IJK"}));
 }
 
-TEST_F(ArchiveListerTest, HostileZipHeadersAreBounded) {
+TEST_F(DosservArchive, HostileZipHeadersAreBounded) {
   const std::string long_name = std::string(200, 'N') + ".TXT";
   board_.Write("C:\\LONG.ZIP", Zip({ZipMember(long_name).Extra("ee"), ZipMember("NEXT.TXT")}));
   int opened = -99;
@@ -378,7 +383,8 @@ TEST_F(ArchiveListerTest, HostileZipHeadersAreBounded) {
     EXPECT_EQ(List("C:\\BAD.ZIP", "*.*", opened), (std::vector<std::string>{"A.TXT"})) << c.what;
   }
   // A header cut short, and a member of no name ("*.*" matches it).
-  board_.Write("C:\\CUT.ZIP", Zip({ZipMember("A.TXT")}, false) + std::string("PK\x03\x04", 4) + "xx");
+  board_.Write("C:\\CUT.ZIP",
+               Zip({ZipMember("A.TXT")}, false) + std::string("PK\x03\x04", 4) + "xx");
   EXPECT_EQ(List("C:\\CUT.ZIP", "*.*", opened), (std::vector<std::string>{"A.TXT"}));
   board_.Write("C:\\NONAME.ZIP", Zip({ZipMember(""), ZipMember("B.TXT")}));
   EXPECT_EQ(List("C:\\NONAME.ZIP", "*.*", opened), (std::vector<std::string>{"", "B.TXT"}));

@@ -49,8 +49,7 @@ std::string DosServices::DirEntryName() const { return dir_search_.name(); }
 
 std::uint32_t DosServices::DirEntrySize() const { return dir_search_.size(); }
 
-void DosServices::DirEntryDateTime(int& month, int& day, int& year, int& hour,
-                                   int& minute) const {
+void DosServices::DirEntryDateTime(int& month, int& day, int& year, int& hour, int& minute) const {
   const unsigned date = dir_search_.date();
   const unsigned time = dir_search_.time();
   month = static_cast<int>((date >> 5) & 15);
@@ -84,7 +83,8 @@ void DosServices::DirEntryLine(std::string& text) const {
     std::snprintf(size, sizeof size, "%9lu", static_cast<unsigned long>(dir_search_.size()));
   } else {
     // Ten digits do not fit the column: a size of a gigabyte or more shows in kilobytes.
-    std::snprintf(size, sizeof size, "%8luK", static_cast<unsigned long>(dir_search_.size() / 1024));
+    std::snprintf(size, sizeof size, "%8luK",
+                  static_cast<unsigned long>(dir_search_.size() / 1024));
   }
   std::copy_n(size, 9, line.begin() + 12);
 

@@ -32,9 +32,9 @@ DateTime At(int year, int month, int day, int hour, int minute) {
   return t;
 }
 
-class DirSearchTest : public ::testing::Test {
+class DosservDirSearch : public ::testing::Test {
  protected:
-  explicit DirSearchTest(BoardOptions options = Board("C:\\WORK"))
+  explicit DosservDirSearch(BoardOptions options = Board("C:\\WORK"))
       : board_(std::move(options)), dos_(board_.machine()) {}
 
   std::vector<std::string> List(std::string_view spec, int attribute, int& final_code) {
@@ -49,7 +49,7 @@ class DirSearchTest : public ::testing::Test {
   DosServices dos_;
 };
 
-TEST_F(DirSearchTest, EmptySpecListsTheCurrentDirectory) {
+TEST_F(DosservDirSearch, EmptySpecListsTheCurrentDirectory) {
   EXPECT_EQ(dos_.DirEntryName(), "");  // nothing found yet
   board_.Write("C:\\WORK\\B.TXT", "x");
   board_.Write("C:\\WORK\\A", "x");
@@ -68,9 +68,9 @@ TEST_F(DirSearchTest, EmptySpecListsTheCurrentDirectory) {
 }
 
 // A walk saves the search, searches a subdirectory, and resumes the parent where it was.
-TEST_F(DirSearchTest, SavedSearchResumesAfterASubdirectory) {
-  for (const char* name : {"C:\\TREE\\A.TXT", "C:\\TREE\\SUB\\X.TXT", "C:\\TREE\\SUB\\Y.TXT",
-                           "C:\\TREE\\Z.TXT"})
+TEST_F(DosservDirSearch, SavedSearchResumesAfterASubdirectory) {
+  for (const char* name :
+       {"C:\\TREE\\A.TXT", "C:\\TREE\\SUB\\X.TXT", "C:\\TREE\\SUB\\Y.TXT", "C:\\TREE\\Z.TXT"})
     board_.Write(name, "x");
   std::vector<std::string> walked;
   for (int code = dos_.DirFindFirst("C:\\TREE\\*.*", 0x10); code == 0; code = dos_.DirFindNext()) {
@@ -86,11 +86,11 @@ TEST_F(DirSearchTest, SavedSearchResumesAfterASubdirectory) {
       EXPECT_EQ(dos_.DirEntryName(), "SUB");
     }
   }
-  EXPECT_EQ(walked, (std::vector<std::string>{".", "..", "A.TXT", "SUB", "SUB\\X.TXT",
-                                              "SUB\\Y.TXT", "Z.TXT"}));
+  EXPECT_EQ(walked, (std::vector<std::string>{".", "..", "A.TXT", "SUB", "SUB\\X.TXT", "SUB\\Y.TXT",
+                                              "Z.TXT"}));
 }
 
-TEST_F(DirSearchTest, TheTwoSearchesRunSideBySide) {
+TEST_F(DosservDirSearch, TheTwoSearchesRunSideBySide) {
   board_.Write("C:\\ONE\\A.TXT", "x");
   board_.Write("C:\\ONE\\B.TXT", "x");
   board_.Write("C:\\TWO\\C.TXT", "x");
@@ -106,7 +106,7 @@ TEST_F(DirSearchTest, TheTwoSearchesRunSideBySide) {
   EXPECT_EQ(dos_.DirEntryName(), "B.TXT");
 }
 
-TEST_F(DirSearchTest, CountMatches) {
+TEST_F(DosservDirSearch, CountMatches) {
   for (const char* name : {"C:\\C\\A.TXT", "C:\\C\\B.TXT", "C:\\C\\C.DOC", "C:\\WORK\\W.TXT"})
     board_.Write(name, "x");
   board_.MakeDir("C:\\C\\SUB");
@@ -125,7 +125,7 @@ TEST_F(DirSearchTest, CountMatches) {
   }
 }
 
-TEST_F(DirSearchTest, DirEntryLine) {
+TEST_F(DosservDirSearch, DirEntryLine) {
   board_.Write("C:\\L\\README", std::string(1234, 'x'), At(1994, 4, 3, 14, 5));
   board_.Write("C:\\L\\FMS.DIR", std::string(7, 'x'), At(2003, 12, 25, 9, 7));
   board_.MakeDir("C:\\L\\AREA");
@@ -163,33 +163,10 @@ TEST_F(DirSearchTest, DirEntryLine) {
   EXPECT_EQ(dos_.DirEntrySize(), 1234u);
 }
 
-TEST_F(DirSearchTest, MonthAbbrev) {
+TEST_F(DosservDirSearch, MonthAbbrev) {
   const std::vector<std::pair<int, std::string>> cases = {
       {0, "???"}, {1, "Jan"}, {6, "Jun"}, {12, "Dec"}, {13, "???"}, {15, "???"}, {17, "Jan"}};
   for (const auto& [month, text] : cases) EXPECT_EQ(MonthAbbrev(month), text) << month;
-}
-
-struct CurrentDirectoryCase {
-  std::string cwd;
-  std::size_t width;
-  std::string after;
-  int length;
-};
-
-class CurrentDirectoryTest : public ::testing::TestWithParam<CurrentDirectoryCase> {};
-
-TEST_P(CurrentDirectoryTest, WritesTheDirectoryAndAZeroByte) {
-  const CurrentDirectoryCase& c = GetParam();
-  TestBoard board(Board(c.cwd, "CD"));
-  DosServices dos(board.machine());
-  std::string text(c.width, '~');
-  int length = 99;
-  dos.CurrentDirectory(text, length);
-  EXPECT_EQ(text, c.after);
-  EXPECT_EQ(length, c.length);
-  std::string drive = "xy";
-  dos.CurrentDrive(drive);
-  EXPECT_EQ(drive, std::string(1, c.cwd[0]) + "y");
 }
 
 std::string Padded(std::string head, std::size_t width) {
@@ -197,15 +174,34 @@ std::string Padded(std::string head, std::size_t width) {
   return head;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CurrentDirectoryTest,
-    ::testing::Values(
-        CurrentDirectoryCase{"C:\\", 64, Padded(std::string(1, '\0'), 64), 0},
-        CurrentDirectoryCase{"C:\\ZORV\\DIR", 64, Padded(std::string("ZORV\\DIR\0", 9), 64), 8},
-        CurrentDirectoryCase{"D:\\zorv", 70, Padded(std::string("ZORV\0", 5), 70), 4},
-        CurrentDirectoryCase{"C:\\ZORV\\DIR", 63, std::string(63, '~'), 0}));
+TEST(DosservCurrentDirectory, WritesTheDirectoryAndAZeroByte) {
+  struct Case {
+    std::string cwd;
+    std::size_t width;
+    std::string after;
+    int length;
+  };
+  const std::vector<Case> cases = {
+      {"C:\\", 64, Padded(std::string(1, '\0'), 64), 0},
+      {"C:\\ZORV\\DIR", 64, Padded(std::string("ZORV\\DIR\0", 9), 64), 8},
+      {"D:\\zorv", 70, Padded(std::string("ZORV\0", 5), 70), 4},
+      {"C:\\ZORV\\DIR", 63, std::string(63, '~'), 0},  // too short: untouched
+  };
+  for (const Case& c : cases) {
+    TestBoard board(Board(c.cwd, "CD"));
+    DosServices dos(board.machine());
+    std::string text(c.width, '~');
+    int length = 99;
+    dos.CurrentDirectory(text, length);
+    EXPECT_EQ(text, c.after) << c.cwd;
+    EXPECT_EQ(length, c.length) << c.cwd;
+    std::string drive = "xy";
+    dos.CurrentDrive(drive);
+    EXPECT_EQ(drive, std::string(1, c.cwd[0]) + "y");
+  }
+}
 
-TEST(CurrentDirectoryDepth, ADirectoryThatDoesNotFitIsNotCut) {
+TEST(DosservCurrentDirectory, ADirectoryThatDoesNotFitIsNotCut) {
   std::string deep = "C:";
   for (int i = 0; i < 8; ++i) deep += "\\DIRECTRY";
   TestBoard board(Board(deep));
@@ -222,7 +218,7 @@ TEST(CurrentDirectoryDepth, ADirectoryThatDoesNotFitIsNotCut) {
   EXPECT_EQ(text[71], '\0');
 }
 
-TEST_F(DirSearchTest, FreeBytesTakesTheSixteenBitProduct) {
+TEST_F(DosservDirSearch, FreeBytesTakesTheSixteenBitProduct) {
   struct Case {
     std::uint16_t sectors_per_cluster, bytes_per_sector, free_clusters;
     std::int64_t bytes;
@@ -253,7 +249,7 @@ TEST_F(DirSearchTest, FreeBytesTakesTheSixteenBitProduct) {
             (std::vector<int>{0, 65535, 512, 1}));
 }
 
-TEST_F(DirSearchTest, DiskQueriesThatFail) {
+TEST_F(DosservDirSearch, DiskQueriesThatFail) {
   board_.dos().faults().not_ready.push_back('C');
   for (const char* drive : {"Q", "C"}) {  // no drive behind the letter; a drive not ready
     std::int64_t bytes = 0;

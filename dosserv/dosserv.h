@@ -126,8 +126,7 @@ class DosServices {
                  int& bytes_per_sector, int& sectors_per_cluster);
   // The same, cluster counts widened with a zero high word (a failure shows 65535 in them).
   void DiskSpaceLong(std::string_view drive, std::int32_t& free_clusters,
-                     std::int32_t& total_clusters, int& bytes_per_sector,
-                     int& sectors_per_cluster);
+                     std::int32_t& total_clusters, int& bytes_per_sector, int& sectors_per_cluster);
   void DiskFreeClusters(std::string_view drive, int& free_clusters, int& bytes_per_sector,
                         int& sectors_per_cluster);
 
@@ -147,10 +146,9 @@ class DosServices {
     bool zip = false;
     platform::dos::Handle handle = -1;
     bool ready = false;
-    std::uint32_t position = 0;   // where the next header starts
+    std::uint32_t position = 0;  // where the next header starts
     std::uint32_t file_size = 0;
-    std::string path;
-    std::string pattern;
+    std::string pattern;  // at most 12 characters
     ArchiveMember member;
   };
 
@@ -162,7 +160,7 @@ class DosServices {
   platform::dos::Dos& dos_;
   platform::dos::FindRecord search_{};      // FindFirst/FindNext and the Dta getters
   platform::dos::FindRecord dir_search_{};  // DirFindFirst/DirFindNext and the DirEntry getters
-  std::array<char, kMaxName + 1> path_{};         // the name DOS is handed
+  std::array<char, kMaxName + 1> path_{};   // the name DOS is handed
   std::array<char, kMaxName + 1> copy_source_{};  // CopyFile's own copies of its two names
   std::array<char, kMaxName + 1> copy_target_{};
   std::array<std::uint8_t, 4096> transfer_{};

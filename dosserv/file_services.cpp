@@ -28,8 +28,8 @@ void DosServices::FindFirst(std::string_view spec, int attribute, int& error) {
   }
   // The search runs on a copy so that a failed search leaves the entry found before in place.
   dos::FindRecord record = search_;
-  error = trap.Code(dos_.FindFirst(AsciizName(spec, path_), static_cast<std::uint8_t>(attribute),
-                                   record));
+  error = trap.Code(
+      dos_.FindFirst(AsciizName(spec, path_), static_cast<std::uint8_t>(attribute), record));
   if (error == dos::kOk) search_ = record;
 }
 

@@ -32,9 +32,9 @@ DateTime At(int year, int month, int day, int hour, int minute, int second) {
   return t;
 }
 
-class FileServicesTest : public ::testing::Test {
+class DosservFiles : public ::testing::Test {
  protected:
-  FileServicesTest() : board_(TwoDrives()), dos_(board_.machine()) {}
+  DosservFiles() : board_(TwoDrives()), dos_(board_.machine()) {}
 
   std::string Name() {
     std::string text(12, ' ');
@@ -58,7 +58,7 @@ class FileServicesTest : public ::testing::Test {
   DosServices dos_;
 };
 
-TEST_F(FileServicesTest, SearchErrorCodes) {
+TEST_F(DosservFiles, SearchErrorCodes) {
   board_.Write("C:\\A\\ONE.TXT", "1");
   board_.MakeDir("C:\\EMPTY");
   board_.dos().faults().not_ready.push_back('D');
@@ -68,12 +68,12 @@ TEST_F(FileServicesTest, SearchErrorCodes) {
   };
   const std::vector<Case> cases = {
       {"C:\\A\\ONE.TXT", 0},
-      {"C:\\A\\*.XYZ", 18},     // an existing directory without a match
+      {"C:\\A\\*.XYZ", 18},  // an existing directory without a match
       {"C:\\EMPTY\\*.*", 18},
       {"C:\\NOWHERE\\*.*", 3},  // a directory that is not there
       {"C:\\A\\ONE.TXT\\*.*", 3},
-      {"D:\\*.*", 21},          // a drive that is not ready
-      {"", 3},                  // no name: no search at all
+      {"D:\\*.*", 21},  // a drive that is not ready
+      {"", 3},          // no name: no search at all
   };
   for (const Case& c : cases) {
     int error = -99;
@@ -82,7 +82,7 @@ TEST_F(FileServicesTest, SearchErrorCodes) {
   }
 }
 
-TEST_F(FileServicesTest, FailedSearchKeepsTheEntryFoundBefore) {
+TEST_F(DosservFiles, FailedSearchKeepsTheEntryFoundBefore) {
   board_.Write("C:\\A\\KEEP.TXT", "1234567");
   int error = -1;
   dos_.FindFirst("C:\\A\\*.*", 0, error);
@@ -98,8 +98,9 @@ TEST_F(FileServicesTest, FailedSearchKeepsTheEntryFoundBefore) {
   EXPECT_EQ(size, 7u);
 }
 
-TEST_F(FileServicesTest, FindNextRunsToEighteenAndKeepsTheLastEntry) {
-  for (const char* name : {"b.txt", "A.TXT", "C.DAT"}) board_.Write(std::string("C:\\A\\") + name, "x");
+TEST_F(DosservFiles, FindNextRunsToEighteenAndKeepsTheLastEntry) {
+  for (const char* name : {"b.txt", "A.TXT", "C.DAT"})
+    board_.Write(std::string("C:\\A\\") + name, "x");
   int error = -1;
   EXPECT_EQ(List("C:\\A\\*.*", 0, error), (std::vector<std::string>{"A.TXT", "B.TXT", "C.DAT"}));
   EXPECT_EQ(error, 18);
@@ -108,7 +109,7 @@ TEST_F(FileServicesTest, FindNextRunsToEighteenAndKeepsTheLastEntry) {
   EXPECT_EQ(error, 18);
 }
 
-TEST_F(FileServicesTest, AttributeAsksForDirectoriesToo) {
+TEST_F(DosservFiles, AttributeAsksForDirectoriesToo) {
   board_.Write("C:\\A\\FILE.TXT", "x");
   board_.MakeDir("C:\\A\\SUB");
   int error = -1;
@@ -123,7 +124,7 @@ TEST_F(FileServicesTest, AttributeAsksForDirectoriesToo) {
 }
 
 // DOS's name buffer holds 79 characters: what lies behind them is never seen.
-TEST_F(FileServicesTest, NamesAreCutAtSeventyNineCharacters) {
+TEST_F(DosservFiles, NamesAreCutAtSeventyNineCharacters) {
   board_.Write("C:\\A\\FILE.TXT", "x");
   std::string spec = "C:\\A\\";
   while (spec.size() < 79 - 8) spec += ".\\";
@@ -140,7 +141,7 @@ TEST_F(FileServicesTest, NamesAreCutAtSeventyNineCharacters) {
   EXPECT_FALSE(board_.Exists("C:\\A\\FILE.TXT"));
 }
 
-TEST_F(FileServicesTest, DtaNameWritesIntoTheCallersText) {
+TEST_F(DosservFiles, DtaNameWritesIntoTheCallersText) {
   board_.Write("C:\\A\\ABCDEFGH.TXT", "x");
   board_.Write("C:\\B\\ABC", "x");
   struct Case {
@@ -167,7 +168,7 @@ TEST_F(FileServicesTest, DtaNameWritesIntoTheCallersText) {
   }
 }
 
-TEST_F(FileServicesTest, PackedDateAndTime) {
+TEST_F(DosservFiles, PackedDateAndTime) {
   struct Case {
     DateTime when;
     int month, day, year, hour, minute, second;
@@ -192,7 +193,7 @@ TEST_F(FileServicesTest, PackedDateAndTime) {
   }
 }
 
-TEST_F(FileServicesTest, SizesAreUnsigned32Bit) {
+TEST_F(DosservFiles, SizesAreUnsigned32Bit) {
   board_.Write("C:\\S\\MID.DAT", std::string(70000, 'x'));
   board_.Write("C:\\S\\HUGE.DAT", "");
   fs::resize_file(board_.Host("C:\\S\\HUGE.DAT"), (std::uintmax_t{5} << 30));  // sparse
@@ -217,7 +218,7 @@ TEST_F(FileServicesTest, SizesAreUnsigned32Bit) {
 }
 
 // A critical error counts for the call that met it, not for the calls after it.
-TEST_F(FileServicesTest, CriticalErrorCountsForItsCallOnly) {
+TEST_F(DosservFiles, CriticalErrorCountsForItsCallOnly) {
   board_.Write("D:\\F.TXT", "x");
   board_.dos().faults().not_ready.push_back('D');
   int error = -1;
@@ -231,7 +232,7 @@ TEST_F(FileServicesTest, CriticalErrorCountsForItsCallOnly) {
 
 // --- CopyFile
 
-class CopyFileTest : public FileServicesTest {
+class DosservCopyFile : public DosservFiles {
  protected:
   int Copy(std::string_view source, std::string_view target) {
     int error = -99;
@@ -259,12 +260,12 @@ bool SameStamp(const DateTime& a, const DateTime& b) {
          a.minute == b.minute && a.second == b.second;
 }
 
-TEST_F(CopyFileTest, CopiesBytesAndKeepsTheDateAndTime) {
+TEST_F(DosservCopyFile, CopiesBytesAndKeepsTheDateAndTime) {
   const DateTime when = At(1993, 11, 20, 8, 30, 44);
   for (std::size_t size : {0, 1, 4095, 4096, 4097, 8192, 100000}) {
     const std::string bytes = Bytes(size);
     board_.Write("C:\\IN\\SOURCE.ZIP", bytes, when);
-    const std::string target = "D:\\OUT\\COPY" + std::to_string(size) + ".ZIP";
+    const std::string target = "D:\\OUT\\C" + std::to_string(size) + ".ZIP";
     board_.MakeDir("D:\\OUT");
     ASSERT_EQ(Copy("C:\\IN\\SOURCE.ZIP", target), 0) << size;
     EXPECT_EQ(board_.Read(target), bytes) << size;
@@ -273,7 +274,7 @@ TEST_F(CopyFileTest, CopiesBytesAndKeepsTheDateAndTime) {
   }
 }
 
-TEST_F(CopyFileTest, ReplacesAnExistingTargetWhole) {
+TEST_F(DosservCopyFile, ReplacesAnExistingTargetWhole) {
   board_.Write("C:\\SRC.TXT", "short");
   board_.Write("C:\\DST.TXT", std::string(10000, 'o'));
   EXPECT_EQ(Copy("C:\\SRC.TXT", "C:\\DST.TXT"), 0);
@@ -281,7 +282,7 @@ TEST_F(CopyFileTest, ReplacesAnExistingTargetWhole) {
   EXPECT_EQ(board_.Files(), (std::vector<std::string>{"C/DST.TXT", "C/SRC.TXT"}));
 }
 
-TEST_F(CopyFileTest, EmptyNamesOpenNothing) {
+TEST_F(DosservCopyFile, EmptyNamesOpenNothing) {
   board_.Write("C:\\SRC.TXT", "x");
   const auto before = board_.Files();
   struct Case {
@@ -298,9 +299,10 @@ TEST_F(CopyFileTest, EmptyNamesOpenNothing) {
 }
 
 // Copying a file onto itself must not truncate it (callers then delete the "source").
-TEST_F(CopyFileTest, SameFileIsRefusedAndLeftWhole) {
+TEST_F(DosservCopyFile, SameFileIsRefusedAndLeftWhole) {
   board_.Write("C:\\AREA\\FILE.ZIP", "precious");
-  for (const char* target : {"C:\\AREA\\FILE.ZIP", "c:\\area\\file.zip", "C:\\AREA\\..\\AREA\\FILE.ZIP"}) {
+  for (const char* target :
+       {"C:\\AREA\\FILE.ZIP", "c:\\area\\file.zip", "C:\\AREA\\..\\AREA\\FILE.ZIP"}) {
     EXPECT_EQ(Copy("C:\\AREA\\FILE.ZIP", target), 5) << target;
     EXPECT_EQ(board_.Read("C:\\AREA\\FILE.ZIP"), "precious") << target;
   }
@@ -308,7 +310,7 @@ TEST_F(CopyFileTest, SameFileIsRefusedAndLeftWhole) {
 }
 
 // A full disk gives -1 and leaves no partial target: neither a new file nor a damaged old one.
-TEST_F(CopyFileTest, FullDiskGivesMinusOneAndNoPartialTarget) {
+TEST_F(DosservCopyFile, FullDiskGivesMinusOneAndNoPartialTarget) {
   const std::string bytes = Bytes(20000);
   board_.Write("C:\\BIG.ZIP", bytes);
   board_.Write("D:\\OLD.ZIP", "old contents");
@@ -322,11 +324,11 @@ TEST_F(CopyFileTest, FullDiskGivesMinusOneAndNoPartialTarget) {
   EXPECT_EQ(board_.Read("C:\\BIG.ZIP"), bytes);
 }
 
-TEST_F(CopyFileTest, FailuresLeaveTheTargetAsItWas) {
+TEST_F(DosservCopyFile, FailuresLeaveTheTargetAsItWas) {
   board_.Write("C:\\SRC.ZIP", Bytes(9000));
   board_.Write("C:\\LOCKED.ZIP", "read-only");
-  fs::permissions(board_.Host("C:\\LOCKED.ZIP"), fs::perms::owner_write | fs::perms::group_write |
-                                                     fs::perms::others_write,
+  fs::permissions(board_.Host("C:\\LOCKED.ZIP"),
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);
   board_.Write("D:\\KEEP.ZIP", "kept");
   const auto before = board_.Files();
@@ -342,17 +344,23 @@ TEST_F(CopyFileTest, FailuresLeaveTheTargetAsItWas) {
   EXPECT_EQ(Copy("C:\\SRC.ZIP", "D:\\KEEP.ZIP"), 30);
   board_.dos().faults().io_faults.clear();
 
+  // A write fault anywhere on the target's drive, the copy's own file beside the target included.
+  board_.dos().faults().io_faults.push_back(
+      {board_.Host("D:\\").string(), platform::dos::IoOp::kWrite, 29});
+  EXPECT_EQ(Copy("C:\\SRC.ZIP", "D:\\KEEP.ZIP"), 29);
+  board_.dos().faults().io_faults.clear();
+
   EXPECT_EQ(Copy("C:\\SRC.ZIP", "D:\\NODIR\\X.ZIP"), 3);
   EXPECT_EQ(board_.Files(), before);
   EXPECT_EQ(board_.Read("D:\\KEEP.ZIP"), "kept");
 }
 
-TEST_F(FileServicesTest, DeleteFileCodes) {
+TEST_F(DosservFiles, DeleteFileCodes) {
   board_.Write("C:\\GONE.TXT", "x");
   board_.Write("C:\\RO.TXT", "x");
   board_.Write("D:\\X.TXT", "x");
-  fs::permissions(board_.Host("C:\\RO.TXT"), fs::perms::owner_write | fs::perms::group_write |
-                                                 fs::perms::others_write,
+  fs::permissions(board_.Host("C:\\RO.TXT"),
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);
   int error = -1;
   dos_.DeleteFile("C:\\GONE.TXT", error);
@@ -373,7 +381,7 @@ TEST_F(FileServicesTest, DeleteFileCodes) {
   EXPECT_TRUE(board_.Exists("D:\\X.TXT"));
 }
 
-TEST_F(FileServicesTest, ShareCountsAsInstalled) {
+TEST_F(DosservFiles, ShareCountsAsInstalled) {
   int flag = 0;
   dos_.ShareInstalled(flag);
   EXPECT_EQ(flag, -1);

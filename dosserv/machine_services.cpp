@@ -9,11 +9,16 @@ namespace dosserv {
 namespace dos = platform::dos;
 
 void DosServices::DriveReady(std::string_view drive, int& result) {
-  // Asking for the drive's current directory touches the drive without changing anything.
   internal::CriticalTrap trap(dos_);
   const int number = drive.empty() ? 0 : static_cast<unsigned char>(drive[0]) & 0x1F;
   std::string directory;
-  const dos::Error code = trap.Code(dos_.CurrentDirectory(number, directory));
+  dos::Error code = trap.Code(dos_.CurrentDirectory(number, directory));
+  // The current directory is known without reading the disk, so the drive is also asked for
+  // its free space, which a drive that is not ready cannot answer. Nothing is changed either way.
+  if (code == dos::kOk) {
+    dos::DiskSpace space;
+    code = trap.Code(dos_.DiskFree(number, space));
+  }
   if (code == dos::kOk)
     result = 0;
   else if (code == dos::kNotReady)

@@ -19,7 +19,7 @@ BoardOptions Drives(std::string letters) {
   return options;
 }
 
-TEST(DriveReady, ResultsThroughTheFaultSeam) {
+TEST(DosservDriveReady, ResultsThroughTheFaultSeam) {
   TestBoard board(Drives("CD"));
   DosServices dos(board.machine());
   board.dos().faults().not_ready.push_back('D');
@@ -39,7 +39,7 @@ TEST(DriveReady, ResultsThroughTheFaultSeam) {
   }
 }
 
-TEST(DriveReady, MissingRootIsNotReady) {
+TEST(DosservDriveReady, MissingRootIsNotReady) {
   TestBoard board(Drives("CE"));
   std::filesystem::remove_all(board.Host("E:\\"));
   DosServices dos(board.machine());
@@ -54,7 +54,7 @@ int FixesItsExitCode(std::span<const std::string> args, platform::Machine& machi
   return 1;
 }
 
-TEST(SetExitCode, TheLastCodeGivenIsTheProgramsExitCode) {
+TEST(DosservSetExitCode, TheLastCodeGivenIsTheProgramsExitCode) {
   struct Case {
     std::vector<std::string> codes;
     int exit_code;
@@ -62,14 +62,14 @@ TEST(SetExitCode, TheLastCodeGivenIsTheProgramsExitCode) {
   for (const Case& c : std::vector<Case>{{{}, 1},
                                          {{"255"}, 255},
                                          {{"255", "0"}, 0},
-                                         {{"263"}, 7},   // low 8 bits
+                                         {{"263"}, 7},  // low 8 bits
                                          {{"-1"}, 255}}) {
     TestBoard board;
     EXPECT_EQ(board.Run(&FixesItsExitCode, c.codes), c.exit_code);
   }
 }
 
-TEST(RetraceDelay, WaitsTheRetraceCyclesOnTheClock) {
+TEST(DosservRetraceDelay, WaitsTheRetraceCyclesOnTheClock) {
   TestBoard board;
   DosServices dos(board.machine());
   const std::int64_t start = board.clock().MonotonicMicros();

@@ -8,7 +8,7 @@
 namespace dosserv {
 namespace {
 
-TEST(TextFields, DateText) {
+TEST(DosservTextFields, DateText) {
   struct Case {
     int month, day, year;
     std::string text, after;
@@ -21,9 +21,9 @@ TEST(TextFields, DateText) {
       {3, 7, 101, "----------", "03/07/0101"},
       {12, 31, 1994, "--------", "12/31/94"},
       {12, 31, 2001, "----------", "12/31/2001"},
-      {1, 2, 94, "---------", "01/02/94-"},       // 9 characters: the short form
+      {1, 2, 94, "---------", "01/02/94-"},  // 9 characters: the short form
       {1, 2, 1994, "------------", "01/02/1994--"},
-      {1, 2, 94, "-------", "-------"},           // too short: untouched
+      {1, 2, 94, "-------", "-------"},  // too short: untouched
       {1, 2, 94, "", ""},
   };
   for (const Case& c : cases) {
@@ -33,17 +33,15 @@ TEST(TextFields, DateText) {
   }
 }
 
-TEST(TextFields, ParseDate) {
+TEST(DosservTextFields, ParseDate) {
   struct Case {
     std::string text;
     int month, day, year;
   };
   const std::vector<Case> cases = {
-      {"03/07/94", 3, 7, 1994},
-      {"03/07/1994", 3, 7, 1994},
-      {"12-31-00", 12, 31, 1900},
-      {"12/31/2001", 12, 31, 2001},
-      {"12/31/2559", 12, 31, 2559},   // four-digit years read exactly up to 2559
+      {"03/07/94", 3, 7, 1994},       {"03/07/1994", 3, 7, 1994},   {"12-31-00", 12, 31, 1900},
+      {"12/31/2001", 12, 31, 2001},   {"12/31/2559", 12, 31, 2559},  // four-digit years read
+                                                                     // exactly up to 2559
       {"12/31/1994xx", 12, 31, 1919},  // not exactly 10 characters: two year digits
       {"01/02/03 junk", 1, 2, 1903},
   };
@@ -55,7 +53,7 @@ TEST(TextFields, ParseDate) {
   }
 }
 
-TEST(TextFields, TimeTextAndParseTime) {
+TEST(DosservTextFields, TimeTextAndParseTime) {
   struct Case {
     std::string text, after;
   };
@@ -78,27 +76,29 @@ TEST(TextFields, TimeTextAndParseTime) {
                                            {"12.34.56", 12, 34, 56}}) {
     int hour = -1, minute = -1, second = -1;
     ParseTime(hour, minute, second, c.text);
-    EXPECT_EQ((std::vector<int>{hour, minute, second}), (std::vector<int>{c.hour, c.minute, c.second}))
+    EXPECT_EQ((std::vector<int>{hour, minute, second}),
+              (std::vector<int>{c.hour, c.minute, c.second}))
         << c.text;
   }
 }
 
-TEST(TextFields, ReplaceChar) {
+TEST(DosservTextFields, ReplaceChar) {
   struct Case {
     std::string text, old_char, new_char, after;
   };
-  for (const Case& c : std::vector<Case>{{"12/31/94", "/", "-", "12-31-94"},
-                                         {"12/31/94", "/x", "-y", "12-31-94"},
-                                         {"12/31/94", "", "-", "12/31/94"},
-                                         {"12/31/94", "/", "", "12/31/94"},
-                                         {"A.B.C", ".", std::string(1, '\0'), std::string("A\0B\0C", 5)}}) {
+  for (const Case& c :
+       std::vector<Case>{{"12/31/94", "/", "-", "12-31-94"},
+                         {"12/31/94", "/x", "-y", "12-31-94"},
+                         {"12/31/94", "", "-", "12/31/94"},
+                         {"12/31/94", "/", "", "12/31/94"},
+                         {"A.B.C", ".", std::string(1, '\0'), std::string("A\0B\0C", 5)}}) {
     std::string text = c.text;
     ReplaceChar(text, c.old_char, c.new_char);
     EXPECT_EQ(text, c.after) << c.text;
   }
 }
 
-TEST(TextFields, ElapsedTime) {
+TEST(DosservTextFields, ElapsedTime) {
   struct Case {
     std::string start, end, result, after;
   };
