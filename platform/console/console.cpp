@@ -23,7 +23,6 @@ constexpr std::uint32_t kRomBase = 0xFFFF0;
 constexpr int kEquipment = 0x10;
 constexpr int kMemorySize = 0x13;
 constexpr int kShiftFlags = 0x17;
-constexpr int kShiftFlags2 = 0x18;
 constexpr int kKeyHead = 0x1A;
 constexpr int kKeyTail = 0x1C;
 constexpr int kKeyBuffer = 0x1E;
@@ -627,7 +626,8 @@ bool Console::WaitForKey(std::optional<std::chrono::milliseconds> timeout) {
   State& s = *s_;
   CheckSignals();
   CloseImplicitSound();
-  Present();
+  if (timeout && timeout->count() == 0) MaybePresent();
+  else Present();
   backend_->KeyWaitStarts(View());
   if (!s.keys.empty()) return true;
   if (s.keys.size() < kKeyCapacity) {

@@ -146,8 +146,13 @@ class Console {
   void WriteAt(int row, int column, std::string_view cp437, std::uint8_t attr);
 
   // --- Keyboard. Keys reach the BIOS buffer only in KeyWait; the status checks and the flush
-  // see only the buffer. Every key loop calls KeyWait with a short timeout in place of busy polling.
-  bool KeyWait(std::chrono::milliseconds timeout);  // true when the buffer holds a key
+  // see only the buffer. Every key loop calls KeyWait with a short timeout in place of busy
+  // polling. A batch program's "if a key is waiting" between items is KeyWait(0ms) then
+  // KeyAvailable(): that poll never sleeps (Inkey would, kInkeyWait per item).
+  // Takes at most one key into the buffer (none when it already holds one); true when the
+  // buffer holds a key. A wait shows the screen first; a poll (0 ms) leaves that to the
+  // write path's pacing.
+  bool KeyWait(std::chrono::milliseconds timeout);
   bool KeyAvailable() const;
   Key ReadKey();                    // waits (KeyWait without end) when the buffer is empty
   std::optional<Key> Inkey();       // a key if one comes within a short wait, else none

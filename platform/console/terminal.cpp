@@ -379,8 +379,12 @@ class TerminalBackend final : public Backend {
     }
     cursor_row_ = v.cursor_row;
     last_used_row_ = -1;
-    for (int r = 0; r < show_rows; ++r)
-      if (!v.trimmed_row(r).empty()) last_used_row_ = r;
+    for (int r = show_rows - 1; r >= 0 && last_used_row_ < 0; --r)
+      for (int c = 0; c < Console::kColumns; ++c)
+        if (const std::uint8_t ch = v.cell(r, c).ch; ch != ' ' && ch != 0) {
+          last_used_row_ = r;
+          break;
+        }
     const bool show = v.cursor_visible && v.cursor_row < show_rows && v.cursor_column < show_columns;
     if (!show) {
       if (cursor_on_ || !cursor_state_known_) out_ += "\x1b[?25l";
