@@ -32,6 +32,8 @@ class AbortPoll {
   explicit AbortPoll(platform::console::Console& console) : console_(console) {}
   // Throws Aborted for ESC or Ctrl-C; other keys are read and dropped.
   void Check();
+  // A new pass: its first check looks at the keyboard.
+  void Restart() { calls_ = 0; }
 
  private:
   platform::console::Console& console_;

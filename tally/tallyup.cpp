@@ -229,6 +229,7 @@ std::optional<std::string> TallyUp::Pass(const std::string& list) {
   dos::ReplaceFile out(dos_, mode_ == Mode::kAdd ? settings_.output : list);
   const std::size_t count_at = widths_.count_offset();
   std::string written;
+  poll_.Restart();
   for (std::uint32_t m = 1; m <= records; ++m) {
     poll_.Check();
     std::string record = channel.Read(m);

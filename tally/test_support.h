@@ -13,7 +13,18 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/testing/board.h"
+
 namespace tally::testing {
+
+// Runs a program on the board as its main does: the console is shut down at the end, which
+// puts the exit message on stderr.
+inline int RunToEnd(platform::testing::TestBoard& board, platform::ProgramRun run,
+                    std::vector<std::string> args = {}) {
+  const int code = board.Run(run, std::move(args));
+  board.machine().console().Shutdown();
+  return code;
+}
 
 // A file entry line: name (13), size (9), date (11), the description padded to `width`, then
 // `count` (none for a list without the field) and the category.
