@@ -261,9 +261,9 @@ void DosServices::OpenArchive(std::string_view archive, std::string_view pattern
   }
 
   dos::Handle handle = -1;
-  dos::Error code = trap.Code(dos_.Open(path, dos::kOpenRead | dos::kShareDenyWrite, handle));
-  if (code != dos::kOk) {
-    if (handle >= 0) dos_.Close(handle);
+  const dos::Error opened = dos_.Open(path, dos::kOpenRead | dos::kShareDenyWrite, handle);
+  if (const dos::Error code = trap.Code(opened); code != dos::kOk) {
+    if (opened == dos::kOk) dos_.Close(handle);
     result = code;
     return;
   }

@@ -79,7 +79,18 @@ class ScopedHandle {
   ~ScopedHandle() { Close(); }
   ScopedHandle(const ScopedHandle&) = delete;
   ScopedHandle& operator=(const ScopedHandle&) = delete;
-  dos::Handle& get() { return handle_; }
+  dos::Handle get() const { return handle_; }
+  // A handle is kept only when DOS says it opened one.
+  dos::Error Open(std::string_view path, std::uint8_t mode) {
+    const dos::Error code = dos_.Open(path, mode, handle_);
+    if (code != dos::kOk) handle_ = -1;
+    return code;
+  }
+  dos::Error CreateReplacement(std::string_view target, std::string& temp_path) {
+    const dos::Error code = dos_.CreateReplacement(target, handle_, temp_path);
+    if (code != dos::kOk) handle_ = -1;
+    return code;
+  }
   dos::Error Close() {
     if (handle_ < 0) return dos::kOk;
     const dos::Error code = dos_.Close(handle_);
@@ -104,9 +115,11 @@ class PendingTarget {
   PendingTarget& operator=(const PendingTarget&) = delete;
 
   dos::Error Create(std::string_view target) {
-    return dos_.CreateReplacement(target, handle_.get(), temp_path_);
+    const dos::Error code = handle_.CreateReplacement(target, temp_path_);
+    if (code != dos::kOk) temp_path_.clear();
+    return code;
   }
-  dos::Handle handle() { return handle_.get(); }
+  dos::Handle handle() const { return handle_.get(); }
   dos::Error Close() { return handle_.Close(); }
   dos::Error RenameOver(std::string_view target) {
     const dos::Error code = dos_.CommitReplacements({{temp_path_, std::string(target)}});
@@ -137,7 +150,7 @@ void DosServices::CopyFile(std::string_view source, std::string_view target, int
 
   // Deny-write: nobody changes the source while it is copied.
   ScopedHandle in(dos_);
-  dos::Error code = trap.Code(dos_.Open(from, dos::kOpenRead | dos::kShareDenyWrite, in.get()));
+  dos::Error code = trap.Code(in.Open(from, dos::kOpenRead | dos::kShareDenyWrite));
   if (code != dos::kOk) {
     error = code;
     return;
