@@ -421,8 +421,9 @@ struct Dos::Impl {
   // --- Handles.
 
   OpenFile* Get(Handle handle) {
+    if (handle < kFirstHandle) return nullptr;
     const auto index = static_cast<std::size_t>(handle - kFirstHandle);
-    if (handle < kFirstHandle || index >= handles.size() || !handles[index]) return nullptr;
+    if (index >= handles.size() || !handles[index]) return nullptr;
     return handles[index].get();
   }
 
@@ -855,6 +856,12 @@ Error Dos::Read(Handle handle, void* buffer, std::size_t count, std::size_t& rea
   if (f->access == kOpenWrite) return m.Note(kAccessDenied);
   if (Error e = m.IoFault(f->host, IoOp::kRead)) return m.Note(e);
   auto* bytes = static_cast<char*>(buffer);
+  // The 32-bit file pointer ends the file DOS sees at 4 GiB - 1.
+  if (!f->device) {
+    const off_t position = ::lseek(f->fd, 0, SEEK_CUR);
+    if (position >= static_cast<off_t>(kMaxDosSize)) return kOk;
+    if (position >= 0) count = std::min<std::uint64_t>(count, kMaxDosSize - static_cast<std::uint64_t>(position));
+  }
   while (read < count) {
     const ssize_t n = ::read(f->fd, bytes + read, count - read);
     if (n < 0) {
@@ -926,7 +933,7 @@ Error Dos::Seek(Handle handle, std::int64_t offset, int whence, std::uint32_t& p
   } else if (whence == 2) {
     struct stat st {};
     if (::fstat(f->fd, &st) != 0) return m.Note(FromErrno(errno));
-    base = st.st_size;
+    base = std::min<std::int64_t>(st.st_size, kMaxDosSize);  // the size DOS sees
   }
   if (base < 0) return m.Note(FromErrno(errno));
   // DOS's file pointer is 32 bits: a position before the start wraps as it did there.
@@ -1184,8 +1191,9 @@ int Dos::CurrentDrive() const { return impl_->current_drive - 'A'; }
 
 Error Dos::CurrentDirectory(int drive, std::string& directory) const {
   Impl& m = *impl_;
+  if (drive < 0 || drive > 26) return m.Note(kInvalidDrive);
   const char letter = drive == 0 ? m.current_drive : static_cast<char>('A' + drive - 1);
-  if (drive < 0 || drive > 26 || m.Root(letter) == nullptr) return m.Note(kInvalidDrive);
+  if (m.Root(letter) == nullptr) return m.Note(kInvalidDrive);
   directory.clear();
   for (const std::string& part : m.cwd[static_cast<std::size_t>(letter - 'A')]) {
     if (!directory.empty()) directory += '\\';
@@ -1196,8 +1204,9 @@ Error Dos::CurrentDirectory(int drive, std::string& directory) const {
 
 Error Dos::DiskFree(int drive, DiskSpace& space) {
   Impl& m = *impl_;
+  if (drive < 0 || drive > 26) return m.Note(kInvalidDrive);
   const char letter = drive == 0 ? m.current_drive : static_cast<char>('A' + drive - 1);
-  if (drive < 0 || drive > 26 || m.Root(letter) == nullptr) return m.Note(kInvalidDrive);
+  if (m.Root(letter) == nullptr) return m.Note(kInvalidDrive);
   if (Error e = m.CheckDrive(letter)) return m.Note(e);
   if (m.faults.free_space) {
     space = *m.faults.free_space;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -439,7 +440,18 @@ TEST_F(DosTest, SizesOfFourGigabytesAndMoreReadAsTheLargest) {
   std::uint32_t size = 0;
   ASSERT_EQ(dos_->FileSize(h, size), kOk);
   EXPECT_EQ(size, 4294967295u);
+  std::uint32_t position = 0;
+  ASSERT_EQ(dos_->Seek(h, 0, 2, position), kOk);
+  EXPECT_EQ(position, 4294967295u);
+  char bytes[4] = {};
+  std::size_t n = 1;
+  ASSERT_EQ(dos_->Read(h, bytes, 1, n), kOk);
+  EXPECT_EQ(n, 0u);
+  ASSERT_EQ(dos_->Seek(h, -1, 2, position), kOk);
+  ASSERT_EQ(dos_->Read(h, bytes, 4, n), kOk);
+  EXPECT_EQ(n, 1u);
   EXPECT_EQ(dos_->Close(h), kOk);
+  EXPECT_EQ(dos_->Close(-2147483647 - 1), kInvalidHandle);
   FindRecord record;
   ASSERT_EQ(dos_->FindFirst("C:\\HUGE.DAT", 0, record), kOk);
   EXPECT_EQ(record.size(), 4294967295u);
@@ -521,6 +533,8 @@ TEST_F(DosTest, SharingModesAndRecordLocks) {
   EXPECT_EQ(dos_->Open("C:\\S.DAT", kOpenWrite, second), kSharingViolation);
   ASSERT_EQ(dos_->Open("C:\\S.DAT", kOpenRead | kShareDenyNone, second), kOk);
   EXPECT_EQ(dos_->Close(second), kOk);
+  EXPECT_EQ(dos_->Create("C:\\S.DAT", 0, second), kSharingViolation);
+  EXPECT_EQ(Get("C/s.dat"), std::string(100, 's')) << "a refused create truncates nothing";
   ASSERT_EQ(dos_->Close(first), kOk);
 
   ASSERT_EQ(dos_->Open("C:\\S.DAT", kOpenReadWrite | kShareDenyNone, first), kOk);
@@ -613,6 +627,38 @@ TEST_F(DosTest, ReplacementsKeepOwnerAndModeAndTheOldFileOnFailure) {
   }
   EXPECT_EQ(Get("C/list.dir"), "new\r\n");
   EXPECT_EQ(Names("C:\\*.*"), (List{"LIST.DIR"}));
+}
+
+TEST_F(DosTest, AReplacementThatCannotTakeTheOwnerLeavesTheOldFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand the file to another user";
+  // A file of root's in a directory everyone may write: another user can write a replacement
+  // beside it but cannot give it root as its owner, so the commit must fail.
+  Put("C/shared/Owned.txt", "root's");
+  ASSERT_EQ(::chmod(tmp_.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(Host("C").c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(Host("C/shared").c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(Host("C/shared/Owned.txt").c_str(), 0666), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(10);
+    auto dos = MakeDos(tmp_ / "C");
+    Handle h = -1;
+    std::string temp;
+    if (dos->CreateReplacement("C:\\SHARED\\OWNED.TXT", h, temp) != kOk) ::_exit(11);
+    std::size_t n = 0;
+    if (dos->Write(h, "nobody's", 8, n) != kOk || dos->Close(h) != kOk) ::_exit(12);
+    const Error e = dos->CommitReplacements({{temp, "C:\\SHARED\\OWNED.TXT"}});
+    if (e != kAccessDenied) ::_exit(13);
+    if (dos->DiscardReplacement(temp) != kOk) ::_exit(14);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Get("C/shared/Owned.txt"), "root's");
+  EXPECT_EQ(Names("C:\\SHARED\\*.*"), (List{"OWNED.TXT"}));
 }
 
 TEST_F(DosTest, ASetOfReplacementsIsRenamedAfterAllAreWritten) {
