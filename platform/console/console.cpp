@@ -352,13 +352,18 @@ Cell Console::cell(int row, int column) const {
   return Cell{p[0], p[1]};
 }
 
-void Console::SetCell(int row, int column, Cell c) {
+void Console::PutCell(int row, int column, Cell c) {
   if (row < 0 || row >= kRows || column < 0 || column >= kColumns) return;
   std::uint8_t* p = ShownPage() + (row * kColumns + column) * 2;
   if (p[0] == c.ch && p[1] == c.attr) return;
   p[0] = c.ch;
   p[1] = c.attr;
   s_->dirty = true;
+}
+
+void Console::SetCell(int row, int column, Cell c) {
+  PutCell(row, column, c);
+  MaybePresent();
 }
 
 std::string Console::row_text(int row) const {
@@ -506,7 +511,7 @@ void Console::PutGlyph(std::uint8_t ch) {
   State& s = *s_;
   if (s.wrap_pending) NewLine();
   const int row = CursorRow(), column = CursorColumn();
-  SetCell(row, column, Cell{ch, s.attr});
+  PutCell(row, column, Cell{ch, s.attr});
   if (column == kColumns - 1) {
     s.wrap_pending = true;  // as BASIC: the wrap waits for the next character
   } else {
@@ -573,7 +578,7 @@ void Console::WriteAt(int row, int column, std::string_view cp437, std::uint8_t 
   int at = row * kColumns + column;
   for (char c : cp437) {
     if (at >= kRows * kColumns) break;
-    SetCell(at / kColumns, at % kColumns, Cell{static_cast<std::uint8_t>(c), attr});
+    PutCell(at / kColumns, at % kColumns, Cell{static_cast<std::uint8_t>(c), attr});
     ++at;
   }
   MaybePresent();
@@ -679,7 +684,7 @@ std::string Console::LineInput(std::size_t max_length) {
     const auto moved = static_cast<std::int64_t>(s.scrolls - t.scrolls);
     const std::int64_t row = t.row - moved;
     if (row < 0) return;  // scrolled off the top: nothing left to erase
-    SetCell(static_cast<int>(row), t.column, Cell{' ', s.attr});
+    PutCell(static_cast<int>(row), t.column, Cell{' ', s.attr});
     SetCursor(static_cast<int>(row), t.column);
   };
   for (;;) {

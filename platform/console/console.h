@@ -139,10 +139,15 @@ class Console {
   void Locate(int row, int column);  // from 1, as BASIC counts
   int CsrLin() const;                // from 1
   int Pos() const;                   // from 1
-  void Print(std::string_view cp437);       // CR, LF, BEL (a beep) and BS act as BASIC's PRINT
-  void PrintLine(std::string_view cp437);   // then CR LF
+  // CR and LF end the line (CR LF once), BEL beeps, BS steps back, Tab goes to the next
+  // multiple of 8; the other codes are the PC's glyphs. After column 80 the wrap waits for the
+  // next character, so a full line and its line end make one line, and the bottom right cell
+  // can be written without a scroll.
+  void Print(std::string_view cp437);
+  void PrintLine(std::string_view cp437);   // then a line end
   void Cls();
-  // Writes a text at a row and column (from 0) in an attribute without moving the cursor.
+  // Writes a text at a row and column (from 0) in an attribute without moving the cursor; as
+  // in video memory it goes on into the next row and stops at the end of the screen.
   void WriteAt(int row, int column, std::string_view cp437, std::uint8_t attr);
 
   // --- Keyboard. Keys reach the BIOS buffer only in KeyWait; the status checks and the flush
@@ -164,15 +169,18 @@ class Console {
   std::string LineInput(std::size_t max_length = 255);
 
   // --- Speaker. A sound call groups its tones; the terminal rings its bell once per call.
+  // Tones outside BeginSound/EndSound (and the port-driven ones) form one call up to the next
+  // key wait. Tone and Silence are timed waits of their length (BIOS ticks, 18.2 a second); a
+  // sound made through the ports is logged when the speaker stops, with the time it sounded.
   void BeginSound();
   void EndSound();
   void Tone(int hz, int ticks);
   void Silence(int ticks);
-  void Beep();  // BASIC's BEEP: 800 Hz for a quarter second
+  void Beep();  // BASIC's BEEP: 800 Hz for 5 ticks, about a quarter second
 
   // --- Time and presentation.
   Clock& clock() { return clock_; }
-  void Sleep(std::chrono::microseconds d);
+  void Sleep(std::chrono::microseconds d);  // a timed wait: the screen is shown first
   void Flush();  // shows what changed now (also done at every key wait, timed wait and exit)
   // Full-screen programs use the terminal's alternate screen and hide the normal one.
   void SetFullScreen(bool on);
@@ -194,6 +202,7 @@ class Console {
   const std::uint8_t* ShownPage() const;
   int Page() const;
   void NewLine();
+  void PutCell(int row, int column, Cell c);
   void PutGlyph(std::uint8_t ch);
   void SyncKeyBuffer();
   void CheckSignals();

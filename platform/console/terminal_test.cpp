@@ -173,5 +173,28 @@ TEST_F(TerminalTest, ASmallTerminalShowsTheTopLeftAndANote) {
   EXPECT_NE(text.find("Terminal 40x10"), std::string::npos);
 }
 
+TEST_F(TerminalTest, WritesAreShownAtMostEveryTenthOfASecond) {
+  FixedClock fixed(DateTime{});
+  con_.reset();
+  Output();
+  con_ = std::make_unique<Console>(MakeTerminalBackend(fixed, slave_, slave_, err_[1]), fixed);
+  con_->WriteAt(0, 0, "first", 0x07);  // the first write after the start shows at once
+  EXPECT_NE(WithoutSequences(Output()).find("first"), std::string::npos);
+  fixed.Advance(milliseconds(50));
+  con_->PokeWord(0xB800, 160, 0x0733);  // '3' in row 1
+  con_->Print("x");
+  EXPECT_EQ(WithoutSequences(Output()).find('3'), std::string::npos);
+  fixed.Advance(milliseconds(50));
+  con_->Print("y");  // 100 ms since the last showing: the write path shows all that changed
+  const std::string text = WithoutSequences(Output());
+  EXPECT_NE(text.find('3'), std::string::npos);
+  EXPECT_NE(text.find("xy"), std::string::npos);
+  con_->WriteAt(5, 0, "later", 0x07);
+  EXPECT_EQ(WithoutSequences(Output()).find("later"), std::string::npos);
+  con_->Sleep(milliseconds(20));  // a timed wait shows it
+  EXPECT_NE(WithoutSequences(Output()).find("later"), std::string::npos);
+  con_.reset();  // before the clock it was given
+}
+
 }  // namespace
 }  // namespace platform::console
