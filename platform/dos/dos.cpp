@@ -598,9 +598,9 @@ struct Dos::Impl {
       pattern = spec;
     }
     Resolved dir;
+    // The directory itself: "." names the current one (of the drive given, if any).
     std::string dir_path(dir_text);
-    if (dir_path.empty()) dir_path = ".";
-    else if (dir_path.size() == 2 && dir_path[1] == ':') dir_path += '.';
+    if (dir_path.empty() || (dir_path.size() == 2 && dir_path[1] == ':')) dir_path.push_back('.');
     if (Error e = Resolve(dir_path, dir)) return e;
     for (const std::string& part : dir.parts)
       if (HasWildcards(part)) return kPathNotFound;
