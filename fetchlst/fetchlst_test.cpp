@@ -1,0 +1,187 @@
+// FETCHLST run in process on a temporary board, and with TALLYUP as the built programs.
+#include "fetchlst/fetchlst.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/testing/board.h"
+#include "tally/tallyup.h"
+#include "tally/test_support.h"
+
+namespace fetchlst {
+namespace {
+
+using platform::testing::BoardOptions;
+using platform::testing::TestBoard;
+using tally::testing::RunToEnd;
+
+BoardOptions InZorv() {
+  BoardOptions options;
+  options.cwd = "C:\\ZORV";
+  return options;
+}
+
+const std::vector<std::string> kArgs = {"/requests.log", "/dl.lst", "/magic.dat"};
+
+std::map<std::string, std::string> Snapshot(const TestBoard& board) {
+  std::map<std::string, std::string> files;
+  for (const std::string& f : board.Files()) files[f] = tally::testing::ReadHost(board.root() / f);
+  return files;
+}
+
+TEST(FetchLstArguments, ParseTail) {
+  struct Case {
+    std::string tail;
+    std::string text, in, out, magic;
+  } cases[] = {
+      {"/IN.LOG/OUT.LST/MAGIC.DAT", "/IN.LOG/OUT.LST/MAGIC.DAT", "IN.LOG", "OUT.LST", "MAGIC.DAT"},
+      {"/IN.LOG /OUT.LST  / MAGIC.DAT /EXTRA", "/IN.LOG /OUT.LST  / MAGIC.DAT /EXTRA", "IN.LOG", "OUT.LST", "MAGIC.DAT"},
+      {"X /IN.LOG", "/IN.LOG", "IN.LOG", "", ""},
+      {"/", "/", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    const auto parsed = ParseTail(c.tail);
+    ASSERT_TRUE(parsed) << c.tail;
+    EXPECT_EQ(parsed->text, c.text);
+    EXPECT_EQ(parsed->infile, c.in) << c.tail;
+    EXPECT_EQ(parsed->outfile, c.out) << c.tail;
+    EXPECT_EQ(parsed->magicfile, c.magic) << c.tail;
+  }
+  EXPECT_EQ(ParseTail("IN.LOG OUT.LST"), std::nullopt);
+}
+
+TEST(FetchLstRequests, TheFirstMarkOfALineCounts) {
+  struct Case {
+    std::string line;
+    bool found;
+    std::optional<std::string> name;
+  } cases[] = {
+      {"10:02 File Request (GAME.ZIP) by Ann", true, "GAME.ZIP"},
+      {"File Request ( GAME.ZIP ) File Request (TOOL.ZIP)", true, " GAME.ZIP "},  // blanks stay
+      {"File Request ()", true, ""},
+      {"File Request (GAME.ZIP", true, std::nullopt},
+      {"file request (GAME.ZIP)", false, std::nullopt},
+      {"File Request(GAME.ZIP)", false, std::nullopt},
+      {"", false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    bool found = false;
+    EXPECT_EQ(RequestedName(c.line, found), c.name) << c.line;
+    EXPECT_EQ(found, c.found) << c.line;
+  }
+}
+
+TEST(FetchLstMagic, AppliedInFileOrder) {
+  EXPECT_EQ(MagicNames::Parse("A,B\r\nB,C\r\n", "M").Translate("A"), "C");
+  EXPECT_EQ(MagicNames::Parse("B,C\r\nA,B\r\n", "M").Translate("A"), "B");
+  EXPECT_EQ(MagicNames::Parse("", "M").Translate("A"), "A");
+  EXPECT_EQ(MagicNames::Parse("a,B\r\n", "M").Translate("A"), "A");  // case matters
+  EXPECT_THROW(MagicNames::Parse("A,B\r\nC\r\n", "M"), std::runtime_error);
+}
+
+TEST(FetchLstRun, WritesOneLinePerCountedRequest) {
+  TestBoard board(InZorv());
+  board.WriteLines("C:\\ZORV\\REQUESTS.LOG", {
+                                                 "Ann logged on",
+                                                 "10:01 File Request (NEWEST) by Ann",
+                                                 "10:02 File Request (GAME.ZIP) by Ann",
+                                                 "10:03 File Request (*.ZIP) by Bob",
+                                                 "10:04 File Request (GAME.ZIP) by Bob",
+                                                 "10:05 File Request ( SPACED ) File Request (TOOL.ZIP)",
+                                                 "10:06 File Request ()",
+                                                 "10:07 File Request (ALL)",
+                                             });
+  board.WriteLines("C:\\ZORV\\MAGIC.DAT", {"NEWEST,LATEST", "LATEST,GAME2.ZIP", "ALL,*.*"});
+  ASSERT_EQ(RunToEnd(board, &fetchlst::run, kArgs), 0) << board.last_failure();
+  EXPECT_EQ(board.Read("C:\\ZORV\\DL.LST"), "GAME2.ZIP,1\r\nGAME.ZIP,1\r\nGAME.ZIP,1\r\n SPACED ,1\r\n,1\r\n");
+  EXPECT_EQ(board.screen().stderr_text(), "");
+  std::string screen;
+  for (int r = 0; r < 5; ++r) {
+    std::string row = board.machine().console().row_text(r);
+    while (!row.empty() && row.back() == ' ') row.pop_back();
+    screen += row + "\n";
+  }
+  EXPECT_EQ(screen, "CmdLine = /REQUESTS.LOG /DL.LST /MAGIC.DAT\nINFILE    = REQUESTS.LOG\nOUTFILE   = DL.LST\n"
+                    "MAGICFILE = MAGIC.DAT\n\n");
+}
+
+TEST(FetchLstRun, UsageOnAnEmptyCommandLine) {
+  TestBoard board(InZorv());
+  EXPECT_EQ(RunToEnd(board, &fetchlst::run), 0);
+  EXPECT_EQ(board.machine().console().row_text(0).substr(0, kUsage.size()), kUsage);
+  EXPECT_TRUE(board.Files().empty());
+}
+
+TEST(FetchLstRun, AMissingMagicFileIsHarmlessWithoutRequests) {
+  TestBoard board(InZorv());
+  board.WriteLines("C:\\ZORV\\REQUESTS.LOG", {"Ann logged on", "Ann logged off"});
+  ASSERT_EQ(RunToEnd(board, &fetchlst::run, kArgs), 0) << board.last_failure();
+  EXPECT_EQ(board.Read("C:\\ZORV\\DL.LST"), "");
+}
+
+TEST(FetchLstRun, NamesThatWouldShiftThePairsAreSkipped) {
+  TestBoard board(InZorv());
+  board.WriteLines("C:\\ZORV\\REQUESTS.LOG", {"File Request (A,B.ZIP)", "File Request (GAME.ZIP)",
+                                              "File Request (\"QUOTED)", "File Request (TOOL.ZIP)"});
+  board.Write("C:\\ZORV\\MAGIC.DAT", "");
+  ASSERT_EQ(RunToEnd(board, &fetchlst::run, kArgs), 0) << board.last_failure();
+  EXPECT_EQ(board.Read("C:\\ZORV\\DL.LST"), "GAME.ZIP,1\r\nTOOL.ZIP,1\r\n");
+  EXPECT_EQ(board.screen().stderr_text(),
+            "FETCHLST: skipped the request for \"A,B.ZIP\" on line 1 of REQUESTS.LOG: a name with \",\" or a leading "
+            "double quote would not read back\n"
+            "FETCHLST: skipped the request for \"\"QUOTED\" on line 3 of REQUESTS.LOG: a name with \",\" or a leading "
+            "double quote would not read back\n");
+}
+
+TEST(FetchLstRun, FailuresKeepTheEarlierList) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> args;
+    std::vector<std::string> log;
+    std::string message;
+  } cases[] = {
+      {"a request without \")\"", kArgs, {"File Request (GAME.ZIP)", "File Request (TOOL.ZIP"},
+       "line 2 of REQUESTS.LOG is a file request without \")\"; DL.LST is kept as it was"},
+      {"no magic file when a request comes", {"/requests.log", "/dl.lst", "/nomagic.dat"},
+       {"File Request (GAME.ZIP)"}, "NOMAGIC.DAT: DOS error 2"},
+      {"an unpaired magic file", {"/requests.log", "/dl.lst", "/bad.dat"}, {"File Request (GAME.ZIP)"},
+       "the magic name file BAD.DAT is malformed: its last record \"LONELY\" has no file name"},
+      {"no \"/\"", {"requests.log", "dl.lst"}, {}, "the command line holds no \"/\""},
+      {"missing request log", {"/nolog.log", "/dl.lst", "/magic.dat"}, {}, "NOLOG.LOG: DOS error 2"},
+      {"output is the log", {"/requests.log", "/c:\\zorv\\requests.log", "/magic.dat"}, {},
+       "the output file C:\\ZORV\\REQUESTS.LOG is the request log REQUESTS.LOG"},
+      {"output is the magic file", {"/requests.log", "/magic.dat", "/magic.dat"}, {},
+       "the output file MAGIC.DAT is the magic name file MAGIC.DAT"},
+  };
+  for (const Case& c : cases) {
+    TestBoard board(InZorv());
+    board.WriteLines("C:\\ZORV\\REQUESTS.LOG", c.log);
+    board.WriteLines("C:\\ZORV\\MAGIC.DAT", {"A,B"});
+    board.WriteLines("C:\\ZORV\\BAD.DAT", {"A,B", "LONELY"});
+    board.Write("C:\\ZORV\\DL.LST", "OLD.ZIP,1\r\n");
+    const auto before = Snapshot(board);
+    EXPECT_EQ(RunToEnd(board, &fetchlst::run, c.args), kFailureExitCode) << c.name;
+    EXPECT_NE(board.last_failure().find(c.message), std::string::npos) << c.name << ": " << board.last_failure();
+    EXPECT_EQ(Snapshot(board), before) << c.name;
+  }
+}
+
+// TALLYUP takes the first line of a name only: three requests of one file add 1 per run.
+TEST(FetchLstRun, TallyUpCountsRepeatedRequestsOnce) {
+  TestBoard board(InZorv());
+  board.WriteLines("C:\\ZORV\\REQUESTS.LOG", {"File Request (GAME.ZIP)", "File Request (GAME.ZIP)", "File Request (GAME.ZIP)"});
+  board.Write("C:\\ZORV\\MAGIC.DAT", "");
+  ASSERT_EQ(RunToEnd(board, &fetchlst::run, kArgs), 0) << board.last_failure();
+  EXPECT_EQ(board.Read("C:\\ZORV\\DL.LST"), "GAME.ZIP,1\r\nGAME.ZIP,1\r\nGAME.ZIP,1\r\n");
+  const std::string entry = tally::testing::Entry("GAME.ZIP", "100", "A game", "00005");
+  board.Write("C:\\ZORV\\FMS.DIR", tally::testing::Lines({entry}));
+  board.WriteLines("C:\\ZORV\\TALLYUP.CFG", {"FMS.DIR", "46", "DL.LST", ""});
+  ASSERT_EQ(RunToEnd(board, &tallyup::run), 0) << board.screen().stderr_text();
+  EXPECT_EQ(board.Read("C:\\ZORV\\FMS.DIR"), tally::testing::Lines({tally::testing::Entry("GAME.ZIP", "100", "A game", "00006")}));
+}
+
+}  // namespace
+}  // namespace fetchlst
