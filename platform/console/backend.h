@@ -64,6 +64,10 @@ std::unique_ptr<Backend> MakeTerminalBackend(Clock& clock, int in_fd, int out_fd
 std::unique_ptr<Backend> MakePlainBackend(Clock& clock, int in_fd, int out_fd);
 std::unique_ptr<Backend> MakeHeadlessBackend(Clock& clock, Headless*& control);
 
+// The exit message as UTF-8 lines for stderr: each of its lines ('\n' between them) drawn as
+// the screen would, so that no control code reaches the terminal, each ended by '\n'.
+std::string ExitMessageText(std::string_view cp437);
+
 // Writes all of `bytes` to `fd`, retrying after signals and short writes; false on failure.
 bool WriteAll(int fd, std::string_view bytes);
 

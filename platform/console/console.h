@@ -185,6 +185,7 @@ class Console {
   // Full-screen programs use the terminal's alternate screen and hide the normal one.
   void SetFullScreen(bool on);
   // A message that ends the program: also written on stderr once the terminal is restored.
+  // Several lines are joined with '\n'; a later call replaces an earlier message.
   void SetExitMessage(std::string cp437_line);
   // Restores the terminal; called at exit (and by the signal path).
   void Shutdown();
@@ -241,7 +242,7 @@ class Headless {
   // Lines that scrolled off the top of the screen (whole-screen scrolls), trailing blanks
   // removed.
   virtual const std::vector<std::string>& scrolled_lines() const = 0;
-  // What the program left on stderr at its end: the exit message, one line with "\n".
+  // What the program left on stderr at its end: the exit message (CP437) and a "\n".
   virtual std::string stderr_text() const = 0;
 };
 inline constexpr Key kNoKey{0xFF, 0xFF};

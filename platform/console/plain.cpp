@@ -23,6 +23,20 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+std::string ExitMessageText(std::string_view cp437) {
+  std::string out;
+  while (!cp437.empty()) {
+    const auto end = cp437.find('\n');
+    std::string_view line = cp437.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    out += Cp437ToUtf8(line);
+    out += '\n';
+    if (end == std::string_view::npos) break;
+    cp437.remove_prefix(end + 1);
+  }
+  return out;
+}
+
 namespace {
 
 class PlainBackend final : public Backend {
@@ -72,7 +86,7 @@ class PlainBackend final : public Backend {
     std::string text;
     for (int r = 0; r <= last; ++r) text += Line(screen, r);
     WriteAll(out_fd_, text);
-    if (!exit_message.empty()) WriteAll(2, Cp437ToUtf8(exit_message) + "\n");
+    if (!exit_message.empty()) WriteAll(2, ExitMessageText(exit_message));
   }
 
  private:

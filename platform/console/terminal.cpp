@@ -203,7 +203,7 @@ class TerminalBackend final : public Backend {
       WriteOut();
     }
     Restore(true);
-    if (!exit_message.empty()) WriteAll(err_fd_, Cp437ToUtf8(exit_message) + "\n");
+    if (!exit_message.empty()) WriteAll(err_fd_, ExitMessageText(exit_message));
   }
 
  private:

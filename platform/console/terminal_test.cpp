@@ -128,7 +128,7 @@ TEST_F(TerminalTest, FullScreenUsesTheAlternateScreenAndLeavesItsMessage) {
   EXPECT_FALSE(raw.c_lflag & (ICANON | ECHO | ISIG));  // raw while the program runs
   con_->SetFullScreen(true);
   con_->Print("editor");
-  con_->SetExitMessage("Whoops!, we have an error please retry ");
+  con_->SetExitMessage("Whoops!, we have an error please retry \nsecond line \x1b[2J\x01");
   con_->Shutdown();
   const std::string out = Output();
   const auto enter = out.find("\x1b[?1049h");
@@ -137,7 +137,8 @@ TEST_F(TerminalTest, FullScreenUsesTheAlternateScreenAndLeavesItsMessage) {
   ASSERT_NE(leave, std::string::npos);
   EXPECT_LT(enter, out.find("editor"));
   EXPECT_LT(out.find("editor"), leave);
-  EXPECT_EQ(Stderr(), "Whoops!, we have an error please retry \n");
+  // Each line on its own; a control code in it is drawn, not obeyed.
+  EXPECT_EQ(Stderr(), "Whoops!, we have an error please retry \nsecond line ←[2J☺\n");
 }
 
 TEST_F(TerminalTest, KeysFromTheTerminal) {
