@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -181,6 +182,42 @@ TEST(FetchLstRun, TallyUpCountsRepeatedRequestsOnce) {
   board.WriteLines("C:\\ZORV\\TALLYUP.CFG", {"FMS.DIR", "46", "DL.LST", ""});
   ASSERT_EQ(RunToEnd(board, &tallyup::run), 0) << board.screen().stderr_text();
   EXPECT_EQ(board.Read("C:\\ZORV\\FMS.DIR"), tally::testing::Lines({tally::testing::Entry("GAME.ZIP", "100", "A game", "00006")}));
+}
+
+// FETCHLST and TALLYUP as the built programs with stdout piped, their files in lower case on disk.
+TEST(FetchLstEndToEnd, RequestsIntoAList) {
+  namespace fs = std::filesystem;
+  platform::testing::TempDir dir;
+  const fs::path area = dir.path() / "C/zorv";
+  tally::testing::WriteHost(area / "requests.log", "File Request (NEWEST) by Ann\r\nFile Request (TOOL.ZIP) by Bob\r\n");
+  tally::testing::WriteHost(area / "magic.dat", "NEWEST,GAME.ZIP\r\n");
+  tally::testing::WriteHost(area / "fetched.lst", "OLD.ZIP,1\r\n");
+  const tally::testing::Finished fetch =
+      tally::testing::Start("fetchlst", {"/requests.log", "/fetched.lst", "/magic.dat"}, dir.path(), area);
+  ASSERT_EQ(fetch.exit_code, 0) << fetch.err;
+  EXPECT_EQ(fetch.err, "");
+  EXPECT_TRUE(tally::testing::HasLine(fetch.out, "CmdLine = /REQUESTS.LOG /FETCHED.LST /MAGIC.DAT")) << fetch.out;
+  EXPECT_TRUE(tally::testing::HasLine(fetch.out, "MAGICFILE = MAGIC.DAT")) << fetch.out;
+  EXPECT_EQ(tally::testing::ReadHost(area / "fetched.lst"), "GAME.ZIP,1\r\nTOOL.ZIP,1\r\n");
+
+  const std::string list = tally::testing::Lines({tally::testing::Entry("GAME.ZIP", "1", "a", "00004"),
+                                                  tally::testing::Entry("TOOL.ZIP", "1", "b", "00000")});
+  tally::testing::WriteHost(area / "fms.dir", list);
+  tally::testing::WriteHost(area / "tallyup.cfg", "FMS.DIR\r\n46\r\nFETCHED.LST\r\n\r\n");
+  const tally::testing::Finished up = tally::testing::Start("tallyup", {}, dir.path(), area);
+  ASSERT_EQ(up.exit_code, 0) << up.err;
+  EXPECT_EQ(tally::testing::ReadHost(area / "fms.dir"),
+            tally::testing::Lines({tally::testing::Entry("GAME.ZIP", "1", "a", "00005"),
+                                   tally::testing::Entry("TOOL.ZIP", "1", "b", "00001")}));
+
+  const tally::testing::Finished usage = tally::testing::Start("fetchlst", {}, dir.path(), area);
+  EXPECT_EQ(usage.exit_code, 0);
+  EXPECT_TRUE(tally::testing::HasLine(usage.out, std::string(kUsage))) << usage.out;
+  const tally::testing::Finished broken =
+      tally::testing::Start("fetchlst", {"/requests.log", "/fetched.lst", "/none.dat"}, dir.path(), area);
+  EXPECT_EQ(broken.exit_code, 1);
+  EXPECT_EQ(std::count(broken.err.begin(), broken.err.end(), '\n'), 1) << broken.err;
+  EXPECT_EQ(tally::testing::ReadHost(area / "fetched.lst"), "GAME.ZIP,1\r\nTOOL.ZIP,1\r\n");
 }
 
 }  // namespace
