@@ -59,6 +59,9 @@ constexpr std::int64_t kFlushMicros = 100'000;
 // to the write path's own pacing.
 constexpr std::int64_t kFlushingWaitMicros = 10'000;
 
+// Reads of the status port on an unmoved clock before the console moves it (see InPort).
+constexpr int kUnmovedReads = 256;
+
 // Scan lines of a VGA 400-line frame, the last two of which are the vertical retrace.
 constexpr std::int64_t kLinesPerFrame = 449;
 
@@ -94,6 +97,7 @@ struct Console::State {
 
   // Status port: the clock reading of the previous read, to move a standing clock on.
   std::int64_t last_status_us = -1;
+  int status_reads_unmoved = 0;
   std::uint8_t refresh_toggle = 0;
   std::uint8_t crtc_index = 0;
 
@@ -233,9 +237,13 @@ std::uint8_t Console::InPort(std::uint16_t port) {
     case 0x3DA:
     case 0x3BA: {
       std::int64_t now = clock_.MonotonicMicros();
-      // A clock that stands still (a test's) moves one cycle per read, so that a loop waiting
-      // for the bit to change ends.
-      if (now == s.last_status_us) {
+      // A loop waiting for the bit spins at most one scan line on a running clock, as on the PC.
+      // A clock that stands still (a test's) is moved on a cycle once it has not moved over
+      // more reads than a running clock could give within one microsecond, so the loop ends.
+      if (now != s.last_status_us) {
+        s.status_reads_unmoved = 0;
+      } else if (++s.status_reads_unmoved >= kUnmovedReads) {
+        s.status_reads_unmoved = 0;
         clock_.Sleep(std::chrono::microseconds(32));
         now = clock_.MonotonicMicros();
       }

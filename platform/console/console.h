@@ -106,10 +106,13 @@ class Console {
   std::uint16_t PeekWord(std::uint16_t segment, std::uint16_t offset) const;
   void PokeByte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value);
   void PokeWord(std::uint16_t segment, std::uint16_t offset, std::uint16_t value);
-  // 3DAh/3BAh: bit 0 toggles once per scan line by the clock; 42h/43h/61h drive the speaker.
+  // 3DAh/3BAh: bit 0 toggles once per scan line by the clock's monotonic time, bit 3 is set in
+  // the vertical retrace (70 frames a second). 42h/43h/61h drive the speaker. 3D4h/3D5h reach
+  // the CRTC's cursor registers (0Ah, 0Bh, 0Eh, 0Fh); 3D8h bit 5 is blink. Other ports read FFh.
   std::uint8_t InPort(std::uint16_t port);
   void OutPort(std::uint16_t port, std::uint8_t value);
-  // Waits `count` retrace cycles (a timed sleep, skipped with delays off).
+  // Waits `count` retrace cycles: one timed sleep (skipped with delays off; a fixed clock
+  // advances), never a loop on the status port.
   void RetraceWait(std::uint64_t count);
   // The segment the display shows (B800h in colour mode).
   std::uint16_t VideoSegment() const;

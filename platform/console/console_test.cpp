@@ -94,8 +94,8 @@ TEST_F(ConsoleTest, StatusPortToggleOncePerScanLine) {
   // A loop that waits for the bit on a clock that stands still still ends: the reads move it.
   int reads = 0;
   const std::uint8_t now = c.InPort(0x3DA) & 1;
-  while ((c.InPort(0x3DA) & 1) == now && reads < 10) ++reads;
-  EXPECT_LT(reads, 3);
+  while ((c.InPort(0x3DA) & 1) == now && reads < 100000) ++reads;
+  EXPECT_LT(reads, 1000);
   EXPECT_EQ(c.InPort(0x3BA) & 0xF6, 0);
   // RetraceWait is a timed sleep of whole cycles: 31469 of them are one second.
   const std::int64_t before = clock_.MonotonicMicros();
