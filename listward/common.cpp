@@ -70,7 +70,7 @@ void SplitPath(std::string& spec, std::string& directory, std::string& name, std
   if (normalise) {
     if (directory.size() == 1 && directory != "\\") directory += ':';
     if (directory.find('\\') != std::string::npos && directory.back() != '\\') directory += '\\';
-    if (!extension.empty()) extension.insert(0, ".");
+    if (!extension.empty()) extension = "." + extension;
   }
 }
 
@@ -97,7 +97,7 @@ void PrintBlankLines(platform::console::Console& console, int count) {
 
 std::string CountText(long long n) {
   std::string text = std::to_string(n);
-  if (n >= 0) text.insert(0, " ");
+  if (n >= 0) text = " " + text;
   text += ' ';
   return text;
 }

@@ -16,7 +16,7 @@ namespace {
 
 using platform::testing::TestBoard;
 
-TEST(TrimBoth, RemovesOnlyBlanksAtBothEnds) {
+TEST(ListwardCommon, TrimBothRemovesOnlyBlanksAtBothEnds) {
   struct Case {
     std::string in, out;
   } cases[] = {
@@ -29,7 +29,7 @@ TEST(TrimBoth, RemovesOnlyBlanksAtBothEnds) {
   }
 }
 
-TEST(StripTrailing, RemovesEveryTrailingCopy) {
+TEST(ListwardCommon, StripTrailingRemovesEveryTrailingCopy) {
   std::string text = "C:\\FILES\\\\";
   StripTrailing(text, '\\');
   EXPECT_EQ(text, "C:\\FILES");
@@ -41,7 +41,7 @@ TEST(StripTrailing, RemovesEveryTrailingCopy) {
   EXPECT_EQ(inner, "A\\B");
 }
 
-TEST(SplitPath, TableOfSpecifications) {
+TEST(ListwardCommon, SplitPathTableOfSpecifications) {
   struct Case {
     std::string spec;
     bool normalise;
@@ -76,7 +76,7 @@ TEST(SplitPath, TableOfSpecifications) {
   }
 }
 
-TEST(CountOccurrences, CountsOverlappingAndGivesTheLast) {
+TEST(ListwardCommon, CountOccurrencesCountsOverlappingAndGivesTheLast) {
   struct Case {
     std::string text, pattern;
     int last, count;
@@ -91,7 +91,7 @@ TEST(CountOccurrences, CountsOverlappingAndGivesTheLast) {
   }
 }
 
-TEST(SkipCharacters, FindsTheFirstCharacterOutsideTheSet) {
+TEST(ListwardCommon, SkipCharactersFindsTheFirstCharacterOutsideTheSet) {
   EXPECT_EQ(SkipCharacters("  X", 1, " "), 3);
   EXPECT_EQ(SkipCharacters("   ", 1, " "), 0);
   EXPECT_EQ(SkipCharacters("  X", 0, " "), 3);
@@ -101,13 +101,13 @@ TEST(SkipCharacters, FindsTheFirstCharacterOutsideTheSet) {
   EXPECT_EQ(SkipCharacters("..-X", 1, ".-"), 4);
 }
 
-TEST(CountText, HasTheSignBlankAndATrailingBlank) {
+TEST(ListwardCommon, CountTextHasTheSignBlankAndATrailingBlank) {
   EXPECT_EQ(CountText(0), " 0 ");
   EXPECT_EQ(CountText(1234), " 1234 ");
   EXPECT_EQ(CountText(-2), "-2 ");
 }
 
-TEST(OpenRecordFile, CountsRecordsAndTheShortLastOne) {
+TEST(ListwardRecordFile, OpenRecordFileCountsRecordsAndTheShortLastOne) {
   TestBoard board;
   board.Write("C:\\R37.DAT", std::string(37, 'x'));
   board.Write("C:\\EMPTY.DAT", "");
@@ -135,7 +135,7 @@ TEST(OpenRecordFile, CountsRecordsAndTheShortLastOne) {
   EXPECT_THROW(OpenRecordFile(dos, "C:\\NOWHERE\\NEW.DAT", count, last, 18), platform::dos::DosFailure);
 }
 
-TEST(RecordFile, ReadsAndWritesByRecordNumberThroughItsReadAhead) {
+TEST(ListwardRecordFile, RecordFileReadsAndWritesByRecordNumberThroughItsReadAhead) {
   TestBoard board;
   std::string bytes;
   for (int i = 1; i <= 5000; ++i) {
@@ -161,7 +161,7 @@ TEST(RecordFile, ReadsAndWritesByRecordNumberThroughItsReadAhead) {
   EXPECT_EQ(after.substr(4000 * 20, 20), "CHANGED" + std::string(13, ' '));
 }
 
-TEST(PrintBlankLines, EndsARowInsideItAndGivesEmptyLinesAtItsStart) {
+TEST(ListwardCommon, PrintBlankLinesEndsARowInsideItAndGivesEmptyLinesAtItsStart) {
   TestBoard board;
   auto& console = board.machine().console();
   console.Cls();
@@ -176,7 +176,7 @@ TEST(PrintBlankLines, EndsARowInsideItAndGivesEmptyLinesAtItsStart) {
   EXPECT_EQ(console.CsrLin(), 4);
 }
 
-TEST(RunExternal, ALineOverTheLimitIsNotRunAndIsLogged) {
+TEST(ListwardExternal, RunExternalALineOverTheLimitIsNotRunAndIsLogged) {
   TestBoard board;
   RunState run(board.machine());
   run.log.SetFile("C:\\RUN.LOG");
@@ -191,7 +191,7 @@ TEST(RunExternal, ALineOverTheLimitIsNotRunAndIsLogged) {
   EXPECT_NE(log.find(longer + "\r\n"), std::string::npos);
 }
 
-TEST(RunExternal, RunsAProgramFoundOnTheDosPath) {
+TEST(ListwardExternal, RunExternalRunsAProgramFoundOnTheDosPath) {
   TestBoard board;
   RunState run(board.machine());
   board.Write("C:\\S.TXT", "B\r\nA\r\n");

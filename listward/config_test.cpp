@@ -32,7 +32,7 @@ Settings Read(TestBoard& board, const std::vector<std::string>& lines) {
   return run.settings;
 }
 
-TEST(ConfigLines, KeysValuesAndMatchingRules) {
+TEST(ListwardConfig, KeysValuesAndMatchingRules) {
   const std::string sixty(60, 'D');
   const std::vector<Case> cases = {
       {"defaults", {},
@@ -180,12 +180,12 @@ TEST(ConfigLines, KeysValuesAndMatchingRules) {
   }
 }
 
-TEST(ConfigLines, OnOffText) {
+TEST(ListwardConfig, OnOffText) {
   EXPECT_EQ(OnOffText(true), "On");
   EXPECT_EQ(OnOffText(false), "Off");
 }
 
-TEST(ConfigLines, NumberValue) {
+TEST(ListwardConfig, NumberValue) {
   struct {
     const char* text;
     int value;
@@ -194,7 +194,7 @@ TEST(ConfigLines, NumberValue) {
   for (auto& c : cases) EXPECT_EQ(NumberValue(c.text), c.value) << c.text;
 }
 
-TEST(ConfigLines, WorkDir) {
+TEST(ListwardConfig, WorkDir) {
   TestBoard board(BoardOptions{.drives = "CD", .cwd = "D:\\"});
   board.MakeDir("C:\\WORK");
   board.MakeDir("D:\\TEMP");
@@ -217,7 +217,7 @@ TEST(ConfigLines, WorkDir) {
   board.dos().faults().not_ready.clear();
 }
 
-TEST(ConfigLines, WorkDirWithoutADriveLiesOnTheCurrentDrive) {
+TEST(ListwardConfig, WorkDirWithoutADriveLiesOnTheCurrentDrive) {
   TestBoard board(BoardOptions{.drives = "CD", .cwd = "D:\\"});
   board.MakeDir("D:\\TEMP");
   RunState run(board.machine());
@@ -227,7 +227,7 @@ TEST(ConfigLines, WorkDirWithoutADriveLiesOnTheCurrentDrive) {
   EXPECT_EQ(run.settings.work_drive, 'D');
 }
 
-TEST(ConfigLines, FileSpecEntries) {
+TEST(ListwardConfig, FileSpecEntries) {
   TestBoard board;
   board.MakeDir("C:\\FILES");
   board.MakeDir("C:\\OTHER");
@@ -253,7 +253,7 @@ TEST(ConfigLines, FileSpecEntries) {
   EXPECT_TRUE(s.offline_moving);
 }
 
-TEST(ConfigLines, IndexFilesInTheWorkAndCurrentDirectoryAreExcluded) {
+TEST(ListwardConfig, IndexFilesInTheWorkAndCurrentDirectoryAreExcluded) {
   {
     TestBoard board(BoardOptions{.drives = "CD"});
     board.MakeDir("D:\\WORK");
@@ -284,7 +284,7 @@ TEST(ConfigLines, IndexFilesInTheWorkAndCurrentDirectoryAreExcluded) {
   }
 }
 
-TEST(ConfigLines, RefusedWidths) {
+TEST(ListwardConfig, RefusedWidths) {
   Settings s;
   EXPECT_EQ(RefusedSetting(s), "");
   s.fms_desc_len = 0;

@@ -357,7 +357,7 @@ TEST_P(AbortAfterBackups, RestoresTheBackupsOfThisRun) {
                                             "+ 04-03 14:05:00 End LISTWARD version 3.2", ""}));
 }
 
-INSTANTIATE_TEST_SUITE_P(EscOrSignal, AbortAfterBackups, ::testing::Values(false, true));
+INSTANTIATE_TEST_SUITE_P(ListwardEscOrSignal, AbortAfterBackups, ::testing::Values(false, true));
 
 TEST(ListwardRun, LogLevels) {
   // Which of an aborted run's lines each level writes.
@@ -392,7 +392,7 @@ TEST(ListwardRun, LogLevels) {
   }
 }
 
-TEST(RunLog, LevelsAndLineLayout) {
+TEST(ListwardLog, LevelsAndLineLayout) {
   TestBoard board(BoardOptions{.now = {1994, 12, 26, 6, 30, 5, 0, 1}});
   RunLog log(board.machine());
   EXPECT_EQ(log.Line('+', "Sorting FIDX.DEF"), "+ 12-26 06:30:05 Sorting FIDX.DEF");
