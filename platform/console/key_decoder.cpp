@@ -225,11 +225,15 @@ void KeyDecoder::Escape(unsigned char b) {
     else if (b < 0x20 || b >= 0x7F) Byte(b);
     return;
   }
-  if (b >= 0x20 && b <= 0x3F) {
+  // rxvt ends its Shift forms of the navigation keys with '$', which is otherwise an
+  // intermediate byte: after a number alone it ends the sequence.
+  const bool rxvt_shift = csi && b == '$' && seq_.size() > 2 &&
+                          seq_.find_first_not_of("0123456789", 2) == std::string::npos;
+  if (b >= 0x20 && b <= 0x3F && !rxvt_shift) {
     if (seq_.size() < kMaxSequence) seq_ += static_cast<char>(b);
     return;
   }
-  if (b >= 0x40 && b <= 0x7E) {
+  if ((b >= 0x40 && b <= 0x7E) || rxvt_shift) {
     if (csi && seq_.size() == 2 && b == '[') {
       seq_ += '[';
       return;
@@ -253,6 +257,15 @@ void KeyDecoder::Csi(std::string_view body, unsigned char final) {
   const Mod m = p.size() >= 2 ? ModOf(p[1]) : kPlainMod;
   if (final == 'Z') {
     Emit(keys::kShiftTab);
+    return;
+  }
+  // rxvt: Shift-arrows as CSI a-d; the navigation keys end in '$' with Shift, '^' with Ctrl.
+  if (final >= 'a' && final <= 'd' && p.empty()) {
+    if (auto k = LetterKey(static_cast<unsigned char>(final - 'a' + 'A'), kPlainMod)) Emit(*k);
+    return;
+  }
+  if ((final == '^' || final == '$') && p.size() == 1) {
+    Csi(std::to_string(p[0]) + (final == '^' ? ";5" : ";2"), '~');
     return;
   }
   if (final == '~') {
@@ -279,6 +292,11 @@ void KeyDecoder::Ss3(std::string_view body, unsigned char final) {
   const Mod m = p.empty() ? kPlainMod : ModOf(p.back());
   if (auto k = LetterKey(final, m)) {
     Emit(*k);
+    return;
+  }
+  // rxvt's Ctrl-arrows.
+  if (final >= 'a' && final <= 'd') {
+    if (auto k = LetterKey(static_cast<unsigned char>(final - 'a' + 'A'), kCtrlMod)) Emit(*k);
     return;
   }
   // The keypad in application mode.
