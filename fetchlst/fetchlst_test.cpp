@@ -184,6 +184,29 @@ TEST(FetchLstRun, TallyUpCountsRepeatedRequestsOnce) {
   EXPECT_EQ(board.Read("C:\\ZORV\\FMS.DIR"), tally::testing::Lines({tally::testing::Entry("GAME.ZIP", "100", "A game", "00006")}));
 }
 
+// The example board: its requests, translated, go into its chain of two lists, each once.
+TEST(FetchLstExampleBoard, RequestsIntoTheChainOfLists) {
+  namespace fs = std::filesystem;
+  TestBoard board;
+  fs::create_directories(board.Host("C:\\ZORV\\TALLY"));
+  fs::copy(fs::path(ZORV_SOURCE_DIR) / "examples/board/C/ZORV/TALLY", board.Host("C:\\ZORV\\TALLY"),
+           fs::copy_options::recursive);
+  ASSERT_EQ(RunToEnd(board, &fetchlst::run,
+                     {"/C:\\ZORV\\TALLY\\REQUESTS.LOG", "/C:\\ZORV\\TALLY\\FETCHED.LST", "/C:\\ZORV\\TALLY\\MAGIC.DAT"}),
+            0)
+      << board.last_failure();
+  EXPECT_EQ(board.Read("C:\\ZORV\\TALLY\\FETCHED.LST"), "CHESS.ZIP,1\r\nMAZE.ZIP,1\r\nOLDGAME.ZIP,1\r\nMAZE.ZIP,1\r\n");
+  const std::string first = board.Read("C:\\ZORV\\TALLY\\FMS.DIR");
+  const std::string second = board.Read("C:\\ZORV\\TALLY\\FMS2.DIR");
+  ASSERT_EQ(RunToEnd(board, &tallyup::run, {"C:\\ZORV\\TALLY\\UPDATE.CFG"}), 0) << board.screen().stderr_text();
+  std::string want_first = first, want_second = second;
+  want_first.replace(2 * 89 + 79, 5, "00042");   // CHESS.ZIP
+  want_first.replace(4 * 89 + 79, 5, "00008");   // MAZE.ZIP, requested twice: once per run
+  want_second.replace(1 * 89 + 79, 5, "00020");  // OLDGAME.ZIP in the chained list
+  EXPECT_EQ(board.Read("C:\\ZORV\\TALLY\\FMS.DIR"), want_first);
+  EXPECT_EQ(board.Read("C:\\ZORV\\TALLY\\FMS2.DIR"), want_second);
+}
+
 // FETCHLST and TALLYUP as the built programs with stdout piped, their files in lower case on disk.
 TEST(FetchLstEndToEnd, RequestsIntoAList) {
   namespace fs = std::filesystem;
