@@ -1,5 +1,14 @@
 // The state of one LISTWARD run and the driver that takes it from start-up to its ending:
 // configuration, backups, the phases in their order, the ending, and the abort with restore.
+//
+// How a phase plugs in: the driver calls it in its place (run.cpp, Phases) with the RunState;
+// the phase keeps its own state in its module's struct below, calls PollAbortKey before each
+// record or line, shows running counts with LiveCount, and writes its "+" and ":" lines with
+// LogClass::kDetail. New FFS index files are written beside the old ones (Dos::CreateReplacement,
+// the temporary names kept in new_index) and the driver renames them into place after
+// re-indexing. The list phases name the current list's backups and work files in RunState, so
+// an abort puts back only what this run backed up. A phase that meets a fault that must end the
+// run reports it ("!" line) and throws RunAborted{RunAborted::kFailed}.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +20,7 @@
 #include "listward/date_check.h"
 #include "listward/index_build.h"
 #include "listward/list_state.h"
+#include "listward/listward.h"
 #include "listward/progress.h"
 #include "listward/run_log.h"
 #include "listward/scan.h"
@@ -94,9 +104,6 @@ struct RunState {
   DateCheckState dates;
   ListState lists;
 };
-
-// The whole run: start-up, configuration, phases, ending; exit code 0 or 255.
-int run(std::span<const std::string> args, platform::Machine& machine);
 
 // The ending of a run that processed files: work file removed, elapsed time and rate shown and
 // logged, the closing badge and the end line. Returns the exit code.
