@@ -41,8 +41,8 @@ class Backend {
   virtual void Present(const ScreenView& /*screen*/) {}
   // The whole screen is about to scroll up by `lines`; `before` still holds those rows.
   virtual void ScrollingAway(const ScreenView& before, int lines) = 0;
-  // The program waits for a key: the screen as it is now (for tests).
-  virtual void KeyWaitStarts(const ScreenView& /*screen*/) {}
+  // The program waits for a key (polls, with `poll`): the screen as it is now (for tests).
+  virtual void KeyWaitStarts(const ScreenView& /*screen*/, bool /*poll*/) {}
   // One key within `timeout` (none: without end), or none. Throws NoMoreInput when a wait
   // without end can never be answered.
   virtual std::optional<Key> WaitKey(std::optional<std::chrono::milliseconds> timeout) = 0;

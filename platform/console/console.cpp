@@ -639,9 +639,10 @@ bool Console::WaitForKey(std::optional<std::chrono::milliseconds> timeout) {
   State& s = *s_;
   CheckSignals();
   CloseImplicitSound();
-  if (timeout && timeout->count() == 0) MaybePresent();
+  const bool poll = timeout && timeout->count() == 0;
+  if (poll) MaybePresent();
   else Present();
-  backend_->KeyWaitStarts(View());
+  backend_->KeyWaitStarts(View(), poll);
   if (!s.keys.empty()) return true;
   if (s.keys.size() < kKeyCapacity) {
     if (auto k = backend_->WaitKey(timeout)) PushKey(*k);

@@ -231,8 +231,8 @@ class Headless {
   virtual ~Headless() = default;
   // Keys for the coming key waits, one per wait (added after those not yet taken). kNoKey makes
   // one wait find nothing. A wait without end on an empty script (and no OnIdle key) throws
-  // NoMoreInput; so does a long run of timed waits that find nothing, which only a program
-  // waiting for a key that never comes makes.
+  // NoMoreInput; so do 10,000 timed waits in a row (or a million polls) that find nothing,
+  // which only a program waiting for a key that never comes makes.
   virtual void Script(std::vector<Key> keys) = 0;
   // Each byte a key, '\r' or '\n' Enter, 27 Esc, 8 Backspace, 9 Tab.
   virtual void ScriptText(std::string_view cp437_with_cr) = 0;
@@ -240,7 +240,8 @@ class Headless {
   virtual void OnIdle(std::function<std::optional<Key>()> hook) = 0;
   virtual const std::vector<Tone>& speaker_log() const = 0;
   // The screen's 25 rows as CP437 text at every key wait, in order, each row without its
-  // trailing blanks (row_text gives the full 80 columns).
+  // trailing blanks (row_text gives the full 80 columns). A poll (KeyWait of 0 ms) adds one
+  // only when the screen changed since the last.
   virtual const std::vector<std::vector<std::string>>& snapshots() const = 0;
   // Lines that scrolled off the top of the screen (whole-screen scrolls), trailing blanks
   // removed.

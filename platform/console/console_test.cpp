@@ -347,6 +347,26 @@ TEST_F(ConsoleTest, SnapshotsAtEveryKeyWait) {
   EXPECT_EQ(screen_->snapshots()[0][2], "");
   EXPECT_EQ(screen_->snapshots()[1][2], "second");
   EXPECT_EQ(screen_->snapshots()[1].size(), 25u);
+  // Polls between a batch run's items add a snapshot only when something changed.
+  c.KeyWait(milliseconds(0));
+  c.KeyWait(milliseconds(0));
+  EXPECT_EQ(screen_->snapshots().size(), 2u);
+  c.Print("!");
+  c.KeyWait(milliseconds(0));
+  ASSERT_EQ(screen_->snapshots().size(), 3u);
+  EXPECT_EQ(screen_->snapshots()[2][2], "second!");
+}
+
+TEST_F(ConsoleTest, AProgramWaitingForAKeyThatNeverComesEnds) {
+  Console& c = *con_;
+  int waits = 0;
+  EXPECT_THROW(
+      for (;;) {
+        if (c.KeyWait(milliseconds(50))) c.ReadKey();
+        ++waits;
+      },
+      NoMoreInput);
+  EXPECT_EQ(waits, 10'000);
 }
 
 TEST_F(ConsoleTest, SpeakerTonesGroupedIntoSoundCalls) {

@@ -6,9 +6,11 @@
 namespace platform::console {
 namespace {
 
-// Timed waits in a row that find nothing before the run counts as waiting for a key that never
-// comes (a batch program polls once per item; no test has this many items).
-constexpr int kIdleWaitLimit = 200'000;
+// Waits in a row that find nothing before the run counts as waiting for a key that never comes:
+// a timed wait only waits for a key, while a poll (0 ms) may sit between the items of a batch
+// run, which no test has a million of.
+constexpr int kIdleWaitLimit = 10'000;
+constexpr int kIdlePollLimit = 1'000'000;
 
 class HeadlessBackend final : public Backend, public Headless {
  public:
@@ -32,17 +34,19 @@ class HeadlessBackend final : public Backend, public Headless {
   void ScrollingAway(const ScreenView& before, int lines) override {
     for (int r = 0; r < lines && r < Console::kRows; ++r) scrolled_.push_back(before.trimmed_row(r));
   }
-  void KeyWaitStarts(const ScreenView& screen) override {
+  void KeyWaitStarts(const ScreenView& screen, bool poll) override {
     std::vector<std::string> rows;
     rows.reserve(Console::kRows);
     for (int r = 0; r < Console::kRows; ++r) rows.push_back(screen.trimmed_row(r));
+    // A poll between a batch run's items adds a snapshot only when the screen changed.
+    if (poll && !snapshots_.empty() && snapshots_.back() == rows) return;
     snapshots_.push_back(std::move(rows));
   }
   std::optional<Key> WaitKey(std::optional<std::chrono::milliseconds> timeout) override {
     if (!script_.empty()) {
       const Key k = script_.front();
       script_.pop_front();
-      idle_waits_ = 0;
+      idle_waits_ = idle_polls_ = 0;
       if (k == kNoKey) {
         if (timeout) clock_.Sleep(*timeout);
         return std::nullopt;
@@ -51,11 +55,13 @@ class HeadlessBackend final : public Backend, public Headless {
     }
     if (idle_) {
       if (auto k = idle_()) {
-        idle_waits_ = 0;
+        idle_waits_ = idle_polls_ = 0;
         return *k;
       }
     }
-    if (!timeout || ++idle_waits_ > kIdleWaitLimit) throw NoMoreInput();
+    if (!timeout) throw NoMoreInput();
+    if (timeout->count() > 0 ? ++idle_waits_ > kIdleWaitLimit : ++idle_polls_ > kIdlePollLimit)
+      throw NoMoreInput();
     clock_.Sleep(*timeout);
     return std::nullopt;
   }
@@ -69,6 +75,7 @@ class HeadlessBackend final : public Backend, public Headless {
   std::deque<Key> script_;
   std::function<std::optional<Key>()> idle_;
   int idle_waits_ = 0;
+  int idle_polls_ = 0;
   std::vector<struct Tone> tones_;
   std::vector<std::vector<std::string>> snapshots_;
   std::vector<std::string> scrolled_;
