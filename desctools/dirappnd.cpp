@@ -54,7 +54,7 @@ bool Exists(Dos& dos, std::string_view path) {
 // One run: which of its steps are done decides what a failure has to undo.
 class Appender {
  public:
-  explicit Appender(Dos& dos) : dos_(dos) {}
+  Appender(Dos& dos, const Seams& seams) : dos_(dos), seams_(seams) {}
 
   void Run() {
     // FMS.DIR is never created: a missing list or directory stops the run before anything is
@@ -65,6 +65,7 @@ class Appender {
     // the list is taken away.
     File waiting = File::Open(dos_, kAppendPath, dos::kOpenRead | dos::kShareDenyWrite);
     if (Error e = dos_.Rename(kAppendPath, kAsidePath)) Fail("cannot move aside", kAppendPath, e);
+    if (seams_.after_move) seams_.after_move();
 
     try {
       const std::string bytes = ReadAll(waiting);
@@ -141,13 +142,19 @@ class Appender {
     } catch (const DosFailure&) {
       try {
         list.Seek(end);
-        list.Write(end_marks);
         CutHere(dos_, list);
-        Flush(dos_, list);
       } catch (const DosFailure&) {
         // Part of the lines may stand in FMS.DIR now: they stay aside for the sysop, never
         // put back to be appended twice.
         keep_aside_ = true;
+        throw;
+      }
+      // Cut first, so the space the lines took is free again for the end mark. Without it the
+      // list still holds its text alone, so the lines may go back all the same.
+      try {
+        list.Write(end_marks);
+        Flush(dos_, list);
+      } catch (const DosFailure&) {
       }
       throw;
     }
@@ -201,6 +208,7 @@ class Appender {
   }
 
   Dos& dos_;
+  const Seams& seams_;
   std::vector<std::string> lines_;
   bool lines_read_ = false;
   bool keep_aside_ = false;
@@ -230,9 +238,11 @@ std::string AppendedLine(std::string_view line) {
   return text;
 }
 
+void AppendWaitingLines(Dos& dos, const Seams& seams) { Appender(dos, seams).Run(); }
+
 int run(std::span<const std::string> /*args*/, platform::Machine& machine) {
   try {
-    Appender(machine.dos()).Run();
+    AppendWaitingLines(machine.dos());
   } catch (const DosFailure& failure) {
     machine.SetExitCode(failure.code());
     throw;

@@ -11,6 +11,7 @@
 // lines back ahead of any that arrived, so nothing is lost or appended twice.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -44,6 +45,15 @@ bool IsFileEntry(std::string_view line);
 // the whole cut to 87 characters.
 std::string AppendedLine(std::string_view line);
 
+// Where a test stands in for the host, which may begin a new APPEND.FMS at any time.
+struct Seams {
+  std::function<void()> after_move;  // once the waiting lines have been moved aside
+};
+
+// The whole run; a failure throws platform::dos::DosFailure after undoing what it must.
+void AppendWaitingLines(platform::dos::Dos& dos, const Seams& seams = {});
+
+// The run as a program: the exit code of a failure is its DOS error number.
 int run(std::span<const std::string> args, platform::Machine& machine);
 
 }  // namespace dirappnd

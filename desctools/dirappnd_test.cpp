@@ -1,0 +1,326 @@
+// DIRAPPND on a temporary board: each kind of waiting line as it reaches FMS.DIR, the files after
+// a run, the end mark, the errors that stop it before anything is touched, and the failures that
+// must neither lose nor double a line.
+#include "desctools/dirappnd.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/dos/file.h"
+#include "platform/testing/board.h"
+
+namespace dirappnd {
+namespace {
+
+namespace dos = platform::dos;
+using platform::testing::CrLf;
+using platform::testing::TestBoard;
+
+// A text blank-padded to a width (the fixtures' columns are counted by hand, the result checked).
+std::string Cols(std::string text, std::size_t width) {
+  text.resize(width, ' ');
+  return text;
+}
+
+const std::string kDesc = Cols("Sysop tools for the board, version 2.1", 46);
+// Waiting file entries of 82 characters: name, size, date, description, category.
+const std::string kEntry = "ZORVUTIL.ZIP   123456  04-03-94  " + kDesc + "001";
+const std::string kLower = "readme.txt       2048  04-03-94  " + kDesc + "002";
+const std::string kZero = "0DAY.ZIP         4096  04-02-94  " + kDesc + "003";
+const std::string kUnderscore = "_README.TXT       512  04-01-94  " + kDesc + "004";
+const std::string kBlankFirst = " ODDNAME.ZIP      100  04-01-94  " + kDesc + "005";
+// Lines of 79 characters: an extended description line, a header, and one that looks like an
+// entry but has the length of a non-file line.
+const std::string kExtended = Cols(std::string(31, ' ') + "| with a second line of text", 79);
+const std::string kHeader = Cols("\\FMS Uploads of the week NOSORT", 79);
+const std::string kLetter79 = Cols("NOTE: the files below came from node 2", 79);
+// Another length: 90 characters, a short entry, a short extended line, an empty line.
+const std::string kLong = kEntry + "EXTRAXYZ";
+const std::string kShort = "SHORT.ZIP";
+const std::string kShortExtended = "  | short";
+
+const std::string kZeros = "00000";
+const std::string kMarks = "    .  .";
+
+// The list FMS.DIR holds before a run: a header and one entry, 87 characters each.
+const std::string kOldHeader = Cols("\\FMS Main file list", 79) + kMarks;
+const std::string kOldEntry = "OLD.ZIP          9999  01-01-94  " + kDesc + "00012" "001";
+const std::string kOldList = CrLf({kOldHeader, kOldEntry});
+
+TEST(DirappndLine, EachKindOfWaitingLine) {
+  struct Case {
+    const char* what;
+    std::string line;
+    bool file_entry;
+    std::string written;
+  };
+  const std::vector<Case> cases = {
+      {"82-character entry", kEntry, true, kEntry.substr(0, 79) + kZeros + "001"},
+      {"lower-case entry", kLower, true, kLower.substr(0, 79) + kZeros + "002"},
+      {"entry beginning with 0", kZero, true, kZero.substr(0, 79) + kZeros + "003"},
+      {"entry beginning with _", kUnderscore, true, kUnderscore.substr(0, 79) + kZeros + "004"},
+      {"82 characters beginning with a blank", kBlankFirst, true, kBlankFirst.substr(0, 79) + kZeros + "005"},
+      {"79-character extended line", kExtended, false, kExtended + kMarks},
+      {"79-character header", kHeader, false, kHeader + kMarks},
+      {"79 characters beginning with a letter", kLetter79, false, kLetter79 + kMarks},
+      {"90 characters cut to 87", kLong, true, kEntry.substr(0, 79) + kZeros + "001"},
+      {"short entry", kShort, true, Cols(kShort, 79) + kZeros + "   "},
+      {"short extended line", kShortExtended, false, Cols(kShortExtended, 79) + kMarks},
+      {"empty line", "", false, std::string(79, ' ') + kMarks},
+      {"short header", "\\FMS", false, Cols("\\FMS", 79) + kMarks},
+      {"85-character header loses what stands behind column 79", Cols("\\FMS x", 85), false,
+       Cols("\\FMS x", 79) + kMarks},
+      {"84-character entry keeps its category", kEntry + "QQ", true, kEntry.substr(0, 79) + kZeros + "001"},
+  };
+  for (const std::string* entry : {&kEntry, &kLower, &kZero, &kUnderscore, &kBlankFirst})
+    ASSERT_EQ(entry->size(), 82u) << *entry;
+  ASSERT_EQ(kOldEntry.size(), 87u);
+  ASSERT_EQ(kLong.size(), 90u);
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsFileEntry(c.line), c.file_entry) << c.what;
+    const std::string written = AppendedLine(c.line);
+    EXPECT_EQ(written.size(), 87u) << c.what;
+    EXPECT_EQ(written, c.written) << c.what;
+  }
+}
+
+class DirappndRun : public ::testing::Test {
+ protected:
+  void WriteList(std::string_view bytes = kOldList) { board_.Write(kListPath, bytes); }
+  void WriteWaiting(std::string_view bytes) { board_.Write(kAppendPath, bytes); }
+  int Run() { return board_.Run(&run); }
+  std::vector<std::string> DirFiles() const { return board_.Files(); }
+
+  TestBoard board_;
+};
+
+const std::vector<std::string> kAfterRun = {"C/ZORV/DIR/APPEND.FMS", "C/ZORV/DIR/FMS.DIR", "C/ZORV/DIR/READTEMP.TXT"};
+
+TEST_F(DirappndRun, AppendsEveryLineWithItsFieldAndEmptiesTheWaitingList) {
+  const std::vector<std::string> waiting = {kHeader, kEntry,  kExtended, kLower, kZero,
+                                            "",      kShort,  kUnderscore, kLetter79, kLong};
+  for (bool lf_only : {false, true}) {
+    SCOPED_TRACE(lf_only ? "LF line ends" : "CR LF line ends");
+    TestBoard board;
+    board.Write(kListPath, kOldList);
+    std::string bytes;
+    for (const std::string& line : waiting) bytes += line + (lf_only ? "\n" : "\r\n");
+    board.Write(kAppendPath, bytes);
+    board.Write(kScratchPath, "an older line\r\n");
+
+    ASSERT_EQ(board.Run(&run), 0) << board.last_failure();
+    EXPECT_EQ(board.Read(kListPath),
+              kOldList + CrLf({
+                             kHeader + kMarks,
+                             kEntry.substr(0, 79) + kZeros + "001",
+                             kExtended + kMarks,
+                             kLower.substr(0, 79) + kZeros + "002",
+                             kZero.substr(0, 79) + kZeros + "003",
+                             std::string(79, ' ') + kMarks,
+                             Cols(kShort, 79) + kZeros + "   ",
+                             kUnderscore.substr(0, 79) + kZeros + "004",
+                             kLetter79 + kMarks,
+                             kEntry.substr(0, 79) + kZeros + "001",
+                         }));
+    EXPECT_EQ(board.Read(kAppendPath), "");
+    // The last line taken, as it stood in the buffer: cut to 87 characters.
+    EXPECT_EQ(board.Read(kScratchPath), kLong.substr(0, 87) + "\r\n");
+    EXPECT_EQ(board.Files(), kAfterRun);
+  }
+}
+
+TEST_F(DirappndRun, LastLineWithoutLineEndAndEndMarkOfTheWaitingList) {
+  WriteList();
+  WriteWaiting(kEntry + "\r\n" + kShort + "\x1A" "junk behind the end mark\r\n");
+  ASSERT_EQ(Run(), 0) << board_.last_failure();
+  EXPECT_EQ(board_.Read(kListPath), kOldList + CrLf({kEntry.substr(0, 79) + kZeros + "001",
+                                                     Cols(kShort, 79) + kZeros + "   "}));
+  EXPECT_EQ(board_.Read(kScratchPath), kShort + "\r\n");
+}
+
+TEST_F(DirappndRun, EndMarkOfTheListIsWrittenOver) {
+  WriteList(kOldList + "\x1A\x1A");
+  WriteWaiting(CrLf({kEntry}));
+  ASSERT_EQ(Run(), 0) << board_.last_failure();
+  EXPECT_EQ(board_.Read(kListPath), kOldList + CrLf({kEntry.substr(0, 79) + kZeros + "001"}));
+}
+
+TEST_F(DirappndRun, EmptyWaitingListLeavesTheListAsItWas) {
+  for (const std::string& list : {kOldList, kOldList + "\x1A"}) {
+    TestBoard board;
+    board.Write(kListPath, list);
+    board.Write(kAppendPath, "");
+    board.Write(kScratchPath, "an older line\r\n");
+    ASSERT_EQ(board.Run(&run), 0) << board.last_failure();
+    EXPECT_EQ(board.Read(kListPath), list);
+    EXPECT_EQ(board.Read(kAppendPath), "");
+    EXPECT_EQ(board.Read(kScratchPath), "");
+    EXPECT_EQ(board.Files(), kAfterRun);
+  }
+}
+
+TEST_F(DirappndRun, MissingFilesStopTheRunWithTheirErrorAndNothingCreated) {
+  {
+    SCOPED_TRACE("no FMS.DIR");
+    TestBoard board;
+    board.Write(kAppendPath, CrLf({kEntry}));
+    EXPECT_EQ(board.Run(&run), dos::kFileNotFound);
+    EXPECT_EQ(board.last_failure(), "cannot open: C:\\ZORV\\DIR\\FMS.DIR: DOS error 2 (File not found)");
+    EXPECT_EQ(board.Files(), std::vector<std::string>{"C/ZORV/DIR/APPEND.FMS"});
+    EXPECT_EQ(board.Read(kAppendPath), CrLf({kEntry}));
+  }
+  {
+    SCOPED_TRACE("no APPEND.FMS");
+    TestBoard board;
+    board.Write(kListPath, kOldList);
+    EXPECT_EQ(board.Run(&run), dos::kFileNotFound);
+    EXPECT_NE(board.last_failure().find("APPEND.FMS"), std::string::npos) << board.last_failure();
+    EXPECT_EQ(board.Files(), std::vector<std::string>{"C/ZORV/DIR/FMS.DIR"});
+    EXPECT_EQ(board.Read(kListPath), kOldList);
+  }
+  {
+    SCOPED_TRACE("no C:\\ZORV\\DIR");
+    TestBoard board;
+    board.MakeDir("C:\\ZORV");
+    EXPECT_EQ(board.Run(&run), dos::kPathNotFound);
+    EXPECT_TRUE(board.Files().empty());
+    EXPECT_FALSE(board.Exists("C:\\ZORV\\DIR"));
+  }
+}
+
+TEST_F(DirappndRun, FullDiskCutsTheListBackAndPutsTheLinesBack) {
+  const std::string waiting = CrLf({kEntry, kExtended, kLower});
+  for (const std::string& list : {kOldList, kOldList + "\x1A"}) {
+    TestBoard board;
+    board.Write(kListPath, list);
+    board.Write(kAppendPath, waiting);
+    // READTEMP.TXT fits, the lines do not.
+    board.dos().faults().bytes_left = 200;
+    EXPECT_EQ(board.Run(&run), dos::kDiskFull);
+    EXPECT_NE(board.last_failure().find("FMS.DIR"), std::string::npos) << board.last_failure();
+    // The test disk never gains space, so the end mark the cut made room for cannot come back
+    // here; the list's text is as it was either way.
+    EXPECT_EQ(board.Read(kListPath), kOldList);
+    EXPECT_EQ(board.Read(kAppendPath), waiting);
+    EXPECT_EQ(board.Files(), kAfterRun);
+  }
+}
+
+TEST_F(DirappndRun, ListThatCannotBeCutBackKeepsTheLinesAside) {
+  // Every write to FMS.DIR fails, the cut back as well: how much of the lines reached the list is
+  // unknown, so they are neither put back to be appended twice nor dropped.
+  WriteList();
+  const std::string waiting = CrLf({kEntry, kExtended});
+  WriteWaiting(waiting);
+  board_.dos().faults().io_faults.push_back({"FMS.DIR", dos::IoOp::kWrite, dos::kWriteFault});
+  EXPECT_EQ(Run(), dos::kWriteFault);
+  board_.dos().faults().io_faults.clear();
+  EXPECT_EQ(board_.Read(kListPath), kOldList);
+  EXPECT_EQ(board_.Read(kAsidePath), waiting);
+  EXPECT_EQ(DirFiles(), (std::vector<std::string>{"C/ZORV/DIR/DIRAPPND.$$$", "C/ZORV/DIR/FMS.DIR",
+                                                  "C/ZORV/DIR/READTEMP.TXT"}));
+  EXPECT_EQ(Run(), dos::kFileExists);
+  EXPECT_EQ(board_.Read(kAsidePath), waiting);
+}
+
+TEST_F(DirappndRun, FailureBeforeTheAppendPutsTheLinesAheadOfThoseThatArrived) {
+  WriteList();
+  const std::string waiting = CrLf({kEntry, kExtended}) + "\x1A";
+  WriteWaiting(waiting);
+  // A READTEMP.TXT that cannot be replaced stops the run before the append.
+  board_.Write(kScratchPath, "kept\r\n");
+  ASSERT_EQ(board_.dos().SetAttributes(kScratchPath, dos::kReadOnly), dos::kOk);
+  const std::string arrived = CrLf({kLower});
+  const Seams host{[&] { board_.Write(kAppendPath, arrived); }};
+  try {
+    AppendWaitingLines(board_.dos(), host);
+    ADD_FAILURE() << "the run went through";
+  } catch (const dos::DosFailure& failure) {
+    EXPECT_EQ(failure.code(), dos::kAccessDenied);
+    EXPECT_NE(std::string(failure.what()).find("READTEMP.TXT"), std::string::npos) << failure.what();
+  }
+  EXPECT_EQ(board_.Read(kListPath), kOldList);
+  EXPECT_EQ(board_.Read(kAppendPath), CrLf({kEntry, kExtended}) + arrived);
+  EXPECT_EQ(board_.Read(kScratchPath), "kept\r\n");
+  EXPECT_EQ(DirFiles(), kAfterRun);
+}
+
+TEST_F(DirappndRun, LinesThatArriveDuringTheRunWaitForTheNext) {
+  WriteList();
+  WriteWaiting(CrLf({kEntry}));
+  const std::string arrived = CrLf({kLower});
+  const Seams host{[&] { board_.Write(kAppendPath, arrived); }};
+  AppendWaitingLines(board_.dos(), host);
+  EXPECT_EQ(board_.Read(kListPath), kOldList + CrLf({kEntry.substr(0, 79) + kZeros + "001"}));
+  EXPECT_EQ(board_.Read(kAppendPath), arrived);
+  EXPECT_EQ(DirFiles(), kAfterRun);
+
+  ASSERT_EQ(Run(), 0) << board_.last_failure();
+  EXPECT_EQ(board_.Read(kListPath),
+            kOldList + CrLf({kEntry.substr(0, 79) + kZeros + "001", kLower.substr(0, 79) + kZeros + "002"}));
+  EXPECT_EQ(board_.Read(kAppendPath), "");
+}
+
+TEST_F(DirappndRun, NewWaitingListKeepsTheModeOfTheOld) {
+  namespace fs = std::filesystem;
+  WriteList();
+  WriteWaiting(CrLf({kEntry}));
+  const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                         fs::perms::group_write;
+  fs::permissions(board_.Host(kAppendPath), mode);
+  ASSERT_EQ(Run(), 0) << board_.last_failure();
+  EXPECT_EQ(board_.Read(kAppendPath), "");
+  EXPECT_EQ(fs::status(board_.Host(kAppendPath)).permissions(), mode);
+}
+
+TEST_F(DirappndRun, WaitingListOpenForWritingIsLeftAlone) {
+  WriteList();
+  WriteWaiting(CrLf({kEntry}));
+  dos::Handle writer = -1;
+  ASSERT_EQ(board_.dos().Open(kAppendPath, dos::kOpenWrite | dos::kShareDenyNone, writer), dos::kOk);
+  EXPECT_EQ(Run(), dos::kSharingViolation);
+  board_.dos().Close(writer);
+  EXPECT_EQ(board_.Read(kListPath), kOldList);
+  EXPECT_EQ(board_.Read(kAppendPath), CrLf({kEntry}));
+  EXPECT_EQ(DirFiles(), (std::vector<std::string>{"C/ZORV/DIR/APPEND.FMS", "C/ZORV/DIR/FMS.DIR"}));
+}
+
+TEST_F(DirappndRun, LinesLeftAsideByAStoppedRunStopTheNext) {
+  WriteList();
+  WriteWaiting(CrLf({kLower}));
+  board_.Write(kAsidePath, CrLf({kEntry}));
+  EXPECT_EQ(Run(), dos::kFileExists);
+  EXPECT_NE(board_.last_failure().find("DIRAPPND.$$$"), std::string::npos) << board_.last_failure();
+  EXPECT_EQ(board_.Read(kListPath), kOldList);
+  EXPECT_EQ(board_.Read(kAppendPath), CrLf({kLower}));
+  EXPECT_EQ(board_.Read(kAsidePath), CrLf({kEntry}));
+}
+
+TEST_F(DirappndRun, EmptyFileLeftAsideIsTheEndOfAStoppedRun) {
+  {
+    SCOPED_TRACE("APPEND.FMS there");
+    TestBoard board;
+    board.Write(kListPath, kOldList);
+    board.Write(kAppendPath, CrLf({kLower}));
+    board.Write(kAsidePath, "");
+    ASSERT_EQ(board.Run(&run), 0) << board.last_failure();
+    EXPECT_EQ(board.Read(kListPath), kOldList + CrLf({kLower.substr(0, 79) + kZeros + "002"}));
+    EXPECT_EQ(board.Files(), kAfterRun);
+  }
+  {
+    SCOPED_TRACE("APPEND.FMS gone");
+    TestBoard board;
+    board.Write(kListPath, kOldList);
+    board.Write(kAsidePath, "");
+    ASSERT_EQ(board.Run(&run), 0) << board.last_failure();
+    EXPECT_EQ(board.Read(kListPath), kOldList);
+    EXPECT_EQ(board.Read(kAppendPath), "");
+    EXPECT_EQ(board.Files(), kAfterRun);
+  }
+}
+
+}  // namespace
+}  // namespace dirappnd
