@@ -144,7 +144,7 @@ class Appender {
         list.Seek(end);
         CutHere(dos_, list);
       } catch (const DosFailure&) {
-        // Part of the lines may stand in FMS.DIR now: they stay aside for the sysop, never
+        // Some of the lines may stand in FMS.DIR now: they stay aside for the sysop, never
         // put back to be appended twice.
         keep_aside_ = true;
         throw;
