@@ -1,0 +1,164 @@
+#include "standins/archive_format.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "standins/host_tools.h"
+#include "standins/zip_fixture.h"
+
+namespace standins {
+namespace {
+
+using archive::BytesSource;
+using archive::Directory;
+using archive::Format;
+using testing::ArcMember;
+using testing::Stored;
+using testing::StoredZip;
+
+std::vector<std::string> Names(const Directory& d) {
+  std::vector<std::string> names;
+  for (const auto& m : d.members) names.push_back(m.name);
+  return names;
+}
+
+std::string Single(Format format, const std::string& bytes, const archive::Member& member) {
+  std::string out;
+  EXPECT_TRUE(archive::WriteSingleMemberArchive(format, BytesSource(bytes), member, [&out](std::string_view b) {
+    out += b;
+    return true;
+  }));
+  return out;
+}
+
+TEST(ZipDirectory, ListsMembersWithTheirBytes) {
+  const std::string zip = StoredZip({Stored("FILE_ID.DIZ", "A description\r\n"), Stored("VENDDATA.", "record")});
+  const Directory d = archive::ReadZipDirectory(BytesSource(zip));
+  ASSERT_TRUE(d.error.empty()) << d.error;
+  EXPECT_EQ(Names(d), (std::vector<std::string>{"FILE_ID.DIZ", "VENDDATA."}));
+  EXPECT_EQ(d.members[0].size, 15u);
+  EXPECT_EQ(d.members[0].crc, testing::Crc32("A description\r\n"));
+  EXPECT_EQ(d.members[0].begin, 0u);
+  EXPECT_EQ(d.members[0].end, d.members[1].begin);
+  EXPECT_EQ(d.members[1].end, 30u + 11 + 15 + 30 + 9 + 6);  // up to the central directory
+}
+
+TEST(ZipDirectory, DataInFrontShiftsEveryOffset) {
+  const std::string zip = StoredZip({Stored("A.TXT", "alpha")});
+  const Directory d = archive::ReadZipDirectory(BytesSource("text in front\x1A" + zip));
+  ASSERT_TRUE(d.error.empty()) << d.error;
+  EXPECT_EQ(d.members[0].begin, 14u);
+}
+
+TEST(ZipDirectory, RefusesWhatIsNoArchive) {
+  const std::string zip = StoredZip({Stored("A.TXT", "alpha")});
+  std::string bad_entries = zip;
+  bad_entries[bad_entries.size() - 22 + 10] = 5;  // five entries in the end record, one in the directory
+  std::string bad_offset = zip;
+  bad_offset[bad_offset.size() - 22 - 5 - 4] = 9;  // a local header offset that points at no header
+  for (const std::string& bytes : {std::string(), std::string("PK\x05\x06"), std::string(100, 'x'),
+                                   zip.substr(0, zip.size() - 30), bad_entries, bad_offset}) {
+    EXPECT_FALSE(archive::ReadZipDirectory(BytesSource(bytes)).error.empty());
+  }
+}
+
+TEST(ZipDirectory, SeesTheEncryptionFlag) {
+  testing::ZipMember secret = Stored("SECRET.TXT", "garbled");
+  secret.flags = 1;
+  const Directory d = archive::ReadZipDirectory(BytesSource(StoredZip({Stored("OPEN.TXT", "x"), secret})));
+  ASSERT_EQ(d.members.size(), 2u);
+  EXPECT_FALSE(d.members[0].encrypted);
+  EXPECT_TRUE(d.members[1].encrypted);
+}
+
+TEST(ZipDirectory, OneMemberStandsAlone) {
+  const std::string zip =
+      "front" + StoredZip({Stored("ONE.TXT", "first"), Stored("TWO.TXT", "second member"), Stored("THREE", "3")});
+  const Directory d = archive::ReadZipDirectory(BytesSource(zip));
+  ASSERT_EQ(d.members.size(), 3u);
+  const std::string single = Single(Format::kZip, zip, d.members[1]);
+  const Directory again = archive::ReadZipDirectory(BytesSource(single));
+  ASSERT_TRUE(again.error.empty()) << again.error;
+  ASSERT_EQ(Names(again), std::vector<std::string>{"TWO.TXT"});
+  EXPECT_EQ(again.members[0].begin, 0u);
+  EXPECT_EQ(again.members[0].crc, testing::Crc32("second member"));
+  EXPECT_EQ(single.substr(30 + 7, 13), "second member");
+}
+
+TEST(ArcDirectory, ListsFilesAndSkipsInformation) {
+  std::string arc = testing::Arc({{"FILE_ID.DIZ", "text", 2, std::nullopt},
+                                  {"INFO", "archive note", 20, std::nullopt},
+                                  {"crushed.txt", "xxxx", 10, std::nullopt}});
+  arc += "PAK extra records behind the end mark";
+  const Directory d = archive::ReadArcDirectory(BytesSource(arc));
+  ASSERT_TRUE(d.error.empty()) << d.error;
+  EXPECT_EQ(Names(d), (std::vector<std::string>{"FILE_ID.DIZ", "crushed.txt"}));
+  EXPECT_EQ(d.members[0].size, 4u);
+  EXPECT_EQ(d.members[0].crc, testing::Crc16("text"));
+  EXPECT_EQ(d.members[0].end, 29u + 4);
+  EXPECT_EQ(d.members[1].method, 10);
+}
+
+TEST(ArcDirectory, TheOldHeaderHasNoSeparateSize) {
+  std::string arc = "\x1A\x01" + std::string("OLD.TXT\0\0\0\0\0\0", 13);
+  testing::Le(arc, 3, 4);
+  testing::Le(arc, 0, 6);
+  arc += "abc";
+  arc += std::string("\x1A\0", 2);
+  const Directory d = archive::ReadArcDirectory(BytesSource(arc));
+  ASSERT_EQ(Names(d), std::vector<std::string>{"OLD.TXT"});
+  EXPECT_EQ(d.members[0].size, 3u);
+  EXPECT_EQ(d.members[0].end, 28u);
+}
+
+TEST(ArcDirectory, RefusesWhatIsNoArchive) {
+  const std::string arc = testing::Arc({{"A.TXT", "alpha", 2, std::nullopt}});
+  for (const std::string& bytes : {std::string(), std::string("PK\x03\x04"), arc.substr(0, 20), arc.substr(0, 31),
+                                   std::string("\x1A\x82") + std::string(40, '\0')})
+    EXPECT_FALSE(archive::ReadArcDirectory(BytesSource(bytes)).error.empty());
+  // Without its end mark the archive still lists.
+  EXPECT_EQ(Names(archive::ReadArcDirectory(BytesSource(arc.substr(0, arc.size() - 2)))),
+            std::vector<std::string>{"A.TXT"});
+}
+
+TEST(ArcDirectory, OneMemberStandsAlone) {
+  const std::string arc = testing::Arc({{"ONE.TXT", "first", 2, std::nullopt}, {"TWO.TXT", "second", 2, std::nullopt}});
+  const Directory d = archive::ReadArcDirectory(BytesSource(arc));
+  ASSERT_EQ(d.members.size(), 2u);
+  EXPECT_EQ(Single(Format::kArc, arc, d.members[1]), testing::Arc({{"TWO.TXT", "second", 2, std::nullopt}}));
+}
+
+TEST(ArcMethods, WhatNomarchReads) {
+  for (int method = 0; method <= 12; ++method)
+    EXPECT_EQ(archive::ArcMethodReadable(method), method >= 1 && method <= 9 && method != 7) << method;
+}
+
+TEST(DosNames, FileNamesAskedFor) {
+  const struct {
+    const char* asked;
+    std::optional<std::string> dos;
+  } cases[] = {
+      {"FILE_ID.DIZ", "FILE_ID.DIZ"}, {"file_id.diz", "FILE_ID.DIZ"}, {"VENDDATA", "VENDDATA"},
+      {"VENDDATA.", "VENDDATA"},       {"A&B.TXT", "A&B.TXT"},         {"$(X).ZIP", "$(X).ZIP"},
+      {"LONGNAME1.TXT", std::nullopt}, {"A.TEXT", std::nullopt},       {".DIZ", std::nullopt},
+      {"", std::nullopt},              {"*.DIZ", std::nullopt},        {"A?.DIZ", std::nullopt},
+      {"..\\X.DIZ", std::nullopt},     {"DIR/X.DIZ", std::nullopt},    {"C:X.DIZ", std::nullopt},
+      {"A B.DIZ", std::nullopt},       {"A.B.C", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(host::DosFileName(c.asked), c.dos) << c.asked;
+}
+
+TEST(DosNames, StoredNames) {
+  EXPECT_TRUE(host::StoredNameIs("VENDDATA.", "VENDDATA"));
+  EXPECT_TRUE(host::StoredNameIs("venddata", "VENDDATA"));
+  EXPECT_TRUE(host::StoredNameIs("File_Id.Diz", "FILE_ID.DIZ"));
+  EXPECT_FALSE(host::StoredNameIs("VENDDATA..", "VENDDATA"));
+  EXPECT_FALSE(host::StoredNameIs("DATA/VENDDATA", "VENDDATA"));
+  EXPECT_FALSE(host::StoredNameIs("DATA\\VENDDATA", "VENDDATA"));
+  EXPECT_FALSE(host::StoredNameIs("VENDDATA.BAK", "VENDDATA"));
+}
+
+}  // namespace
+}  // namespace standins

@@ -1,0 +1,257 @@
+// The built archiver stand-ins, started as the command interpreter starts them: DOS names on the
+// argument list, ZORV_DRIVES naming the board, the current directory the DOS one.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/testing/board.h"
+#include "standins/archive_format.h"
+#include "standins/host_tools.h"
+#include "standins/zip_fixture.h"
+
+namespace standins {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::testing::TestBoard;
+using testing::ArcMember;
+using testing::Stored;
+using testing::StoredZip;
+
+struct Ran {
+  int exit_code = -1;
+  std::string output;
+};
+
+class Archivers : public ::testing::Test {
+ protected:
+  Archivers() { ::setenv("ZORV_DRIVES", ("C=" + board_.Host("C:\\").string()).c_str(), 1); }
+
+  // Runs a stand-in in C:\ (or `cwd`) with its output caught.
+  Ran Run(const std::string& program, std::vector<std::string> args, const std::string& cwd = "C:\\") {
+    std::vector<std::string> argv{std::string(ZORV_DOS_BIN_DIR) + "/" + program + ".EXE"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const fs::path out_path = board_.root() / "output.txt";
+    const int fd = ::open(out_path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
+    // Its own messages go to its stdout: the tool's stdout is ours too.
+    std::fflush(stdout);
+    const int saved = ::dup(STDOUT_FILENO);
+    ::dup2(fd, STDOUT_FILENO);
+    const host::ToolResult result = host::RunTool(argv, -1, board_.Host(cwd));
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    ::close(fd);
+    std::ifstream in(out_path);
+    Ran ran;
+    ran.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    ran.exit_code = result.started ? result.exit_code : -1;
+    fs::remove(out_path);
+    return ran;
+  }
+
+  std::vector<std::string> Files() { return board_.Files(); }
+
+  TestBoard board_;
+};
+
+TEST_F(Archivers, PkunzipWritesTheMemberUnderTheDosNameAsked) {
+  board_.Write("C:\\FILES\\PACK.ZIP",
+               StoredZip({Stored("readme.txt", "read me"), Stored("venddata.", "the record"),
+                          Stored("FILE_ID.DIZ", "Description line\r\n")}));
+  Ran ran = Run("PKUNZIP", {"-o", "C:\\FILES\\PACK.ZIP", "VENDDATA"});
+  EXPECT_EQ(ran.exit_code, 0) << ran.output;
+  EXPECT_EQ(board_.Read("C:\\VENDDATA"), "the record");
+  EXPECT_EQ(Files(), (std::vector<std::string>{"C/FILES/PACK.ZIP", "C/VENDDATA"}));
+
+  // LISTWARD's form: no flag; the member written as a regular file of its own mode.
+  ran = Run("PKUNZIP", {"C:\\FILES\\PACK.ZIP", "FILE_ID.DIZ"});
+  EXPECT_EQ(ran.exit_code, 0) << ran.output;
+  EXPECT_EQ(board_.Read("C:\\FILE_ID.DIZ"), "Description line\r\n");
+  struct stat st {};
+  ASSERT_EQ(::lstat(board_.Host("C:\\FILE_ID.DIZ").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_NE(st.st_mode & S_IRUSR, 0u);
+}
+
+TEST_F(Archivers, PkunzipAddsTheExtensionAndTakesDeflatedMembers) {
+  // A member made by Info-ZIP zip from a file named "VENDDATA.", deflated.
+  const fs::path source = board_.root() / "src";
+  fs::create_directories(source);
+  std::ofstream(source / "VENDDATA.") << std::string(5000, 'v') << "end";
+  const std::string zip = (board_.Host("C:\\PACK.ZIP")).string();
+  ASSERT_EQ(host::RunTool({"zip", "-q", "-9", zip, "VENDDATA."}, -1, source).exit_code, 0);
+  const Ran ran = Run("PKUNZIP", {"-o", "PACK", "VENDDATA"});
+  EXPECT_EQ(ran.exit_code, 0) << ran.output;
+  EXPECT_EQ(board_.Read("C:\\VENDDATA"), std::string(5000, 'v') + "end");
+}
+
+TEST_F(Archivers, PkunzipChecksWhatUnzipWrote) {
+  // A wrong CRC in the local header alone: unzip ends with 2, the bytes check against the
+  // central directory, and the member is written.
+  testing::ZipMember quirk = Stored("VENDDATA", "right bytes");
+  quirk.local_crc = 0x12345678;
+  // Bytes that do not match either CRC are never written, and an old file stays.
+  testing::ZipMember damaged = Stored("FILE_ID.DIZ", "wrong bytes");
+  damaged.local_crc = damaged.central_crc = 0x12345678;
+  board_.Write("C:\\PACK.ZIP", StoredZip({quirk, damaged}));
+  board_.Write("C:\\FILE_ID.DIZ", "old");
+  const int devnull = ::open("/dev/null", O_WRONLY);
+  EXPECT_EQ(host::RunTool({"unzip", "-p", board_.Host("C:\\PACK.ZIP").string(), "VENDDATA"}, devnull).exit_code, 2);
+  ::close(devnull);
+
+  Ran ran = Run("PKUNZIP", {"-o", "PACK.ZIP", "VENDDATA"});
+  EXPECT_EQ(ran.exit_code, 0) << ran.output;
+  EXPECT_EQ(board_.Read("C:\\VENDDATA"), "right bytes");
+  ran = Run("PKUNZIP", {"-o", "PACK.ZIP", "FILE_ID.DIZ"});
+  EXPECT_EQ(ran.exit_code, 4) << ran.output;
+  EXPECT_EQ(board_.Read("C:\\FILE_ID.DIZ"), "old");
+  EXPECT_EQ(Files(), (std::vector<std::string>{"C/FILE_ID.DIZ", "C/PACK.ZIP", "C/VENDDATA"}));
+}
+
+TEST_F(Archivers, PkunzipMatchesByDosRules) {
+  board_.Write("C:\\PACK.ZIP", StoredZip({Stored("DOCS/FILE_ID.DIZ", "in a directory"), Stored("file_id.diz", "first"),
+                                          Stored("FILE_ID.DIZ", "last")}));
+  EXPECT_EQ(Run("PKUNZIP", {"PACK.ZIP", "file_id.diz"}).exit_code, 0);
+  EXPECT_EQ(board_.Read("C:\\FILE_ID.DIZ"), "last");
+
+  board_.Write("C:\\ONLY.ZIP", StoredZip({Stored("DOCS/FILE_ID.DIZ", "in a directory")}));
+  const Ran ran = Run("PKUNZIP", {"ONLY.ZIP", "FILE_ID.DIZ"});
+  EXPECT_EQ(ran.exit_code, 3);
+  EXPECT_EQ(ran.output, "PKUNZIP: FILE_ID.DIZ is not in the archive\n");
+}
+
+TEST_F(Archivers, PkunzipNeverPromptsForAPassword) {
+  testing::ZipMember secret = Stored("FILE_ID.DIZ", std::string(12, '\x55') + "garbled");
+  secret.flags = 1;
+  board_.Write("C:\\PACK.ZIP", StoredZip({secret}));
+  const Ran ran = Run("PKUNZIP", {"-o", "PACK.ZIP", "FILE_ID.DIZ"});
+  EXPECT_EQ(ran.exit_code, 4);
+  EXPECT_EQ(Files(), std::vector<std::string>{"C/PACK.ZIP"});
+}
+
+TEST_F(Archivers, PkunzipWritesOnlyRegularFilesWhereAsked) {
+  board_.Write("C:\\PACK.ZIP", StoredZip({Stored("FILE_ID.DIZ", "new"), Stored("READ.ME", "r")}));
+  board_.Write("C:\\ELSEWHERE\\KEEP.TXT", "keep");
+  ASSERT_EQ(::symlink(board_.Host("C:\\ELSEWHERE\\KEEP.TXT").c_str(), board_.Host("C:\\FILE_ID.DIZ").c_str()), 0);
+  EXPECT_EQ(Run("PKUNZIP", {"-o", "PACK.ZIP", "FILE_ID.DIZ"}).exit_code, 0);
+  EXPECT_EQ(board_.Read("C:\\ELSEWHERE\\KEEP.TXT"), "keep");
+  struct stat st {};
+  ASSERT_EQ(::lstat(board_.Host("C:\\FILE_ID.DIZ").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+
+  board_.Write("C:\\READ.ME", "read-only");
+  ::chmod(board_.Host("C:\\READ.ME").c_str(), 0444);
+  EXPECT_EQ(Run("PKUNZIP", {"-o", "PACK.ZIP", "READ.ME"}).exit_code, 5);
+  EXPECT_EQ(board_.Read("C:\\READ.ME"), "read-only");
+
+  board_.MakeDir("C:\\SUB");
+  EXPECT_EQ(Run("PKUNZIP", {"-o", "C:\\PACK.ZIP", "READ.ME"}, "C:\\SUB").exit_code, 0);
+  EXPECT_EQ(board_.Read("C:\\SUB\\READ.ME"), "r");
+}
+
+TEST_F(Archivers, PkunzipRefusesNamesThatAreNoFileHere) {
+  board_.Write("C:\\PACK.ZIP", StoredZip({Stored("FILE_ID.DIZ", "x")}));
+  for (const char* name : {"..\\FILE_ID.DIZ", "C:\\FILE_ID.DIZ", "SUB/FILE_ID.DIZ", "*.DIZ", "NUL", "CON.DIZ",
+                           "LONGER_NAME.DIZ"})
+    EXPECT_EQ(Run("PKUNZIP", {"PACK.ZIP", name}).exit_code, 1) << name;
+  EXPECT_EQ(Run("PKUNZIP", {"-d", "PACK.ZIP", "FILE_ID.DIZ"}).exit_code, 1);
+  EXPECT_EQ(Run("PKUNZIP", {"PACK.ZIP"}).exit_code, 1);
+  EXPECT_EQ(Run("PKUNZIP", {}).exit_code, 1);
+  EXPECT_EQ(Files(), std::vector<std::string>{"C/PACK.ZIP"});
+}
+
+TEST_F(Archivers, PkunzipOnArchivesThatAreNot) {
+  board_.Write("C:\\BAD.ZIP", "this is no archive");
+  EXPECT_EQ(Run("PKUNZIP", {"BAD.ZIP", "FILE_ID.DIZ"}).exit_code, 2);
+  EXPECT_EQ(Run("PKUNZIP", {"MISSING.ZIP", "FILE_ID.DIZ"}).exit_code, 2);
+  board_.MakeDir("C:\\DIR.ZIP");
+  EXPECT_EQ(Run("PKUNZIP", {"DIR.ZIP", "FILE_ID.DIZ"}).exit_code, 2);
+}
+
+TEST_F(Archivers, PkxarcAndPkunpakExtractArcMembers) {
+  board_.Write("C:\\FILES\\PACK.ARC", testing::Arc({{"readme.txt", "read me", 2, std::nullopt},
+                                                     {"file_id.diz", "An ARC description\r\n", 2, std::nullopt}}));
+  Ran ran = Run("PKXARC", {"C:\\FILES\\PACK.ARC", "FILE_ID.DIZ"});
+  EXPECT_EQ(ran.exit_code, 0) << ran.output;
+  EXPECT_EQ(board_.Read("C:\\FILE_ID.DIZ"), "An ARC description\r\n");
+
+  board_.Write("C:\\FILES\\PACK.PAK", testing::Arc({{"FILE_ID.DIZ", "A PAK description", 2, std::nullopt}}) +
+                                          "PAK records after the end");
+  ran = Run("PKUNPAK", {"-r", "C:\\FILES\\PACK", "FILE_ID.DIZ"});
+  EXPECT_EQ(ran.exit_code, 0) << ran.output;
+  EXPECT_EQ(board_.Read("C:\\FILE_ID.DIZ"), "A PAK description");
+  EXPECT_EQ(Files(), (std::vector<std::string>{"C/FILES/PACK.ARC", "C/FILES/PACK.PAK", "C/FILE_ID.DIZ"}));
+}
+
+TEST_F(Archivers, ArcMembersThatCannotBeRead) {
+  board_.Write("C:\\PACK.PAK", testing::Arc({{"CRUSHED.TXT", "xxxx", 10, std::nullopt},
+                                             {"DISTILL.TXT", "xxxx", 11, std::nullopt},
+                                             {"BADCRC.TXT", "data", 2, 0x1234}}));
+  for (const char* name : {"CRUSHED.TXT", "DISTILL.TXT", "BADCRC.TXT"})
+    EXPECT_EQ(Run("PKUNPAK", {"PACK.PAK", name}).exit_code, 4) << name;
+  EXPECT_EQ(Run("PKUNPAK", {"PACK.PAK", "NONE.TXT"}).exit_code, 3);
+  EXPECT_EQ(Files(), std::vector<std::string>{"C/PACK.PAK"});
+}
+
+std::vector<std::string> ZipNames(const fs::path& zip) {
+  std::string error;
+  const host::FileSource source(zip, error);
+  std::vector<std::string> names;
+  for (const auto& m : archive::ReadZipDirectory(source).members) names.push_back(m.name);
+  return names;
+}
+
+std::string Unzipped(const fs::path& zip, const std::string& member, const fs::path& scratch) {
+  const fs::path out = scratch / "unzipped";
+  const int fd = ::open(out.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
+  host::RunTool({"unzip", "-p", zip.string(), member}, fd);
+  ::close(fd);
+  std::ifstream in(out, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(Archivers, PkzipStoresFilesUnderTheirDosNames) {
+  board_.Write("C:\\LISTS\\allfiles.txt", "all files\r\n");
+  board_.Write("C:\\LISTS\\A&B.TXT", "a and b\r\n");
+  board_.Write("C:\\LISTS\\NEW.LST", "new\r\n");
+  const Ran ran = Run("PKZIP", {"C:\\OUT\\$(X)", "C:\\LISTS\\ALLFILES.TXT", "C:\\LISTS\\A&B.TXT"}, "C:\\");
+  EXPECT_EQ(ran.exit_code, 3) << ran.output;  // C:\OUT does not exist
+  board_.MakeDir("C:\\OUT");
+  const Ran made = Run("PKZIP", {"C:\\OUT\\$(X)", "C:\\LISTS\\ALLFILES.TXT", "LISTS\\A&B.TXT"});
+  EXPECT_EQ(made.exit_code, 0) << made.output;
+  const fs::path zip = board_.Host("C:\\OUT\\$(X).ZIP");
+  EXPECT_EQ(ZipNames(zip), (std::vector<std::string>{"ALLFILES.TXT", "A&B.TXT"}));
+  EXPECT_EQ(Unzipped(zip, "ALLFILES.TXT", board_.root()), "all files\r\n");
+}
+
+TEST_F(Archivers, PkzipTakesWildcardsAndAddsToAnArchive) {
+  board_.Write("C:\\LISTS\\ONE.TXT", "1");
+  board_.Write("C:\\LISTS\\TWO.TXT", "2");
+  board_.Write("C:\\LISTS\\THREE.LST", "3");
+  EXPECT_EQ(Run("PKZIP", {"C:\\ALL.ZIP", "C:\\LISTS\\THREE.LST"}).exit_code, 0);
+  EXPECT_EQ(Run("PKZIP", {"-a", "C:\\ALL.ZIP", "C:\\LISTS\\*.TXT"}).exit_code, 0);
+  EXPECT_EQ(ZipNames(board_.Host("C:\\ALL.ZIP")), (std::vector<std::string>{"THREE.LST", "ONE.TXT", "TWO.TXT"}));
+}
+
+TEST_F(Archivers, PkzipWritesNothingWhenAFileIsMissing) {
+  board_.Write("C:\\LISTS\\ONE.TXT", "1");
+  board_.Write("C:\\OTHER\\ONE.TXT", "another 1");
+  EXPECT_EQ(Run("PKZIP", {"C:\\ALL.ZIP", "C:\\LISTS\\ONE.TXT", "C:\\LISTS\\MISSING.TXT"}).exit_code, 2);
+  EXPECT_EQ(Run("PKZIP", {"C:\\ALL.ZIP", "C:\\LISTS\\*.DOC"}).exit_code, 2);
+  EXPECT_EQ(Run("PKZIP", {"C:\\ALL.ZIP", "C:\\LISTS"}).exit_code, 2);
+  EXPECT_EQ(Run("PKZIP", {"C:\\ALL.ZIP", "C:\\LISTS\\ONE.TXT", "C:\\OTHER\\ONE.TXT"}).exit_code, 1);
+  EXPECT_EQ(Run("PKZIP", {"C:\\ALL.ZIP"}).exit_code, 1);
+  EXPECT_EQ(Run("PKZIP", {"-m", "C:\\ALL.ZIP", "C:\\LISTS\\ONE.TXT"}).exit_code, 1);
+  EXPECT_FALSE(board_.Exists("C:\\ALL.ZIP"));
+}
+
+}  // namespace
+}  // namespace standins
