@@ -644,9 +644,7 @@ bool Console::WaitForKey(std::optional<std::chrono::milliseconds> timeout) {
   else Present();
   backend_->KeyWaitStarts(View(), poll);
   if (!s.keys.empty()) return true;
-  if (s.keys.size() < kKeyCapacity) {
-    if (auto k = backend_->WaitKey(timeout)) PushKey(*k);
-  }
+  if (auto k = backend_->WaitKey(timeout)) PushKey(*k);
   CheckSignals();
   return !s.keys.empty();
 }
