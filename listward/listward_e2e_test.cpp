@@ -2,6 +2,7 @@
 // it; in a real terminal (tmux) it shows its title and badges in colour and leaves the terminal
 // as it found it.
 #include <fcntl.h>
+#include <signal.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -147,30 +149,40 @@ std::string Quote(const std::string& text) {
   return q + "'";
 }
 
-TEST(ListwardEndToEnd, InATerminal) {
-  if (Shell("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
-  TempDir dir;
-  WriteBoard(dir.path(), {"FMSFILE C:\\FILES\\FMS.DIR"});
-  const fs::path d = dir.path();
-  const std::string socket = (d / "tmux.sock").string();
-  const std::string tmux = "tmux -S " + Quote(socket) + " ";
-  // The pane's shell notes the terminal settings, runs the program, notes them again and waits.
-  WriteFile(d / "run.sh",
-            "cd " + Quote(d.string()) + "\n"
-            "stty -g > before.txt\n"
-            "ZORV_DRIVES=" + Quote("C=" + d.string()) + " ZORV_DELAYS=off " + Quote(kProgram.string()) + "\n"
-            "echo $? > rc.txt\n"
-            "stty -g > after.txt\n"
-            "exec sleep 60\n");
-  ASSERT_EQ(Shell(tmux + "-f /dev/null new-session -d -x 80 -y 25 -s lw 'sh " + (d / "run.sh").string() + "'"), 0);
-  for (int i = 0; i < 200 && !fs::exists(d / "after.txt"); ++i)
+// A pane of a private tmux server runs `script` (a shell script, in `dir`) and is captured
+// once `done_file` appears; the pane's text with its colours goes to pane.txt, the cursor and
+// alternate-screen flags to flags.txt.
+bool RunInTmux(const fs::path& d, const std::string& script, const std::string& done_file,
+               const std::function<void()>& while_running = {}) {
+  const std::string tmux = "tmux -S " + Quote((d / "tmux.sock").string()) + " ";
+  WriteFile(d / "run.sh", "cd " + Quote(d.string()) + "\n" + script + "exec sleep 60\n");
+  if (Shell(tmux + "-f /dev/null new-session -d -x 80 -y 25 -s lw 'sh " + (d / "run.sh").string() + "'") != 0)
+    return false;
+  if (while_running) while_running();
+  for (int i = 0; i < 200 && !fs::exists(d / done_file); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   Shell(tmux + "capture-pane -e -p -t lw > " + Quote((d / "pane.txt").string()));
   Shell(tmux + "display -p -t lw '#{cursor_flag} #{alternate_on}' > " + Quote((d / "flags.txt").string()));
   Shell(tmux + "kill-server >/dev/null 2>&1");
+  return fs::exists(d / done_file);
+}
 
-  ASSERT_TRUE(fs::exists(d / "after.txt")) << "the program did not end";
+// The pane's shell notes the terminal settings, runs the program, notes them again.
+std::string ProgramScript(const fs::path& d, const std::string& delays) {
+  return "stty -g > before.txt\n"
+         "ZORV_DRIVES=" + Quote("C=" + d.string()) + " ZORV_DELAYS=" + delays + " sh -c 'echo $$ > pid.txt; exec " +
+         kProgram.string() + "'\n"
+         "echo $? > rc.txt\n"
+         "stty -g > after.txt\n";
+}
+
+TEST(ListwardEndToEnd, InATerminal) {
+  if (Shell("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  WriteBoard(dir.path(), {"FMSFILE C:\\FILES\\FMS.DIR"});
+  const fs::path d = dir.path();
+  ASSERT_TRUE(RunInTmux(d, ProgramScript(d, "off"), "after.txt")) << "the program did not end";
   EXPECT_EQ(ReadFile(d / "rc.txt"), "0\n");
   EXPECT_EQ(ReadFile(d / "before.txt"), ReadFile(d / "after.txt"));
   // The cursor is shown and the normal screen is in use, as before the run.
@@ -191,6 +203,27 @@ TEST(ListwardEndToEnd, InATerminal) {
   EXPECT_NE(row.find("42"), std::string::npos) << row;
   EXPECT_NE(row.find("41"), std::string::npos) << row;
   EXPECT_NE(pane.find("No Files to Process!"), std::string::npos);
+}
+
+TEST(ListwardEndToEnd, SigtermInATerminalActsAsEsc) {
+  if (Shell("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  WriteBoard(dir.path(), {"FILESPEC C:\\FILES\\*.*"});
+  const fs::path d = dir.path();
+  // Sent while the title's badges slide (timed waits on): the first look at the keyboard finds it.
+  const bool ended = RunInTmux(d, ProgramScript(d, "on"), "after.txt", [&] {
+    for (int i = 0; i < 100 && !fs::exists(d / "pid.txt"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    const int pid = std::atoi(ReadFile(d / "pid.txt").c_str());
+    if (pid > 0) ::kill(pid, SIGTERM);
+  });
+  ASSERT_TRUE(ended) << "the program did not end";
+  EXPECT_EQ(ReadFile(d / "rc.txt"), "255\n");
+  EXPECT_EQ(ReadFile(d / "before.txt"), ReadFile(d / "after.txt"));
+  EXPECT_EQ(ReadFile(d / "flags.txt"), "1 0\n");
+  EXPECT_NE(ReadFile(d / "pane.txt").find("LISTWARD Aborted!"), std::string::npos);
+  EXPECT_EQ(ReadFile(d / "FIDX.DEF"), kIndex);
 }
 
 }  // namespace
