@@ -75,6 +75,8 @@ int run(std::span<const std::string> args, platform::Machine& machine) {
   console.PrintLine("OUTFILE   = " + arguments->outfile);
   console.PrintLine("MAGICFILE = " + arguments->magicfile);
 
+  if (arguments->infile.empty()) throw Stop("no request log given: " + std::string(kUsage));
+  if (arguments->outfile.empty()) throw Stop("no output file given: " + std::string(kUsage));
   if (dos.SameFile(arguments->outfile, arguments->infile))
     throw Stop("the output file " + arguments->outfile + " is the request log " + arguments->infile);
   if (dos.SameFile(arguments->outfile, arguments->magicfile))
@@ -94,6 +96,7 @@ int run(std::span<const std::string> args, platform::Machine& machine) {
       throw Stop("line " + std::to_string(number) + " of " + arguments->infile +
                  " is a file request without \")\"; " + arguments->outfile + " is kept as it was");
     if (!magic) {
+      if (arguments->magicfile.empty()) throw Stop("no magic name file given: " + std::string(kUsage));
       std::string bytes;
       const dos::Error error = dos::ReadWholeFile(dos, arguments->magicfile, bytes);
       if (error != dos::kOk) throw dos::DosFailure("cannot read the magic name file", arguments->magicfile, error);

@@ -151,6 +151,8 @@ TEST(FetchLstRun, FailuresKeepTheEarlierList) {
       {"an unpaired magic file", {"/requests.log", "/dl.lst", "/bad.dat"}, {"File Request (GAME.ZIP)"},
        "the magic name file BAD.DAT is malformed: its last record \"LONELY\" has no file name"},
       {"no \"/\"", {"requests.log", "dl.lst"}, {}, "the command line holds no \"/\""},
+      {"no output file", {"/requests.log"}, {}, "no output file given: FETCHLST /infile /outfile /magicfile"},
+      {"no magic file given", {"/requests.log", "/dl.lst"}, {"File Request (GAME.ZIP)"}, "no magic name file given"},
       {"missing request log", {"/nolog.log", "/dl.lst", "/magic.dat"}, {}, "NOLOG.LOG: DOS error 2"},
       {"output is the log", {"/requests.log", "/c:\\zorv\\requests.log", "/magic.dat"}, {},
        "the output file C:\\ZORV\\REQUESTS.LOG is the request log REQUESTS.LOG"},
