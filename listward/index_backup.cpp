@@ -1,6 +1,8 @@
 #include "listward/index_backup.h"
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "listward/common.h"
 #include "listward/index_build.h"
@@ -12,9 +14,12 @@ namespace listward {
 
 namespace {
 
+// Hidden and system index files are files to back up like any other.
+constexpr int kHiddenAndSystem = 0x06;
+
 bool Exists(RunState& run, const std::string& path, std::uint32_t& size) {
   int error = 0;
-  run.services.FindFirst(path, 0, error);
+  run.services.FindFirst(path, kHiddenAndSystem, error);
   if (error != 0) return false;
   run.services.DtaSize(size);
   return true;
@@ -52,6 +57,33 @@ void BackUp(RunState& run, Backup& backup) {
   backup.made = true;
 }
 
+// Two index files whose backups share one name (FIDX.DEF and FIDX.LOC in one directory) would
+// have the second backup overwrite the first, and an abort would put one file's bytes into the
+// other: such a configuration is refused before anything is written.
+void RefuseSharedBackups(RunState& run) {
+  const Settings& s = run.settings;
+  std::vector<std::pair<std::string, std::string>> files{{s.name_file, {}}, {s.location_file, {}}};
+  if (!s.tab_file.empty()) files.emplace_back(s.tab_file, std::string{});
+  for (auto& [file, full] : files) {
+    if (run.dos.FullName(BackupName(file), full) != 0) full = Upper(BackupName(file));
+  }
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    for (std::size_t j = i + 1; j < files.size(); ++j) {
+      if (files[i].second != files[j].second) continue;
+      const std::string text = files[i].first + " and " + files[j].first + " would share the backup " +
+                               BackupName(files[i].first);
+      auto& console = run.console;
+      PrintBlankLines(console, 1);
+      console.Color(15, 4);
+      console.Print(" " + text + "! ");
+      console.Color(7, 0);
+      PrintBlankLines(console, 1);
+      run.log.Write('!', text);
+      throw RunStopped{};
+    }
+  }
+}
+
 }  // namespace
 
 std::string BackupName(std::string path) {
@@ -70,6 +102,7 @@ std::string WorkFileName(const Settings& settings) {
 
 void MakeBackups(RunState& run) {
   Settings& s = run.settings;
+  RefuseSharedBackups(run);
   run.work_file = WorkFileName(s);
 
   run.name_backup.file = s.name_file;

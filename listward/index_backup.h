@@ -17,8 +17,9 @@ std::string BackupName(std::string path);
 // in the name file's directory.
 std::string WorkFileName(const Settings& settings);
 
-// Makes the backups. A copy that fails, or that does not come out as long as its file, ends the
-// run (RunStopped) with one "!" line, before anything has been removed.
+// Makes the backups. Index files that would share one backup name, a copy that fails, or one
+// that does not come out as long as its file, end the run (RunStopped) with one "!" line,
+// before anything has been removed.
 void MakeBackups(RunState& run);
 
 }  // namespace listward

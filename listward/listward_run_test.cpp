@@ -436,6 +436,20 @@ TEST(ListwardRun, AFailedBackupEndsTheRunBeforeAnythingIsRemoved) {
   EXPECT_FALSE(Shows(board, "Aborted"));
 }
 
+TEST(ListwardRun, IndexFilesSharingABackupNameAreRefused) {
+  TestBoard board;
+  WriteIndex(board);
+  board.Write("C:\\FIDX.LOC", kLocations);
+  board.MakeDir("C:\\FILES");
+  board.WriteLines("C:\\LISTWARD.CFG",
+                   {"LOGFILE C:\\RUN.LOG", "LOCATIONFILE c:\\fidx.loc", "FILESPEC C:\\FILES\\*.*"});
+  EXPECT_EQ(RunListward(board), 255);
+  EXPECT_FALSE(board.Exists("C:\\FIDX.BAK"));
+  const std::vector<std::string> log = LogLines(board);
+  ASSERT_EQ(log.size(), 4u);
+  EXPECT_EQ(log[1], "! 04-03 14:05:00 FIDX.DEF and C:\\FIDX.LOC would share the backup FIDX.BAK");
+}
+
 TEST(ListwardRun, TheRecordLengthTestKeepsABackupOfAnotherLayoutForTheRestore) {
   TestBoard board;
   WriteIndex(board);  // 16-character name records

@@ -90,7 +90,7 @@ void Restore(RunState& run, Backup& backup) {
                                   " (error " + std::to_string(error) + ")");
     return;
   }
-  run.services.FindFirst(backup.file, 0, error);
+  run.services.FindFirst(backup.file, 0x06, error);
   if (error != 0) return;
   run.services.DeleteFile(backup.backup, error);
   backup.made = false;
