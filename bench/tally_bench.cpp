@@ -5,9 +5,9 @@
 // work records per entry (the lookup the DOS program made) timed in this process.
 //
 //   tally_bench [entries]
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,12 +33,13 @@ struct Figure {
 };
 
 // Starts `argv` in `cwd` with C: mapped to `drive`, stdout and stdin on /dev/null.
-Figure Start(std::vector<std::string> words, const fs::path& cwd, const fs::path& drive, bool use_path = false) {
+Figure Start(std::vector<std::string> words, const fs::path& cwd, const fs::path& drive,
+             bool use_path = false) {
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
-  std::vector<std::string> env_text = {"ZORV_DRIVES=C=" + drive.string(), "ZORV_DELAYS=off", "PATH=/usr/bin:/bin",
-                                       "LC_ALL=C"};
+  std::vector<std::string> env_text = {"ZORV_DRIVES=C=" + drive.string(), "ZORV_DELAYS=off",
+                                       "PATH=/usr/bin:/bin", "LC_ALL=C"};
   std::vector<char*> envp;
   for (std::string& e : env_text) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -49,14 +50,17 @@ Figure Start(std::vector<std::string> words, const fs::path& cwd, const fs::path
     if (null < 0 || ::chdir(cwd.c_str()) != 0) ::_exit(126);
     ::dup2(null, 0);
     ::dup2(null, 1);
-    if (use_path) ::execvpe(argv[0], argv.data(), envp.data());
-    else ::execve(argv[0], argv.data(), envp.data());
+    if (use_path)
+      ::execvpe(argv[0], argv.data(), envp.data());
+    else
+      ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
   Figure figure;
   int status = 0;
   struct rusage usage {};
-  if (pid > 0 && ::wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status)) figure.exit_code = WEXITSTATUS(status);
+  if (pid > 0 && ::wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status))
+    figure.exit_code = WEXITSTATUS(status);
   figure.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
   figure.max_rss_kb = usage.ru_maxrss;
   return figure;
@@ -147,7 +151,8 @@ int main(int argc, char** argv) {
   Report("tallydn", Start({bin + "/tallydn"}, area, drive));
   Report("fetchlst (1,000 magic records)",
          Start({bin + "/fetchlst", "/REQUESTS.LOG", "/FETCHED.LST", "/MAGIC.DAT"}, area, drive));
-  Report("sort of the same list (LC_ALL=C)", Start({"sort", "-o", "SORTED.DIR", "FMS.DIR"}, area, drive, true));
+  Report("sort of the same list (LC_ALL=C)",
+         Start({"sort", "-o", "SORTED.DIR", "FMS.DIR"}, area, drive, true));
 
   // The DOS program's lookup: every entry compared with the work records from the first.
   {
@@ -168,9 +173,10 @@ int main(int argc, char** argv) {
           break;
         }
     }
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
-    std::printf("%-44s %9.1f ms (%zu found; lookup alone, in memory)\n", "linear scan per entry, as the DOS program", ms,
-                found);
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+    std::printf("%-44s %9.1f ms (%zu found; lookup alone, in memory)\n",
+                "linear scan per entry, as the DOS program", ms, found);
   }
   std::error_code ec;
   fs::remove_all(root, ec);

@@ -46,8 +46,8 @@ MagicNames MagicNames::Parse(std::string_view bytes, std::string_view file_name)
     const tally::PairReader::Result result = reader.Next(from, to);
     if (result == tally::PairReader::Result::kEnd) break;
     if (result == tally::PairReader::Result::kUnpaired)
-      throw Stop("the magic name file " + std::string(file_name) + " is malformed: its last record \"" + from +
-                 "\" has no file name");
+      throw Stop("the magic name file " + std::string(file_name) + " is malformed: its last record \"" +
+                 from + "\" has no file name");
     magic.records_.emplace_back(from, to);
   }
   return magic;
@@ -99,14 +99,16 @@ int run(std::span<const std::string> args, platform::Machine& machine) {
       if (arguments->magicfile.empty()) throw Stop("no magic name file given: " + std::string(kUsage));
       std::string bytes;
       const dos::Error error = dos::ReadWholeFile(dos, arguments->magicfile, bytes);
-      if (error != dos::kOk) throw dos::DosFailure("cannot read the magic name file", arguments->magicfile, error);
+      if (error != dos::kOk)
+        throw dos::DosFailure("cannot read the magic name file", arguments->magicfile, error);
       magic = MagicNames::Parse(bytes, arguments->magicfile);
     }
     const std::string final_name = magic->Translate(std::move(*name));
     if (final_name.find('*') != std::string::npos) continue;
     if (!tally::ReadsBack(final_name)) {
-      skipped.push_back("FETCHLST: skipped the request for \"" + final_name + "\" on line " + std::to_string(number) +
-                        " of " + arguments->infile + ": a name with \",\" or a leading double quote would not read back");
+      skipped.push_back("FETCHLST: skipped the request for \"" + final_name + "\" on line " +
+                        std::to_string(number) + " of " + arguments->infile +
+                        ": a name with \",\" or a leading double quote would not read back");
       continue;
     }
     out.Write(final_name, "1");

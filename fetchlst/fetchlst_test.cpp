@@ -39,7 +39,8 @@ TEST(FetchLstArguments, ParseTail) {
     std::string text, in, out, magic;
   } cases[] = {
       {"/IN.LOG/OUT.LST/MAGIC.DAT", "/IN.LOG/OUT.LST/MAGIC.DAT", "IN.LOG", "OUT.LST", "MAGIC.DAT"},
-      {"/IN.LOG /OUT.LST  / MAGIC.DAT /EXTRA", "/IN.LOG /OUT.LST  / MAGIC.DAT /EXTRA", "IN.LOG", "OUT.LST", "MAGIC.DAT"},
+      {"/IN.LOG /OUT.LST  / MAGIC.DAT /EXTRA", "/IN.LOG /OUT.LST  / MAGIC.DAT /EXTRA", "IN.LOG", "OUT.LST",
+       "MAGIC.DAT"},
       {"X /IN.LOG", "/IN.LOG", "IN.LOG", "", ""},
       {"/", "/", "", "", ""},
   };
@@ -97,7 +98,8 @@ TEST(FetchLstRun, WritesOneLinePerCountedRequest) {
                                              });
   board.WriteLines("C:\\ZORV\\MAGIC.DAT", {"NEWEST,LATEST", "LATEST,GAME2.ZIP", "ALL,*.*"});
   ASSERT_EQ(RunToEnd(board, &fetchlst::run, kArgs), 0) << board.last_failure();
-  EXPECT_EQ(board.Read("C:\\ZORV\\DL.LST"), "GAME2.ZIP,1\r\nGAME.ZIP,1\r\nGAME.ZIP,1\r\n SPACED ,1\r\n,1\r\n");
+  EXPECT_EQ(board.Read("C:\\ZORV\\DL.LST"),
+            "GAME2.ZIP,1\r\nGAME.ZIP,1\r\nGAME.ZIP,1\r\n SPACED ,1\r\n,1\r\n");
   EXPECT_EQ(board.screen().stderr_text(), "");
   std::string screen;
   for (int r = 0; r < 5; ++r) {
@@ -105,8 +107,9 @@ TEST(FetchLstRun, WritesOneLinePerCountedRequest) {
     while (!row.empty() && row.back() == ' ') row.pop_back();
     screen += row + "\n";
   }
-  EXPECT_EQ(screen, "CmdLine = /REQUESTS.LOG /DL.LST /MAGIC.DAT\nINFILE    = REQUESTS.LOG\nOUTFILE   = DL.LST\n"
-                    "MAGICFILE = MAGIC.DAT\n\n");
+  EXPECT_EQ(screen,
+            "CmdLine = /REQUESTS.LOG /DL.LST /MAGIC.DAT\nINFILE    = REQUESTS.LOG\nOUTFILE   = DL.LST\n"
+            "MAGICFILE = MAGIC.DAT\n\n");
 }
 
 TEST(FetchLstRun, UsageOnAnEmptyCommandLine) {
@@ -131,9 +134,11 @@ TEST(FetchLstRun, NamesThatWouldShiftThePairsAreSkipped) {
   ASSERT_EQ(RunToEnd(board, &fetchlst::run, kArgs), 0) << board.last_failure();
   EXPECT_EQ(board.Read("C:\\ZORV\\DL.LST"), "GAME.ZIP,1\r\nTOOL.ZIP,1\r\n");
   EXPECT_EQ(board.screen().stderr_text(),
-            "FETCHLST: skipped the request for \"A,B.ZIP\" on line 1 of REQUESTS.LOG: a name with \",\" or a leading "
+            "FETCHLST: skipped the request for \"A,B.ZIP\" on line 1 of REQUESTS.LOG: a name with \",\" or a "
+            "leading "
             "double quote would not read back\n"
-            "FETCHLST: skipped the request for \"\"QUOTED\" on line 3 of REQUESTS.LOG: a name with \",\" or a leading "
+            "FETCHLST: skipped the request for \"\"QUOTED\" on line 3 of REQUESTS.LOG: a name with \",\" or "
+            "a leading "
             "double quote would not read back\n");
 }
 
@@ -144,19 +149,32 @@ TEST(FetchLstRun, FailuresKeepTheEarlierList) {
     std::vector<std::string> log;
     std::string message;
   } cases[] = {
-      {"a request without \")\"", kArgs, {"File Request (GAME.ZIP)", "File Request (TOOL.ZIP"},
+      {"a request without \")\"",
+       kArgs,
+       {"File Request (GAME.ZIP)", "File Request (TOOL.ZIP"},
        "line 2 of REQUESTS.LOG is a file request without \")\"; DL.LST is kept as it was"},
-      {"no magic file when a request comes", {"/requests.log", "/dl.lst", "/nomagic.dat"},
-       {"File Request (GAME.ZIP)"}, "NOMAGIC.DAT: DOS error 2"},
-      {"an unpaired magic file", {"/requests.log", "/dl.lst", "/bad.dat"}, {"File Request (GAME.ZIP)"},
+      {"no magic file when a request comes",
+       {"/requests.log", "/dl.lst", "/nomagic.dat"},
+       {"File Request (GAME.ZIP)"},
+       "NOMAGIC.DAT: DOS error 2"},
+      {"an unpaired magic file",
+       {"/requests.log", "/dl.lst", "/bad.dat"},
+       {"File Request (GAME.ZIP)"},
        "the magic name file BAD.DAT is malformed: its last record \"LONELY\" has no file name"},
       {"no \"/\"", {"requests.log", "dl.lst"}, {}, "the command line holds no \"/\""},
       {"no output file", {"/requests.log"}, {}, "no output file given: FETCHLST /infile /outfile /magicfile"},
-      {"no magic file given", {"/requests.log", "/dl.lst"}, {"File Request (GAME.ZIP)"}, "no magic name file given"},
+      {"no magic file given",
+       {"/requests.log", "/dl.lst"},
+       {"File Request (GAME.ZIP)"},
+       "no magic name file given"},
       {"missing request log", {"/nolog.log", "/dl.lst", "/magic.dat"}, {}, "NOLOG.LOG: DOS error 2"},
-      {"output is the log", {"/requests.log", "/c:\\zorv\\requests.log", "/magic.dat"}, {},
+      {"output is the log",
+       {"/requests.log", "/c:\\zorv\\requests.log", "/magic.dat"},
+       {},
        "the output file C:\\ZORV\\REQUESTS.LOG is the request log REQUESTS.LOG"},
-      {"output is the magic file", {"/requests.log", "/magic.dat", "/magic.dat"}, {},
+      {"output is the magic file",
+       {"/requests.log", "/magic.dat", "/magic.dat"},
+       {},
        "the output file MAGIC.DAT is the magic name file MAGIC.DAT"},
   };
   for (const Case& c : cases) {
@@ -167,7 +185,8 @@ TEST(FetchLstRun, FailuresKeepTheEarlierList) {
     board.Write("C:\\ZORV\\DL.LST", "OLD.ZIP,1\r\n");
     const auto before = Snapshot(board);
     EXPECT_EQ(RunToEnd(board, &fetchlst::run, c.args), kFailureExitCode) << c.name;
-    EXPECT_NE(board.last_failure().find(c.message), std::string::npos) << c.name << ": " << board.last_failure();
+    EXPECT_NE(board.last_failure().find(c.message), std::string::npos)
+        << c.name << ": " << board.last_failure();
     EXPECT_EQ(Snapshot(board), before) << c.name;
   }
 }
@@ -175,7 +194,8 @@ TEST(FetchLstRun, FailuresKeepTheEarlierList) {
 // TALLYUP takes the first line of a name only: three requests of one file add 1 per run.
 TEST(FetchLstRun, TallyUpCountsRepeatedRequestsOnce) {
   TestBoard board(InZorv());
-  board.WriteLines("C:\\ZORV\\REQUESTS.LOG", {"File Request (GAME.ZIP)", "File Request (GAME.ZIP)", "File Request (GAME.ZIP)"});
+  board.WriteLines("C:\\ZORV\\REQUESTS.LOG",
+                   {"File Request (GAME.ZIP)", "File Request (GAME.ZIP)", "File Request (GAME.ZIP)"});
   board.Write("C:\\ZORV\\MAGIC.DAT", "");
   ASSERT_EQ(RunToEnd(board, &fetchlst::run, kArgs), 0) << board.last_failure();
   EXPECT_EQ(board.Read("C:\\ZORV\\DL.LST"), "GAME.ZIP,1\r\nGAME.ZIP,1\r\nGAME.ZIP,1\r\n");
@@ -183,7 +203,8 @@ TEST(FetchLstRun, TallyUpCountsRepeatedRequestsOnce) {
   board.Write("C:\\ZORV\\FMS.DIR", tally::testing::Lines({entry}));
   board.WriteLines("C:\\ZORV\\TALLYUP.CFG", {"FMS.DIR", "46", "DL.LST", ""});
   ASSERT_EQ(RunToEnd(board, &tallyup::run), 0) << board.screen().stderr_text();
-  EXPECT_EQ(board.Read("C:\\ZORV\\FMS.DIR"), tally::testing::Lines({tally::testing::Entry("GAME.ZIP", "100", "A game", "00006")}));
+  EXPECT_EQ(board.Read("C:\\ZORV\\FMS.DIR"),
+            tally::testing::Lines({tally::testing::Entry("GAME.ZIP", "100", "A game", "00006")}));
 }
 
 // The example board: its requests, translated, go into its chain of two lists, each once.
@@ -194,13 +215,16 @@ TEST(FetchLstExampleBoard, RequestsIntoTheChainOfLists) {
   fs::copy(fs::path(ZORV_SOURCE_DIR) / "examples/board/C/ZORV/TALLY", board.Host("C:\\ZORV\\TALLY"),
            fs::copy_options::recursive);
   ASSERT_EQ(RunToEnd(board, &fetchlst::run,
-                     {"/C:\\ZORV\\TALLY\\REQUESTS.LOG", "/C:\\ZORV\\TALLY\\FETCHED.LST", "/C:\\ZORV\\TALLY\\MAGIC.DAT"}),
+                     {"/C:\\ZORV\\TALLY\\REQUESTS.LOG", "/C:\\ZORV\\TALLY\\FETCHED.LST",
+                      "/C:\\ZORV\\TALLY\\MAGIC.DAT"}),
             0)
       << board.last_failure();
-  EXPECT_EQ(board.Read("C:\\ZORV\\TALLY\\FETCHED.LST"), "CHESS.ZIP,1\r\nMAZE.ZIP,1\r\nOLDGAME.ZIP,1\r\nMAZE.ZIP,1\r\n");
+  EXPECT_EQ(board.Read("C:\\ZORV\\TALLY\\FETCHED.LST"),
+            "CHESS.ZIP,1\r\nMAZE.ZIP,1\r\nOLDGAME.ZIP,1\r\nMAZE.ZIP,1\r\n");
   const std::string first = board.Read("C:\\ZORV\\TALLY\\FMS.DIR");
   const std::string second = board.Read("C:\\ZORV\\TALLY\\FMS2.DIR");
-  ASSERT_EQ(RunToEnd(board, &tallyup::run, {"C:\\ZORV\\TALLY\\UPDATE.CFG"}), 0) << board.screen().stderr_text();
+  ASSERT_EQ(RunToEnd(board, &tallyup::run, {"C:\\ZORV\\TALLY\\UPDATE.CFG"}), 0)
+      << board.screen().stderr_text();
   std::string want_first = first, want_second = second;
   want_first.replace(2 * 89 + 79, 5, "00042");   // CHESS.ZIP
   want_first.replace(4 * 89 + 79, 5, "00008");   // MAZE.ZIP, requested twice: once per run
@@ -214,14 +238,16 @@ TEST(FetchLstEndToEnd, RequestsIntoAList) {
   namespace fs = std::filesystem;
   platform::testing::TempDir dir;
   const fs::path area = dir.path() / "C/zorv";
-  tally::testing::WriteHost(area / "requests.log", "File Request (NEWEST) by Ann\r\nFile Request (TOOL.ZIP) by Bob\r\n");
+  tally::testing::WriteHost(area / "requests.log",
+                            "File Request (NEWEST) by Ann\r\nFile Request (TOOL.ZIP) by Bob\r\n");
   tally::testing::WriteHost(area / "magic.dat", "NEWEST,GAME.ZIP\r\n");
   tally::testing::WriteHost(area / "fetched.lst", "OLD.ZIP,1\r\n");
   const tally::testing::Finished fetch =
       tally::testing::Start("fetchlst", {"/requests.log", "/fetched.lst", "/magic.dat"}, dir.path(), area);
   ASSERT_EQ(fetch.exit_code, 0) << fetch.err;
   EXPECT_EQ(fetch.err, "");
-  EXPECT_TRUE(tally::testing::HasLine(fetch.out, "CmdLine = /REQUESTS.LOG /FETCHED.LST /MAGIC.DAT")) << fetch.out;
+  EXPECT_TRUE(tally::testing::HasLine(fetch.out, "CmdLine = /REQUESTS.LOG /FETCHED.LST /MAGIC.DAT"))
+      << fetch.out;
   EXPECT_TRUE(tally::testing::HasLine(fetch.out, "MAGICFILE = MAGIC.DAT")) << fetch.out;
   EXPECT_EQ(tally::testing::ReadHost(area / "fetched.lst"), "GAME.ZIP,1\r\nTOOL.ZIP,1\r\n");
 

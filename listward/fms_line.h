@@ -63,7 +63,9 @@ struct Widths {
     return kDescriptionOffset + static_cast<std::size_t>(description) + static_cast<std::size_t>(count) +
            static_cast<std::size_t>(category);
   }
-  constexpr std::size_t count_offset() const { return kDescriptionOffset + static_cast<std::size_t>(description); }
+  constexpr std::size_t count_offset() const {
+    return kDescriptionOffset + static_cast<std::size_t>(description);
+  }
   constexpr std::size_t category_offset() const { return count_offset() + static_cast<std::size_t>(count); }
   // The columns in front of the download count field: name, size, date and description.
   constexpr std::size_t fixed_length() const { return count_offset(); }

@@ -9,7 +9,13 @@ namespace {
 
 // A file entry line of the standard layout: 87 characters.
 const std::string kDescription = "A game with a long description of 46 chars.   ";
-const std::string kEntry = "GAME.ZIP     " "  123456 " " 03-15-94  " + kDescription + "00012" "001";
+const std::string kEntry =
+    "GAME.ZIP     "
+    "  123456 "
+    " 03-15-94  " +
+    kDescription +
+    "00012"
+    "001";
 
 TEST(FmsWidths, StandardAndDefaultLengths) {
   EXPECT_EQ(Widths::Standard().line_length(), 87u);
@@ -111,12 +117,10 @@ TEST(FmsLine, SizeFieldAlignment) {
     std::string text;
     std::string field;
   } cases[] = {
-      {"0", "       0 "},
-      {"1234567", " 1234567 "},
+      {"0", "       0 "},         {"1234567", " 1234567 "},
       {"12345678", "12345678 "},   // 8 digits end in column 21
       {"123456789", "123456789"},  // 9 digits fill columns 14-22
-      {"OFFLINE", " OFFLINE "},
-      {"", "         "},
+      {"OFFLINE", " OFFLINE "},   {"", "         "},
   };
   for (const Case& c : cases) EXPECT_EQ(SizeField(c.text), c.field) << c.text;
   EXPECT_EQ(SizeField(std::uint64_t{4096}), "    4096 ");

@@ -34,7 +34,8 @@ std::string WithoutEmptyLines(std::string_view bytes) {
   return text;
 }
 
-PairReader::PairReader(std::string_view bytes) : text_(WithoutEmptyLines(bytes)), items_(text_, PairItemOptions()) {}
+PairReader::PairReader(std::string_view bytes)
+    : text_(WithoutEmptyLines(bytes)), items_(text_, PairItemOptions()) {}
 
 PairReader::Result PairReader::Next(std::string& first, std::string& second) {
   if (!items_.NextText(first)) return Result::kEnd;

@@ -35,14 +35,20 @@ TEST(PairReader, ReadsNamesAndCountsAsText) {
   } cases[] = {
       {"GAME.ZIP,12\r\nTOOL.ZIP,3\r\n", {{"GAME.ZIP", "12"}, {"TOOL.ZIP", "3"}}, PairReader::Result::kEnd},
       // Pairs run across line ends: a record split over two lines, two records on one line.
-      {"A.ZIP\r\n5\r\nB.ZIP,6,C.ZIP,7\r\n", {{"A.ZIP", "5"}, {"B.ZIP", "6"}, {"C.ZIP", "7"}},
+      {"A.ZIP\r\n5\r\nB.ZIP,6,C.ZIP,7\r\n",
+       {{"A.ZIP", "5"}, {"B.ZIP", "6"}, {"C.ZIP", "7"}},
        PairReader::Result::kEnd},
       // Empty lines between records are passed over; blanks before an item too.
-      {"\r\nA.ZIP,1\r\n\r\n\r\n  B.ZIP , 2 \r\n\r\n", {{"A.ZIP", "1"}, {"B.ZIP", "2"}}, PairReader::Result::kEnd},
+      {"\r\nA.ZIP,1\r\n\r\n\r\n  B.ZIP , 2 \r\n\r\n",
+       {{"A.ZIP", "1"}, {"B.ZIP", "2"}},
+       PairReader::Result::kEnd},
       // A quoted item holds commas; the count is text, never a number here.
       {"\"A,B.ZIP\",0012\r\n", {{"A,B.ZIP", "0012"}}, PairReader::Result::kEnd},
       // Ctrl-Z ends the text; a line end alone adds nothing.
-      {"A.ZIP,1\r\n\x1A" "B.ZIP,2\r\n", {{"A.ZIP", "1"}}, PairReader::Result::kEnd},
+      {"A.ZIP,1\r\n\x1A"
+       "B.ZIP,2\r\n",
+       {{"A.ZIP", "1"}},
+       PairReader::Result::kEnd},
       {"A.ZIP,1,B.ZIP\r\n", {{"A.ZIP", "1"}}, PairReader::Result::kUnpaired},
       // A comma at a line's end gives an empty item; it never pulls in the next line's name.
       {"A.ZIP,\r\nB.ZIP,2\r\n", {{"A.ZIP", ""}, {"B.ZIP", "2"}}, PairReader::Result::kEnd},
@@ -85,8 +91,8 @@ TEST(CountListWriter, NamesThatWouldNotReadBack) {
     std::string name;
     bool reads_back;
   } cases[] = {
-      {"GAME.ZIP", true}, {"", true}, {" GAME.ZIP", true}, {"A\"B", true},
-      {"A,B", false},     {"\"A", false}, {"  \"A", false}, {"A\rB", false}, {"A\x1A", false},
+      {"GAME.ZIP", true}, {"", true},       {" GAME.ZIP", true}, {"A\"B", true},   {"A,B", false},
+      {"\"A", false},     {"  \"A", false}, {"A\rB", false},     {"A\x1A", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ReadsBack(c.name), c.reads_back) << c.name;
@@ -102,7 +108,8 @@ TEST(CountListWriter, NamesThatWouldNotReadBack) {
 TEST(WorkFile, RecordLayout) {
   const WorkRecord record = WorkRecord::From("GAME.ZIP", "12");
   EXPECT_EQ(record.view(), std::string_view("GAME.ZIP     12   \r\n"));
-  EXPECT_EQ(WorkRecord::From("AVERYLONGNAME.ZIP", "1234567").view(), std::string_view("AVERYLONGNAME12345\r\n"));
+  EXPECT_EQ(WorkRecord::From("AVERYLONGNAME.ZIP", "1234567").view(),
+            std::string_view("AVERYLONGNAME12345\r\n"));
   EXPECT_EQ(record.name(), "GAME.ZIP     ");
   EXPECT_EQ(record.count(), "12   ");
 }
@@ -131,10 +138,14 @@ TEST(WorkFile, DollarNames) {
     std::string name;
     std::string dollar;
   } cases[] = {
-      {"C:\\ZORV\\DL.LST", "C:\\ZORV\\DL.$$$"}, {"C:\\ZORV\\DIR\\FMS.DIR", "C:\\ZORV\\DIR\\FMS.$$$"},
-      {"fms.dir", "FMS.$$$"},                   {"C:FMS.DIR", "C:FMS.$$$"},
-      {"\\X.ZIP", "\\X.$$$"},                   {"C:\\ZORV.V2\\DL", "C:\\ZORV.V2\\DL.$$$"},
-      {"DL.LST.OLD", "DL.$$$"},                 {"", ".$$$"},
+      {"C:\\ZORV\\DL.LST", "C:\\ZORV\\DL.$$$"},
+      {"C:\\ZORV\\DIR\\FMS.DIR", "C:\\ZORV\\DIR\\FMS.$$$"},
+      {"fms.dir", "FMS.$$$"},
+      {"C:FMS.DIR", "C:FMS.$$$"},
+      {"\\X.ZIP", "\\X.$$$"},
+      {"C:\\ZORV.V2\\DL", "C:\\ZORV.V2\\DL.$$$"},
+      {"DL.LST.OLD", "DL.$$$"},
+      {"", ".$$$"},
   };
   for (const Case& c : cases) EXPECT_EQ(DollarName(c.name), c.dollar) << c.name;
 }
@@ -156,7 +167,7 @@ TEST(Config, NumbersAsBasicReadsThem) {
     double value;
   } cases[] = {
       {"46", 46}, {"  46", 46}, {"46 chars", 46}, {"4.5E1", 45}, {"1D2", 100}, {"-3", -3},
-      {"abc", 0}, {"", 0},      {".5", 0.5},      {"+7x", 7},    {"1E", 1},   {"1e400", 0},
+      {"abc", 0}, {"", 0},      {".5", 0.5},      {"+7x", 7},    {"1E", 1},    {"1e400", 0},
   };
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(Val(c.text), c.value) << c.text;
   EXPECT_EQ(Cint(46.4), 46);

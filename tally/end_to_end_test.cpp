@@ -23,8 +23,9 @@ using testing::WriteHost;
 TEST(TallyEndToEnd, RoundTripUnderTheHostSpelling) {
   platform::testing::TempDir dir;
   const fs::path area = dir.path() / "C/zorv/files";
-  const std::string list = Lines({Marked("\\FMS New uploads", true), Entry("GAME.ZIP", "123456", "A game", "00012"),
-                                  Marked("  more about the game", true), Entry("TOOL.ZIP", "4096", "A tool", "00000", "002")});
+  const std::string list =
+      Lines({Marked("\\FMS New uploads", true), Entry("GAME.ZIP", "123456", "A game", "00012"),
+             Marked("  more about the game", true), Entry("TOOL.ZIP", "4096", "A tool", "00000", "002")});
   WriteHost(area / "fms.dir", list);
   WriteHost(area / "fmsno.dir", "an older copy\r\n");
   WriteHost(area / "tallydn.cfg", "C:\\ZORV\\FILES\\FMS.DIR\r\n46\r\n3\r\nFMSNO.DIR\r\nFMS.CNT\r\n");
@@ -37,9 +38,9 @@ TEST(TallyEndToEnd, RoundTripUnderTheHostSpelling) {
                            "OutPut File...... FMSNO.DIR", "Data File........ FMS.CNT", "FileName"})
     EXPECT_TRUE(HasLine(down.out, line)) << line << " in:\n" << down.out;
   // The older copy is rewritten under its own spelling; the new count list is named as given.
-  EXPECT_EQ(ReadHost(area / "fmsno.dir"), Lines({Marked("\\FMS New uploads", false), Entry("GAME.ZIP", "123456", "A game", ""),
-                                                 Marked("  more about the game", false),
-                                                 Entry("TOOL.ZIP", "4096", "A tool", "", "002")}));
+  EXPECT_EQ(ReadHost(area / "fmsno.dir"),
+            Lines({Marked("\\FMS New uploads", false), Entry("GAME.ZIP", "123456", "A game", ""),
+                   Marked("  more about the game", false), Entry("TOOL.ZIP", "4096", "A tool", "", "002")}));
   EXPECT_EQ(ReadHost(area / "FMS.CNT"), "GAME.ZIP,12\r\n");
   EXPECT_FALSE(fs::exists(area / "FMSNO.DIR"));
 
@@ -54,14 +55,15 @@ TEST(TallyEndToEnd, RoundTripUnderTheHostSpelling) {
   WriteHost(area / "tallyup.cfg", "fms.dir\r\n46\r\nMORE.LST\r\n\r\n");
   const testing::Finished update = Start("tallyup", {}, dir.path(), area);
   ASSERT_EQ(update.exit_code, 0) << update.err;
-  EXPECT_EQ(ReadHost(area / "fms.dir"), Lines({Marked("\\FMS New uploads", true), Entry("GAME.ZIP", "123456", "A game", "00012"),
-                                               Marked("  more about the game", true),
-                                               Entry("TOOL.ZIP", "4096", "A tool", "00003", "002")}));
+  EXPECT_EQ(
+      ReadHost(area / "fms.dir"),
+      Lines({Marked("\\FMS New uploads", true), Entry("GAME.ZIP", "123456", "A game", "00012"),
+             Marked("  more about the game", true), Entry("TOOL.ZIP", "4096", "A tool", "00003", "002")}));
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(area)) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"FMS.CNT", "FMSBACK.DIR", "back.cfg", "fms.dir", "fmsno.dir", "more.lst",
-                                             "tallydn.cfg", "tallyup.cfg"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"FMS.CNT", "FMSBACK.DIR", "back.cfg", "fms.dir", "fmsno.dir",
+                                             "more.lst", "tallydn.cfg", "tallyup.cfg"}));
 }
 
 TEST(TallyEndToEnd, FailuresExitNonZeroWithOneLine) {

@@ -77,8 +77,10 @@ void OpenRandom(const dosserv::DosServices& services, dos::Dos& dos, RandomFile&
       // appeared meanwhile is never emptied.
       dos::Handle handle = -1;
       const dos::Error error = dos.CreateNew(name, 0, handle);
-      if (error == dos::kOk) dos.Close(handle);
-      else if (error != dos::kFileExists) throw dos::DosFailure("cannot create", std::string(name), error);
+      if (error == dos::kOk)
+        dos.Close(handle);
+      else if (error != dos::kFileExists)
+        throw dos::DosFailure("cannot create", std::string(name), error);
       channel.file_ = dos::File::Open(dos, name, dos::kOpenReadWrite | share);
     }
   }

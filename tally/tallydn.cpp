@@ -26,11 +26,11 @@ constexpr std::size_t kCountWidth = fms::kStandardCount;
 
 struct Settings {
   std::string config;
-  std::string list;    // line 1
+  std::string list;     // line 1
   int description = 0;  // line 2: A
   int category = 0;     // line 3: B
-  std::string output;  // line 4
-  std::string data;    // line 5 as written: the download count list or NONE
+  std::string output;   // line 4
+  std::string data;     // line 5 as written: the download count list or NONE
   bool none = false;
 };
 
@@ -79,7 +79,8 @@ void TallyDn::ReadSettings() {
   auto width = [&](const std::string& text, std::string_view what) {
     const std::optional<int> value = tally::Cint(tally::Val(text));
     if (!value || *value < 0)
-      throw Stop("the " + std::string(what) + " " + Quoted(text) + " in " + settings_.config + " is out of range");
+      throw Stop("the " + std::string(what) + " " + Quoted(text) + " in " + settings_.config +
+                 " is out of range");
     return *value;
   };
   settings_.list = (*lines)[0];
@@ -115,12 +116,13 @@ void TallyDn::CheckLines(const std::vector<std::string>& lines) const {
     const std::string where = "line " + std::to_string(i + 1) + " of " + settings_.list;
     const bool entry = line.empty() || (line[0] != ' ' && line[0] != '\\');
     if (entry && line.size() != widths.line_length())
-      throw Stop(where + " has " + std::to_string(line.size()) + " characters; a file entry of description width " +
-                 std::to_string(settings_.description) + " and category width " +
-                 std::to_string(settings_.category) + " has " + std::to_string(widths.line_length()));
+      throw Stop(where + " has " + std::to_string(line.size()) +
+                 " characters; a file entry of description width " + std::to_string(settings_.description) +
+                 " and category width " + std::to_string(settings_.category) + " has " +
+                 std::to_string(widths.line_length()));
     if (line.size() < minimum)
-      throw Stop(where + " has " + std::to_string(line.size()) + " characters, too few for the download count and " +
-                 "category fields");
+      throw Stop(where + " has " + std::to_string(line.size()) +
+                 " characters, too few for the download count and " + "category fields");
     const std::string_view field = std::string_view(line).substr(CountAt(line.size()), kCountWidth);
     const bool digits = fms::CountValue(field).has_value();
     if (!digits && (entry || field != fms::CountMark(static_cast<int>(kCountWidth))))
@@ -146,7 +148,8 @@ void TallyDn::WriteCopies(const std::vector<std::string>& lines) {
       console_.Locate(console_.CsrLin(), 1);
       console_.Print(name);
       if (counts) {
-        const std::uint32_t value = fms::CountValue(std::string_view(line).substr(count_at, kCountWidth)).value_or(0);
+        const std::uint32_t value =
+            fms::CountValue(std::string_view(line).substr(count_at, kCountWidth)).value_or(0);
         if (value != 0) counts->Write(StripTrailingBlanks(name), std::to_string(value));
       }
     }
@@ -184,7 +187,8 @@ int TallyDn::Run(std::span<const std::string> args) {
     if (!settings_.none && dos_.SameFile(settings_.data, settings_.output))
       throw Stop("the download count list " + settings_.data + " is the output file " + settings_.output);
 
-    const std::vector<std::string> lines = dos::SplitTextLines(tally::ReadWhole(dos_, settings_.list, Shared()));
+    const std::vector<std::string> lines =
+        dos::SplitTextLines(tally::ReadWhole(dos_, settings_.list, Shared()));
     CheckLines(lines);
     WriteCopies(lines);
   } catch (const Stop& stop) {

@@ -1,6 +1,4 @@
 // TALLYDN run in process on a temporary board, and the round trip back through TALLYUP.
-#include "tally/tallydn.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "platform/testing/board.h"
+#include "tally/tallydn.h"
 #include "tally/tallyup.h"
 #include "tally/test_support.h"
 
@@ -78,9 +77,9 @@ TEST(TallyDnRun, TakesTheFieldOutAndWritesTheCounts) {
     screen += row + "\n";
   }
   EXPECT_NE(screen.find("TALLYDN v1.1 * ZORV/Mosg FMS Manager"), std::string::npos);
-  for (const char* line : {"Config File...... TALLYDN.CFG\n", "Input File....... FMS.DIR\n",
-                           "OutPut File...... FMSNO.DIR\n", "Data File........ FMS.CNT\n",
-                           "(Press <ESC> to abort)\n", "FileName\n------------\nNEW.ZIP\n"})
+  for (const char* line :
+       {"Config File...... TALLYDN.CFG\n", "Input File....... FMS.DIR\n", "OutPut File...... FMSNO.DIR\n",
+        "Data File........ FMS.CNT\n", "(Press <ESC> to abort)\n", "FileName\n------------\nNEW.ZIP\n"})
     EXPECT_NE(screen.find(line), std::string::npos) << line << screen;
 }
 
@@ -95,12 +94,14 @@ TEST(TallyDnRun, NoneWritesTheListOnly) {
 
 TEST(TallyDnRun, OtherCategoryWidthsKeepTheLastBCharacters) {
   TestBoard board(InZorv());
-  board.Write("C:\\ZORV\\FMS.DIR", Lines({Marked("\\FMS", true).substr(0, 84) + "    .", Entry("A.ZIP", "1", "x", "00007", "12345"),
+  board.Write("C:\\ZORV\\FMS.DIR", Lines({Marked("\\FMS", true).substr(0, 84) + "    .",
+                                          Entry("A.ZIP", "1", "x", "00007", "12345"),
                                           Entry("B.ZIP", "1", "y", "00000", "ABCDE")}));
   board.WriteLines("C:\\ZORV\\TALLYDN.CFG", {"FMS.DIR", "46", "5", "OUT.DIR", "OUT.CNT"});
   ASSERT_EQ(RunToEnd(board, &tallydn::run), 0) << board.screen().stderr_text();
-  EXPECT_EQ(board.Read("C:\\ZORV\\OUT.DIR"), Lines({Marked("\\FMS", false).substr(0, 79) + "    .",
-                                                     Entry("A.ZIP", "1", "x", "", "12345"), Entry("B.ZIP", "1", "y", "", "ABCDE")}));
+  EXPECT_EQ(board.Read("C:\\ZORV\\OUT.DIR"),
+            Lines({Marked("\\FMS", false).substr(0, 79) + "    .", Entry("A.ZIP", "1", "x", "", "12345"),
+                   Entry("B.ZIP", "1", "y", "", "ABCDE")}));
   EXPECT_EQ(board.Read("C:\\ZORV\\OUT.CNT"), "A.ZIP,7\r\n");
 }
 
@@ -136,46 +137,70 @@ TEST(TallyDnRun, FailuresChangeNothing) {
     std::function<void(TestBoard&)> setup;
     std::string message;
   } cases[] = {
-      {"no configuration", {}, [](TestBoard& b) { b.Write("C:\\ZORV\\TALLYDN.CFG", ""); },
+      {"no configuration",
+       {},
+       [](TestBoard& b) { b.Write("C:\\ZORV\\TALLYDN.CFG", ""); },
        "the configuration file TALLYDN.CFG has fewer than five lines"},
-      {"named configuration missing", {"none.cfg"}, [](TestBoard&) {}, "the configuration file NONE.CFG was not found"},
+      {"named configuration missing",
+       {"none.cfg"},
+       [](TestBoard&) {},
+       "the configuration file NONE.CFG was not found"},
       {"description width of another list",
        {},
-       [](TestBoard& b) { b.WriteLines("C:\\ZORV\\TALLYDN.CFG", {"FMS.DIR", "45", "3", "OUT.DIR", "OUT.CNT"}); },
-       "line 3 of FMS.DIR has 87 characters; a file entry of description width 45 and category width 3 has 86"},
+       [](TestBoard& b) {
+         b.WriteLines("C:\\ZORV\\TALLYDN.CFG", {"FMS.DIR", "45", "3", "OUT.DIR", "OUT.CNT"});
+       },
+       "line 3 of FMS.DIR has 87 characters; a file entry of description width 45 and category width 3 has "
+       "86"},
       {"category width of another list",
        {},
-       [](TestBoard& b) { b.WriteLines("C:\\ZORV\\TALLYDN.CFG", {"FMS.DIR", "44", "5", "OUT.DIR", "OUT.CNT"}); },
-       "line 1 of FMS.DIR has \"     \" in its download count field, neither five digits nor the mark \"    .\""},
+       [](TestBoard& b) {
+         b.WriteLines("C:\\ZORV\\TALLYDN.CFG", {"FMS.DIR", "44", "5", "OUT.DIR", "OUT.CNT"});
+       },
+       "line 1 of FMS.DIR has \"     \" in its download count field, neither five digits nor the mark \"    "
+       ".\""},
       {"count field not digits",
        {},
        [](TestBoard& b) {
-         b.Write("C:\\ZORV\\FMS.DIR", Lines({Entry("A.ZIP", "1", "x", "00001"), Entry("B.ZIP", "1", "x", "  12 ")}));
+         b.Write("C:\\ZORV\\FMS.DIR",
+                 Lines({Entry("A.ZIP", "1", "x", "00001"), Entry("B.ZIP", "1", "x", "  12 ")}));
        },
        "line 2 of FMS.DIR has \"  12 \" in its download count field, not five digits"},
       {"an empty line",
        {},
-       [](TestBoard& b) { b.Write("C:\\ZORV\\FMS.DIR", Lines({Entry("A.ZIP", "1", "x", "00001"), ""})); },
+       [](TestBoard& b) {
+         b.Write("C:\\ZORV\\FMS.DIR", Lines({Entry("A.ZIP", "1", "x", "00001"), ""}));
+       },
        "line 2 of FMS.DIR has 0 characters"},
       {"a short extended line",
        {},
-       [](TestBoard& b) { b.Write("C:\\ZORV\\FMS.DIR", Lines({Entry("A.ZIP", "1", "x", "00001"), "  ."})); },
+       [](TestBoard& b) {
+         b.Write("C:\\ZORV\\FMS.DIR", Lines({Entry("A.ZIP", "1", "x", "00001"), "  ."}));
+       },
        "line 2 of FMS.DIR has 3 characters, too few for the download count and category fields"},
       {"missing list",
        {},
-       [](TestBoard& b) { b.WriteLines("C:\\ZORV\\TALLYDN.CFG", {"NO.DIR", "46", "3", "OUT.DIR", "OUT.CNT"}); },
+       [](TestBoard& b) {
+         b.WriteLines("C:\\ZORV\\TALLYDN.CFG", {"NO.DIR", "46", "3", "OUT.DIR", "OUT.CNT"});
+       },
        "NO.DIR: DOS error 2"},
       {"output is the list",
        {},
-       [](TestBoard& b) { b.WriteLines("C:\\ZORV\\TALLYDN.CFG", {"FMS.DIR", "46", "3", "c:fms.dir", "OUT.CNT"}); },
+       [](TestBoard& b) {
+         b.WriteLines("C:\\ZORV\\TALLYDN.CFG", {"FMS.DIR", "46", "3", "c:fms.dir", "OUT.CNT"});
+       },
        "the output file c:fms.dir is the list FMS.DIR"},
       {"count list is the list",
        {},
-       [](TestBoard& b) { b.WriteLines("C:\\ZORV\\TALLYDN.CFG", {"FMS.DIR", "46", "3", "OUT.DIR", "\\zorv\\fms.dir"}); },
+       [](TestBoard& b) {
+         b.WriteLines("C:\\ZORV\\TALLYDN.CFG", {"FMS.DIR", "46", "3", "OUT.DIR", "\\zorv\\fms.dir"});
+       },
        "the download count list \\zorv\\fms.dir is the list FMS.DIR"},
       {"count list is the output",
        {},
-       [](TestBoard& b) { b.WriteLines("C:\\ZORV\\TALLYDN.CFG", {"FMS.DIR", "46", "3", "OUT.DIR", "out.dir"}); },
+       [](TestBoard& b) {
+         b.WriteLines("C:\\ZORV\\TALLYDN.CFG", {"FMS.DIR", "46", "3", "OUT.DIR", "out.dir"});
+       },
        "the download count list out.dir is the output file OUT.DIR"},
   };
   for (const Case& c : cases) {

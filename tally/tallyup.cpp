@@ -71,6 +71,8 @@ class TallyUp {
   void CheckLayout(std::size_t first_line_length);
   void DrawScreen();
   void BuildWorkFile();
+  std::string CountFieldFor(const tally::WorkRecord& found, std::string_view record, const std::string& list,
+                            std::uint32_t m) const;
   Stamp StampOf(std::string_view name);
   std::optional<std::string> Pass(const std::string& list);
   void FollowChain(const std::string& first_list, std::optional<std::string> next);
@@ -107,8 +109,8 @@ std::optional<std::string> TallyUp::FirstLine(std::string_view name) {
     return head;
   }();
   const std::size_t end = bytes.find('\n');
-  std::vector<std::string> lines =
-      dos::SplitTextLines(end == std::string::npos ? std::string_view(bytes) : std::string_view(bytes).substr(0, end + 1));
+  std::vector<std::string> lines = dos::SplitTextLines(
+      end == std::string::npos ? std::string_view(bytes) : std::string_view(bytes).substr(0, end + 1));
   if (lines.empty()) return std::nullopt;
   return lines.front();
 }
@@ -118,7 +120,9 @@ void TallyUp::ReadSettings() {
   if (!lines) throw Stop("the configuration file " + settings_.config + " has fewer than four lines");
   settings_.list = (*lines)[0];
   const std::optional<int> width = tally::Cint(tally::Val((*lines)[1]));
-  if (!width) throw Stop("the description width " + Quoted((*lines)[1]) + " in " + settings_.config + " is out of range");
+  if (!width)
+    throw Stop("the description width " + Quoted((*lines)[1]) + " in " + settings_.config +
+               " is out of range");
   settings_.width = *width;
   settings_.data = (*lines)[2];
   settings_.none = tally::IsNone(settings_.data);
@@ -133,7 +137,7 @@ void TallyUp::CheckLayout(std::size_t first_line_length) {
   const fms::Widths without{settings_.width, 0, kCategoryWidth};
   const fms::Widths with{settings_.width, kCountWidth, kCategoryWidth};
   const bool fits = settings_.width >= 0 && (mode_ == Mode::kAdd ? first_line_length == without.line_length()
-                                                                  : first_line_length >= with.line_length());
+                                                                 : first_line_length >= with.line_length());
   if (!fits) {
     throw Stop("the list " + settings_.list + " does not fit the description width " + std::to_string(n) +
                ": its first line has " + std::to_string(first_line_length) + " characters, " +
@@ -147,7 +151,8 @@ void TallyUp::DrawScreen() {
   tally::Banner(console_, kBanner);
   tally::SettingsLine(console_, "Config File", "...... ", settings_.config);
   tally::SettingsLine(console_, "Input File", "....... ", settings_.list);
-  tally::SettingsLine(console_, "OutPut File", "...... ", mode_ == Mode::kAdd ? settings_.output : settings_.list);
+  tally::SettingsLine(console_, "OutPut File", "...... ",
+                      mode_ == Mode::kAdd ? settings_.output : settings_.list);
   tally::SettingsLine(console_, "Data File", "........ ", settings_.data);
   console_.PrintLine("");
   tally::KeyHint(console_);
@@ -174,8 +179,8 @@ void TallyUp::BuildWorkFile() {
     const tally::PairReader::Result result = reader.Next(name, count);
     if (result == tally::PairReader::Result::kEnd) break;
     if (result == tally::PairReader::Result::kUnpaired)
-      throw Stop("the download count list " + settings_.data + " is malformed: its last record " + Quoted(name) +
-                 " has no count");
+      throw Stop("the download count list " + settings_.data + " is malformed: its last record " +
+                 Quoted(name) + " has no count");
     // A count is one to five digits or nothing; anything else would be cut or copied into the
     // field as text.
     const std::string_view text = tally::TrimBlanks(count);
@@ -185,6 +190,31 @@ void TallyUp::BuildWorkFile() {
                  ", not one to five digits");
     work_.Append(tally::WorkRecord::From(name, text));
   }
+}
+
+// The download count field a found record gives line m: its count (add mode) or its count added
+// to the field's own (update mode), five digits.
+std::string TallyUp::CountFieldFor(const tally::WorkRecord& found, std::string_view record,
+                                   const std::string& list, std::uint32_t m) const {
+  const std::string name(tally::TrimBlanks(record.substr(0, fms::kNameWidth)));
+  const std::string_view text = tally::TrimBlanks(found.count());
+  if (mode_ == Mode::kAdd) {
+    if (text.empty())
+      throw Stop("the download count list " + settings_.data + " gives " + name + " an empty count");
+    return *fms::CountField(*fms::CountValue(text), kCountWidth);
+  }
+  const std::string_view current = record.substr(widths_.count_offset(), kCountWidth);
+  const std::optional<std::uint32_t> value = fms::CountValue(current);
+  if (!value)
+    throw Stop("the list " + list + " is malformed: line " + std::to_string(m) + " has " + Quoted(current) +
+               " in its download count field, not five digits: the description width " +
+               std::to_string(settings_.width) + " does not match the list");
+  const std::uint32_t sum = *value + (text.empty() ? 0 : *fms::CountValue(text));
+  const std::optional<std::string> field = fms::CountField(sum, kCountWidth);
+  if (!field)
+    throw Stop("the count of " + name + " in " + list + " adds up to " + std::to_string(sum) +
+               ", more than 99999; the list is kept as it was");
+  return *field;
 }
 
 Stamp TallyUp::StampOf(std::string_view name) {
@@ -257,29 +287,7 @@ std::optional<std::string> TallyUp::Pass(const std::string& list) {
         console_.Color(11);
         console_.Print(found ? found->name() : std::string_view("             "));
       }
-      if (found) {
-        const std::string_view text = tally::TrimBlanks(found->count());
-        std::optional<std::string> field;
-        if (mode_ == Mode::kAdd) {
-          if (text.empty())
-            throw Stop("the download count list " + settings_.data + " gives " + std::string(tally::TrimBlanks(name_field)) +
-                       " an empty count");
-          field = fms::CountField(*fms::CountValue(text), kCountWidth);
-        } else {
-          const std::string_view current = std::string_view(record).substr(count_at, kCountWidth);
-          const std::optional<std::uint32_t> value = fms::CountValue(current);
-          if (!value)
-            throw Stop("the list " + list + " is malformed: line " + std::to_string(m) + " has " + Quoted(current) +
-                       " in its download count field, not five digits: the description width " +
-                       std::to_string(settings_.width) + " does not match the list");
-          const std::uint32_t sum = *value + (text.empty() ? 0 : *fms::CountValue(text));
-          field = fms::CountField(sum, kCountWidth);
-          if (!field)
-            throw Stop("the count of " + std::string(tally::TrimBlanks(name_field)) + " in " + list + " adds up to " +
-                       std::to_string(sum) + ", more than 99999; the list is kept as it was");
-        }
-        written.replace(count_at, kCountWidth, *field);
-      }
+      if (found) written.replace(count_at, kCountWidth, CountFieldFor(*found, record, list, m));
     }
     out.Write(written);
   }
@@ -305,12 +313,13 @@ void TallyUp::FollowChain(const std::string& first_list, std::optional<std::stri
     try {
       first = FirstLine(list);
     } catch (const dos::DosFailure& failure) {
-      throw Stop("the chain mark of " + from + " names " + list + ", which cannot be read: " +
-                 platform::FailureLine(failure));
+      throw Stop("the chain mark of " + from + " names " + list +
+                 ", which cannot be read: " + platform::FailureLine(failure));
     }
     if (!first || first->size() != record_length_ - 2)
-      throw Stop("the chain mark of " + from + " names " + list + ", which is not a list whose first line has " +
-                 std::to_string(record_length_ - 2) + " characters like " + first_list + "'s");
+      throw Stop("the chain mark of " + from + " names " + list +
+                 ", which is not a list whose first line has " + std::to_string(record_length_ - 2) +
+                 " characters like " + first_list + "'s");
     if (!settings_.none && dos_.SameFile(settings_.data, list))
       throw Stop("the list " + list + " is the download count list " + settings_.data);
     next = Pass(list);

@@ -1,6 +1,4 @@
 // TALLYUP run in process on a temporary board: the lists it writes, byte for byte.
-#include "tally/tallyup.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "platform/testing/board.h"
+#include "tally/tallyup.h"
 #include "tally/test_support.h"
 
 namespace tallyup {
@@ -34,7 +33,9 @@ class TallyUpRun : public ::testing::Test {
               const std::string& output, const std::string& name = "C:\\ZORV\\TALLYUP.CFG") {
     board_.WriteLines(name, {list, width, data, output});
   }
-  int Run(std::vector<std::string> args = {}) { return tally::testing::RunToEnd(board_, &tallyup::run, std::move(args)); }
+  int Run(std::vector<std::string> args = {}) {
+    return tally::testing::RunToEnd(board_, &tallyup::run, std::move(args));
+  }
   std::string Err() { return board_.screen().stderr_text(); }
   std::string Screen() {
     std::string text;
@@ -70,20 +71,22 @@ std::vector<std::string> ListWithout() {
 TEST_F(TallyUpRun, AddModePutsTheFieldInEveryLine) {
   board_.Write("C:\\ZORV\\FMS.DIR", Lines(ListWithout()));
   // The first record of a name wins; names are compared with their case.
-  board_.Write("C:\\ZORV\\DL.LST", "GAME.ZIP,12\r\nGAME.ZIP,7\r\ngame.zip,4\r\n\\FMS again,3\r\nOTHER.ZIP,9\r\n");
+  board_.Write("C:\\ZORV\\DL.LST",
+               "GAME.ZIP,12\r\nGAME.ZIP,7\r\ngame.zip,4\r\n\\FMS again,3\r\nOTHER.ZIP,9\r\n");
   Config("FMS.DIR", "46", "DL.LST", "FMSOUT.DIR");
   const auto before = Snapshot();
   ASSERT_EQ(Run(), 0) << Err();
   EXPECT_EQ(Err(), "");
-  EXPECT_EQ(board_.Read("C:\\ZORV\\FMSOUT.DIR"), Lines({
-                                                     Marked("\\FMS Files of the week", true),
-                                                     Entry("GAME.ZIP", "123456", "A game", "00012"),
-                                                     Marked("  more about the game", true),
-                                                     Entry("TOOL.ZIP", "4096", "A tool", "00000", "002"),
-                                                     Entry("game.zip", "77", "The same name in lower case", "00004"),
-                                                     // a line beginning "\" is looked up like an entry
-                                                     Marked("\\FMS again", false).insert(79, "00003"),
-                                                 }));
+  EXPECT_EQ(board_.Read("C:\\ZORV\\FMSOUT.DIR"),
+            Lines({
+                Marked("\\FMS Files of the week", true),
+                Entry("GAME.ZIP", "123456", "A game", "00012"),
+                Marked("  more about the game", true),
+                Entry("TOOL.ZIP", "4096", "A tool", "00000", "002"),
+                Entry("game.zip", "77", "The same name in lower case", "00004"),
+                // a line beginning "\" is looked up like an entry
+                Marked("\\FMS again", false).insert(79, "00003"),
+            }));
   // The list and the count list are as they were; no work file or copy is left behind.
   auto after = Snapshot();
   after.erase("C/ZORV/FMSOUT.DIR");
@@ -91,10 +94,10 @@ TEST_F(TallyUpRun, AddModePutsTheFieldInEveryLine) {
 
   const std::string screen = Screen();
   EXPECT_NE(screen.find("TALLYUP v1.1 * ZORV/Mosg FMS Manager"), std::string::npos);
-  for (const char* line : {"Config File...... TALLYUP.CFG\n", "Input File....... FMS.DIR\n",
-                           "OutPut File...... FMSOUT.DIR\n", "Data File........ DL.LST\n",
-                           "(Press <ESC> to abort)\n", "SearchName    MatchName\n",
-                           "--------------------------\n", "WorkDLList$=DL.$$$\n", "DLList$=DL.LST\n"})
+  for (const char* line :
+       {"Config File...... TALLYUP.CFG\n", "Input File....... FMS.DIR\n", "OutPut File...... FMSOUT.DIR\n",
+        "Data File........ DL.LST\n", "(Press <ESC> to abort)\n", "SearchName    MatchName\n",
+        "--------------------------\n", "WorkDLList$=DL.$$$\n", "DLList$=DL.LST\n"})
     EXPECT_NE(screen.find(line), std::string::npos) << line << screen;
 }
 
@@ -102,14 +105,15 @@ TEST_F(TallyUpRun, AddModeWithNone) {
   board_.Write("C:\\ZORV\\FMS.DIR", Lines(ListWithout()));
   Config("FMS.DIR", "46", "none", "FMSOUT.DIR");
   ASSERT_EQ(Run(), 0) << Err();
-  EXPECT_EQ(board_.Read("C:\\ZORV\\FMSOUT.DIR"), Lines({
-                                                     Marked("\\FMS Files of the week", true),
-                                                     Entry("GAME.ZIP", "123456", "A game", "00000"),
-                                                     Marked("  more about the game", true),
-                                                     Entry("TOOL.ZIP", "4096", "A tool", "00000", "002"),
-                                                     Entry("game.zip", "77", "The same name in lower case", "00000"),
-                                                     Marked("\\FMS again", true),
-                                                 }));
+  EXPECT_EQ(board_.Read("C:\\ZORV\\FMSOUT.DIR"),
+            Lines({
+                Marked("\\FMS Files of the week", true),
+                Entry("GAME.ZIP", "123456", "A game", "00000"),
+                Marked("  more about the game", true),
+                Entry("TOOL.ZIP", "4096", "A tool", "00000", "002"),
+                Entry("game.zip", "77", "The same name in lower case", "00000"),
+                Marked("\\FMS again", true),
+            }));
   EXPECT_EQ(Screen().find("WorkDLList$="), std::string::npos);
 }
 
@@ -135,7 +139,8 @@ TEST_F(TallyUpRun, UpdateModeAddsToTheCounts) {
                                                   Entry("TOOL.ZIP", "4096", "A tool", "99999", "002"),
                                                   Entry("DEMO.ZIP", "10", "Nobody's", "00042", "003"),
                                               }));
-  EXPECT_EQ(board_.Files(), (std::vector<std::string>{"C/ZORV/DL.LST", "C/ZORV/FMS.DIR", "C/ZORV/TALLYUP.CFG"}));
+  EXPECT_EQ(board_.Files(),
+            (std::vector<std::string>{"C/ZORV/DL.LST", "C/ZORV/FMS.DIR", "C/ZORV/TALLYUP.CFG"}));
   EXPECT_NE(Screen().find("OutPut File...... FMS.DIR\n"), std::string::npos);
 }
 
@@ -154,8 +159,9 @@ TEST_F(TallyUpRun, ASumOver99999FailsAndKeepsTheList) {
   Config("FMS.DIR", "46", "DL.LST", "");
   const auto before = Snapshot();
   EXPECT_EQ(Run(), kFailureExitCode);
-  EXPECT_EQ(Err(), "TALLYUP: the count of TOOL.ZIP in FMS.DIR adds up to 100000, more than 99999; the list is kept "
-                   "as it was\n");
+  EXPECT_EQ(Err(),
+            "TALLYUP: the count of TOOL.ZIP in FMS.DIR adds up to 100000, more than 99999; the list is kept "
+            "as it was\n");
   EXPECT_EQ(Snapshot(), before);
 }
 
@@ -167,8 +173,13 @@ TEST_F(TallyUpRun, ModeThresholds) {
     int exit_code;
     bool update;
   } cases[] = {
-      {0, 0, false}, {1, kFailureExitCode, false}, {2, kFailureExitCode, false},
-      {3, kFailureExitCode, false}, {4, kFailureExitCode, false}, {5, 0, true}, {7, 0, true},
+      {0, 0, false},
+      {1, kFailureExitCode, false},
+      {2, kFailureExitCode, false},
+      {3, kFailureExitCode, false},
+      {4, kFailureExitCode, false},
+      {5, 0, true},
+      {7, 0, true},
   };
   for (const Case& c : cases) {
     TestBoard board(InZorv());
@@ -178,7 +189,8 @@ TEST_F(TallyUpRun, ModeThresholds) {
       std::string line = Entry(name, "1", "x", "");
       std::string tail = std::string(static_cast<std::size_t>(c.extra), '0');
       if (c.extra > 5) tail = "00001" + std::string(static_cast<std::size_t>(c.extra - 5), 'T');
-      lines.push_back(line.insert(79, tail.substr(0, std::min(c.extra, 5))) + tail.substr(std::min(c.extra, 5)));
+      lines.push_back(line.insert(79, tail.substr(0, std::min(c.extra, 5))) +
+                      tail.substr(std::min(c.extra, 5)));
     }
     board.Write("C:\\ZORV\\FMS.DIR", Lines(lines));
     board.Write("C:\\ZORV\\DL.LST", "A.ZIP,2\r\n");
@@ -186,9 +198,10 @@ TEST_F(TallyUpRun, ModeThresholds) {
     const std::string list = board.Read("C:\\ZORV\\FMS.DIR");
     EXPECT_EQ(tally::testing::RunToEnd(board, &tallyup::run), c.exit_code) << c.extra;
     if (c.exit_code != 0) {
-      EXPECT_NE(board.screen().stderr_text().find("does not fit the description width 46: its first line has " +
-                                                  std::to_string(82 + c.extra) + " characters"),
-                std::string::npos)
+      EXPECT_NE(
+          board.screen().stderr_text().find("does not fit the description width 46: its first line has " +
+                                            std::to_string(82 + c.extra) + " characters"),
+          std::string::npos)
           << board.screen().stderr_text();
       EXPECT_EQ(board.Read("C:\\ZORV\\FMS.DIR"), list);
       EXPECT_FALSE(board.Exists("C:\\ZORV\\OUT.DIR"));
@@ -198,7 +211,8 @@ TEST_F(TallyUpRun, ModeThresholds) {
       EXPECT_EQ(board.Read("C:\\ZORV\\FMS.DIR"), updated) << c.extra;
       EXPECT_FALSE(board.Exists("C:\\ZORV\\OUT.DIR"));
     } else {
-      EXPECT_EQ(board.Read("C:\\ZORV\\OUT.DIR"), Lines({Entry("A.ZIP", "1", "x", "00002"), Entry("B.ZIP", "1", "x", "00000")}));
+      EXPECT_EQ(board.Read("C:\\ZORV\\OUT.DIR"),
+                Lines({Entry("A.ZIP", "1", "x", "00002"), Entry("B.ZIP", "1", "x", "00000")}));
     }
   }
 }
@@ -208,18 +222,21 @@ TEST_F(TallyUpRun, ChainMarksLeadFromListToList) {
   // its counts once and the loop ends there.
   board_.Write("C:\\ZORV\\A.DIR", Lines({Marked("\\FMS first CH(C:\\ZORV\\DIR2\\B.DIR) TOP", true),
                                          Entry("X.ZIP", "1", "x", "00001")}));
-  board_.Write("C:\\ZORV\\DIR2\\B.DIR", Lines({Marked("\\FMS second CH(A.DIR)", true), Entry("X.ZIP", "1", "x", "00010"),
-                                               Entry("Y.ZIP", "1", "y", "00000")}));
+  board_.Write("C:\\ZORV\\DIR2\\B.DIR",
+               Lines({Marked("\\FMS second CH(A.DIR)", true), Entry("X.ZIP", "1", "x", "00010"),
+                      Entry("Y.ZIP", "1", "y", "00000")}));
   board_.Write("C:\\ZORV\\DL.LST", "X.ZIP,2\r\nY.ZIP,3\r\n");
   Config("A.DIR", "46", "DL.LST", "");
   ASSERT_EQ(Run(), 0) << Err();
   EXPECT_EQ(board_.Read("C:\\ZORV\\A.DIR"), Lines({Marked("\\FMS first CH(C:\\ZORV\\DIR2\\B.DIR) TOP", true),
                                                    Entry("X.ZIP", "1", "x", "00003")}));
-  EXPECT_EQ(board_.Read("C:\\ZORV\\DIR2\\B.DIR"), Lines({Marked("\\FMS second CH(A.DIR)", true),
-                                                         Entry("X.ZIP", "1", "x", "00012"), Entry("Y.ZIP", "1", "y", "00003")}));
+  EXPECT_EQ(board_.Read("C:\\ZORV\\DIR2\\B.DIR"),
+            Lines({Marked("\\FMS second CH(A.DIR)", true), Entry("X.ZIP", "1", "x", "00012"),
+                   Entry("Y.ZIP", "1", "y", "00003")}));
   // The work file is built again for each list.
   const std::string screen = Screen();
-  EXPECT_NE(screen.find("WorkDLList$=DL.$$$\nDLList$=DL.LST\nWorkDLList$=DL.$$$\nDLList$=DL.LST\n"), std::string::npos)
+  EXPECT_NE(screen.find("WorkDLList$=DL.$$$\nDLList$=DL.LST\nWorkDLList$=DL.$$$\nDLList$=DL.LST\n"),
+            std::string::npos)
       << screen;
 }
 
@@ -241,7 +258,8 @@ TEST_F(TallyUpRun, ChainMarksThatAreNone) {
     board.Write("C:\\ZORV\\DL.LST", "X.ZIP,2\r\n");
     board.WriteLines("C:\\ZORV\\TALLYUP.CFG", {"A.DIR", "46", "DL.LST", ""});
     EXPECT_EQ(tally::testing::RunToEnd(board, &tallyup::run), 0) << c.why << board.screen().stderr_text();
-    EXPECT_EQ(board.Read("C:\\ZORV\\A.DIR"), Lines({c.first_line, Entry("X.ZIP", "1", "x", "00003")})) << c.why;
+    EXPECT_EQ(board.Read("C:\\ZORV\\A.DIR"), Lines({c.first_line, Entry("X.ZIP", "1", "x", "00003")}))
+        << c.why;
     EXPECT_EQ(board.Read("C:\\ZORV\\B.DIR"), b) << c.why;
   }
 }
@@ -257,17 +275,20 @@ TEST_F(TallyUpRun, AChainToSomethingThatIsNoListEndsAsAFailure) {
       {"OTHER.DIR",
        [](TestBoard& b) { b.Write("C:\\ZORV\\OTHER.DIR", Lines({Entry("X.ZIP", "1", "x", "00001", "01")})); },
        "names OTHER.DIR, which is not a list whose first line has 87 characters like A.DIR's"},
-      {"EMPTY.DIR", [](TestBoard& b) { b.Write("C:\\ZORV\\EMPTY.DIR", ""); }, "names EMPTY.DIR, which is not a list"},
+      {"EMPTY.DIR", [](TestBoard& b) { b.Write("C:\\ZORV\\EMPTY.DIR", ""); },
+       "names EMPTY.DIR, which is not a list"},
       {"DL.LST", [](TestBoard&) {}, "names DL.LST, which is not a list"},
   };
   for (const Case& c : cases) {
     TestBoard board(InZorv());
-    board.Write("C:\\ZORV\\A.DIR", Lines({Marked("\\FMS CH(" + c.name + ")", true), Entry("X.ZIP", "1", "x", "00001")}));
+    board.Write("C:\\ZORV\\A.DIR",
+                Lines({Marked("\\FMS CH(" + c.name + ")", true), Entry("X.ZIP", "1", "x", "00001")}));
     board.Write("C:\\ZORV\\DL.LST", "X.ZIP,2\r\n");
     board.WriteLines("C:\\ZORV\\TALLYUP.CFG", {"A.DIR", "46", "DL.LST", ""});
     c.make(board);
     EXPECT_EQ(tally::testing::RunToEnd(board, &tallyup::run), kFailureExitCode) << c.name;
-    EXPECT_NE(board.screen().stderr_text().find("TALLYUP: the chain mark of A.DIR " + c.message), std::string::npos)
+    EXPECT_NE(board.screen().stderr_text().find("TALLYUP: the chain mark of A.DIR " + c.message),
+              std::string::npos)
         << board.screen().stderr_text();
     // The list whose pass ended is committed.
     EXPECT_EQ(board.Read("C:\\ZORV\\A.DIR"),
@@ -287,12 +308,14 @@ TEST_F(TallyUpRun, EscLeavesTheListAsItWas) {
     EXPECT_EQ(tally::testing::RunToEnd(board, &tallyup::run), kFailureExitCode);
     EXPECT_EQ(board.screen().stderr_text(), "TALLYUP: aborted\n");
     EXPECT_EQ(board.Read("C:\\ZORV\\FMS.DIR"), list);
-    EXPECT_EQ(board.Files(), (std::vector<std::string>{"C/ZORV/DL.LST", "C/ZORV/FMS.DIR", "C/ZORV/TALLYUP.CFG"}));
+    EXPECT_EQ(board.Files(),
+              (std::vector<std::string>{"C/ZORV/DL.LST", "C/ZORV/FMS.DIR", "C/ZORV/TALLYUP.CFG"}));
   }
 }
 
 TEST_F(TallyUpRun, EscInALaterListOfAChainKeepsTheEarlierOnes) {
-  board_.Write("C:\\ZORV\\A.DIR", Lines({Marked("\\FMS CH(B.DIR)", true), Entry("X.ZIP", "1", "x", "00001")}));
+  board_.Write("C:\\ZORV\\A.DIR",
+               Lines({Marked("\\FMS CH(B.DIR)", true), Entry("X.ZIP", "1", "x", "00001")}));
   const std::string b = Lines({Marked("\\FMS", true), Entry("X.ZIP", "1", "x", "00001")});
   board_.Write("C:\\ZORV\\B.DIR", b);
   board_.Write("C:\\ZORV\\DL.LST", "X.ZIP,2\r\n");
@@ -301,7 +324,8 @@ TEST_F(TallyUpRun, EscInALaterListOfAChainKeepsTheEarlierOnes) {
   board_.screen().Script({platform::console::kNoKey, platform::console::keys::kEsc});
   EXPECT_EQ(Run(), kFailureExitCode);
   EXPECT_EQ(Err(), "TALLYUP: aborted\n");
-  EXPECT_EQ(board_.Read("C:\\ZORV\\A.DIR"), Lines({Marked("\\FMS CH(B.DIR)", true), Entry("X.ZIP", "1", "x", "00003")}));
+  EXPECT_EQ(board_.Read("C:\\ZORV\\A.DIR"),
+            Lines({Marked("\\FMS CH(B.DIR)", true), Entry("X.ZIP", "1", "x", "00003")}));
   EXPECT_EQ(board_.Read("C:\\ZORV\\B.DIR"), b);
 }
 
@@ -318,70 +342,118 @@ TEST_F(TallyUpRun, FailuresChangeNothing) {
     std::string screen;  // a text the screen keeps, if any
   } cases[] = {
       {"no configuration", {}, [](TestBoard&) {}, "no configuration file: TALLYUP.CFG not found", "USEAGE:"},
-      {"named configuration missing", {"other.cfg"}, [](TestBoard&) {},
-       "the configuration file OTHER.CFG was not found", " ERROR! Configuration File OTHER.CFG Not Found!"},
+      {"named configuration missing",
+       {"other.cfg"},
+       [](TestBoard&) {},
+       "the configuration file OTHER.CFG was not found",
+       " ERROR! Configuration File OTHER.CFG Not Found!"},
       {"short configuration",
        {},
-       [](TestBoard& b) { b.WriteLines("C:\\ZORV\\TALLYUP.CFG", {"FMS.DIR", "46", "DL.LST"}); },
-       "the configuration file TALLYUP.CFG has fewer than four lines", ""},
+       [](TestBoard& b) {
+         b.WriteLines("C:\\ZORV\\TALLYUP.CFG", {"FMS.DIR", "46", "DL.LST"});
+       },
+       "the configuration file TALLYUP.CFG has fewer than four lines",
+       ""},
       {"width out of range",
        {},
-       [](TestBoard& b) { b.WriteLines("C:\\ZORV\\TALLYUP.CFG", {"FMS.DIR", "99999", "DL.LST", "OUT.DIR"}); },
-       "the description width \"99999\" in TALLYUP.CFG is out of range", ""},
+       [](TestBoard& b) {
+         b.WriteLines("C:\\ZORV\\TALLYUP.CFG", {"FMS.DIR", "99999", "DL.LST", "OUT.DIR"});
+       },
+       "the description width \"99999\" in TALLYUP.CFG is out of range",
+       ""},
       {"missing count list",
        {},
-       [](TestBoard& b) { b.WriteLines("C:\\ZORV\\TALLYUP.CFG", {"FMS.DIR", "46", "NO.LST", "OUT.DIR"}); },
-       "the download count list NO.LST was not found", " ERROR! DATA File NO.LST Not Found!"},
+       [](TestBoard& b) {
+         b.WriteLines("C:\\ZORV\\TALLYUP.CFG", {"FMS.DIR", "46", "NO.LST", "OUT.DIR"});
+       },
+       "the download count list NO.LST was not found",
+       " ERROR! DATA File NO.LST Not Found!"},
       {"missing list",
        {},
-       [](TestBoard& b) { b.WriteLines("C:\\ZORV\\TALLYUP.CFG", {"NO.DIR", "46", "DL.LST", "OUT.DIR"}); },
-       "NO.DIR", ""},
-      {"empty list", {}, [](TestBoard& b) { b.Write("C:\\ZORV\\FMS.DIR", ""); }, "the list FMS.DIR is empty", ""},
+       [](TestBoard& b) {
+         b.WriteLines("C:\\ZORV\\TALLYUP.CFG", {"NO.DIR", "46", "DL.LST", "OUT.DIR"});
+       },
+       "NO.DIR",
+       ""},
+      {"empty list",
+       {},
+       [](TestBoard& b) { b.Write("C:\\ZORV\\FMS.DIR", ""); },
+       "the list FMS.DIR is empty",
+       ""},
       {"half a line at the end",
        {},
        [&](TestBoard& b) { b.Write("C:\\ZORV\\FMS.DIR", without + "GAME2.ZIP"); },
-       "the list FMS.DIR is malformed: its length 513 is no multiple of its line length 84", ""},
+       "the list FMS.DIR is malformed: its length 513 is no multiple of its line length 84",
+       ""},
       {"a last line without its line end",
        {},
        [&](TestBoard& b) { b.Write("C:\\ZORV\\FMS.DIR", without.substr(0, without.size() - 2)); },
-       "is no multiple of its line length 84", ""},
+       "is no multiple of its line length 84",
+       ""},
       {"a line of another length",
        {},
-       [&](TestBoard& b) { b.Write("C:\\ZORV\\FMS.DIR", Lines({Entry("A.ZIP", "1", "x", ""), Entry("B.ZIP", "1", "x", "", "01"),
-                                                               Entry("C.ZIP", "1", "x", "", "0001")})); },
-       "the list FMS.DIR is malformed: line 2 is not 82 characters long like the first", ""},
-      {"six digits", {}, [](TestBoard& b) { b.Write("C:\\ZORV\\DL.LST", "GAME.ZIP,123456\r\n"); },
-       "the download count list DL.LST is malformed: record 1 (GAME.ZIP) has the count \"123456\", not one to five digits",
+       [&](TestBoard& b) {
+         b.Write("C:\\ZORV\\FMS.DIR", Lines({Entry("A.ZIP", "1", "x", ""), Entry("B.ZIP", "1", "x", "", "01"),
+                                             Entry("C.ZIP", "1", "x", "", "0001")}));
+       },
+       "the list FMS.DIR is malformed: line 2 is not 82 characters long like the first",
        ""},
-      {"not a number", {}, [](TestBoard& b) { b.Write("C:\\ZORV\\DL.LST", "X.ZIP,1\r\nGAME.ZIP,12a\r\n"); },
-       "record 2 (GAME.ZIP) has the count \"12a\"", ""},
-      {"a sign", {}, [](TestBoard& b) { b.Write("C:\\ZORV\\DL.LST", "GAME.ZIP,-1\r\n"); }, "has the count \"-1\"", ""},
-      {"unpaired", {}, [](TestBoard& b) { b.Write("C:\\ZORV\\DL.LST", "GAME.ZIP,1\r\nTOOL.ZIP\r\n"); },
-       "the download count list DL.LST is malformed: its last record \"TOOL.ZIP\" has no count", ""},
-      {"empty count in add mode", {}, [](TestBoard& b) { b.Write("C:\\ZORV\\DL.LST", "GAME.ZIP,\r\n"); },
-       "the download count list DL.LST gives GAME.ZIP an empty count", ""},
+      {"six digits",
+       {},
+       [](TestBoard& b) { b.Write("C:\\ZORV\\DL.LST", "GAME.ZIP,123456\r\n"); },
+       "the download count list DL.LST is malformed: record 1 (GAME.ZIP) has the count \"123456\", not one "
+       "to five digits",
+       ""},
+      {"not a number",
+       {},
+       [](TestBoard& b) { b.Write("C:\\ZORV\\DL.LST", "X.ZIP,1\r\nGAME.ZIP,12a\r\n"); },
+       "record 2 (GAME.ZIP) has the count \"12a\"",
+       ""},
+      {"a sign",
+       {},
+       [](TestBoard& b) { b.Write("C:\\ZORV\\DL.LST", "GAME.ZIP,-1\r\n"); },
+       "has the count \"-1\"",
+       ""},
+      {"unpaired",
+       {},
+       [](TestBoard& b) { b.Write("C:\\ZORV\\DL.LST", "GAME.ZIP,1\r\nTOOL.ZIP\r\n"); },
+       "the download count list DL.LST is malformed: its last record \"TOOL.ZIP\" has no count",
+       ""},
+      {"empty count in add mode",
+       {},
+       [](TestBoard& b) { b.Write("C:\\ZORV\\DL.LST", "GAME.ZIP,\r\n"); },
+       "the download count list DL.LST gives GAME.ZIP an empty count",
+       ""},
       {"output is the list",
        {},
-       [](TestBoard& b) { b.WriteLines("C:\\ZORV\\TALLYUP.CFG", {"FMS.DIR", "46", "DL.LST", "c:\\zorv\\fms.dir"}); },
-       "the output file c:\\zorv\\fms.dir is the list FMS.DIR", ""},
+       [](TestBoard& b) {
+         b.WriteLines("C:\\ZORV\\TALLYUP.CFG", {"FMS.DIR", "46", "DL.LST", "c:\\zorv\\fms.dir"});
+       },
+       "the output file c:\\zorv\\fms.dir is the list FMS.DIR",
+       ""},
       {"output is the count list",
        {},
-       [](TestBoard& b) { b.WriteLines("C:\\ZORV\\TALLYUP.CFG", {"FMS.DIR", "46", "DL.LST", "..\\ZORV\\dl.lst"}); },
-       "the output file ..\\ZORV\\dl.lst is the download count list DL.LST", ""},
+       [](TestBoard& b) {
+         b.WriteLines("C:\\ZORV\\TALLYUP.CFG", {"FMS.DIR", "46", "DL.LST", "..\\ZORV\\dl.lst"});
+       },
+       "the output file ..\\ZORV\\dl.lst is the download count list DL.LST",
+       ""},
       {"update: the count list is the list",
        {},
        [&](TestBoard& b) {
          b.Write("C:\\ZORV\\FMS.DIR", with);
          b.WriteLines("C:\\ZORV\\TALLYUP.CFG", {"FMS.DIR", "46", "C:\\ZORV\\FMS.DIR", ""});
        },
-       "the list FMS.DIR is the download count list C:\\ZORV\\FMS.DIR", ""},
+       "the list FMS.DIR is the download count list C:\\ZORV\\FMS.DIR",
+       ""},
       {"update: a description width that does not match",
        {},
        [&](TestBoard& b) {
          b.Write("C:\\ZORV\\FMS.DIR", with);
          b.WriteLines("C:\\ZORV\\TALLYUP.CFG", {"FMS.DIR", "45", "DL.LST", ""});
        },
-       "the list FMS.DIR is malformed: line 2 has \" 0000\" in its download count field, not five digits: the "
+       "the list FMS.DIR is malformed: line 2 has \" 0000\" in its download count field, not five digits: "
+       "the "
        "description width 45 does not match the list",
        ""},
       {"update: the host changed the list meanwhile",
@@ -394,7 +466,8 @@ TEST_F(TallyUpRun, FailuresChangeNothing) {
            return std::nullopt;
          });
        },
-       "the list FMS.DIR changed while it was being updated; it is kept as the host left it", ""},
+       "the list FMS.DIR changed while it was being updated; it is kept as the host left it",
+       ""},
   };
   for (const Case& c : cases) {
     TestBoard board(InZorv());
@@ -434,9 +507,9 @@ TEST_F(TallyUpRun, NoCollisionWithTheFilesBesideTheList) {
     std::string list;
     std::string data;
   } cases[] = {
-      {"C:\\ZORV\\FMS.DIR", "C:\\ZORV\\FMS.CNT"},  // the copy and the work file share FMS.$$$
-      {"C:\\ZORV\\FMS.DIR", "C:\\ZORV\\X.$$$"},    // the work file's name is the count list's
-      {"C:\\ZORV\\FMS.DIR", "C:\\ZORV\\FMS.$$$"},  // the count list is the list's copy
+      {"C:\\ZORV\\FMS.DIR", "C:\\ZORV\\FMS.CNT"},   // the copy and the work file share FMS.$$$
+      {"C:\\ZORV\\FMS.DIR", "C:\\ZORV\\X.$$$"},     // the work file's name is the count list's
+      {"C:\\ZORV\\FMS.DIR", "C:\\ZORV\\FMS.$$$"},   // the count list is the list's copy
       {"C:\\ZORV.V2\\FMS.DIR", "C:\\ZORV.V2\\DL"},  // a dotted directory
   };
   for (const Case& c : cases) {
@@ -449,11 +522,11 @@ TEST_F(TallyUpRun, NoCollisionWithTheFilesBesideTheList) {
     const std::string dollar = board.Read(dir + "FMS.$$$");
     board.WriteLines("C:\\ZORV\\TALLYUP.CFG", {c.list, "46", c.data, ""});
     ASSERT_EQ(tally::testing::RunToEnd(board, &tallyup::run), 0) << c.data << board.screen().stderr_text();
-    EXPECT_EQ(board.Read(c.list), Lines({Marked("\\FMS Files of the week", true),
-                                         Entry("GAME.ZIP", "123456", "A game", "00017"),
-                                         Marked("  more about the game", true),
-                                         Entry("TOOL.ZIP", "4096", "A tool", "99987", "002"),
-                                         Entry("DEMO.ZIP", "10", "Nobody's", "00042", "003")}))
+    EXPECT_EQ(
+        board.Read(c.list),
+        Lines({Marked("\\FMS Files of the week", true), Entry("GAME.ZIP", "123456", "A game", "00017"),
+               Marked("  more about the game", true), Entry("TOOL.ZIP", "4096", "A tool", "99987", "002"),
+               Entry("DEMO.ZIP", "10", "Nobody's", "00042", "003")}))
         << c.data;
     EXPECT_EQ(board.Read(dir + "FMS.$$$"), dollar) << c.data;
     EXPECT_EQ(board.Read(c.data), "GAME.ZIP,12\r\n");
@@ -476,7 +549,8 @@ TEST_F(TallyUpRun, NamesOnDiskInLowerCaseKeepTheirSpelling) {
   board_.Write("C:\\ZORV\\dl.lst", "GAME.ZIP,12\r\n");
   board_.WriteLines("C:\\ZORV\\tallyup.cfg", {"C:\\ZORV\\LISTS\\FMS.DIR", "46", "DL.LST", ""});
   ASSERT_EQ(Run({"tallyup.cfg"}), 0) << Err();
-  EXPECT_EQ(board_.Files(), (std::vector<std::string>{"C/ZORV/dl.lst", "C/ZORV/lists/fms.dir", "C/ZORV/tallyup.cfg"}));
+  EXPECT_EQ(board_.Files(),
+            (std::vector<std::string>{"C/ZORV/dl.lst", "C/ZORV/lists/fms.dir", "C/ZORV/tallyup.cfg"}));
   EXPECT_EQ(board_.Read("C:\\ZORV\\lists\\fms.dir").substr(89 + 79, 5), "00017");
 }
 
