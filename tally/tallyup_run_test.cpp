@@ -1,6 +1,7 @@
 // TALLYUP run in process on a temporary board: the lists it writes, byte for byte.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -545,13 +546,18 @@ TEST_F(TallyUpRun, ALoneCtrlZEndsTheList) {
 }
 
 TEST_F(TallyUpRun, NamesOnDiskInLowerCaseKeepTheirSpelling) {
+  namespace fs = std::filesystem;
   board_.Write("C:\\ZORV\\lists\\fms.dir", Lines(ListWith()));
+  // The host's own mode stays with the list it rewrites.
+  const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  fs::permissions(board_.Host("C:\\ZORV\\lists\\fms.dir"), mode);
   board_.Write("C:\\ZORV\\dl.lst", "GAME.ZIP,12\r\n");
   board_.WriteLines("C:\\ZORV\\tallyup.cfg", {"C:\\ZORV\\LISTS\\FMS.DIR", "46", "DL.LST", ""});
   ASSERT_EQ(Run({"tallyup.cfg"}), 0) << Err();
   EXPECT_EQ(board_.Files(),
             (std::vector<std::string>{"C/ZORV/dl.lst", "C/ZORV/lists/fms.dir", "C/ZORV/tallyup.cfg"}));
   EXPECT_EQ(board_.Read("C:\\ZORV\\lists\\fms.dir").substr(89 + 79, 5), "00017");
+  EXPECT_EQ(fs::status(board_.Host("C:\\ZORV\\lists\\fms.dir")).permissions(), mode);
 }
 
 }  // namespace
