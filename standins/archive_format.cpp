@@ -170,6 +170,8 @@ Directory ReadZipDirectory(const Source& source) {
     m.encrypted = (Get16(e + 8) & 1) != 0;
     m.method = Get16(e + 10);
     m.crc = Get32(e + 16);
+    m.dos_time = Get16(e + 12);
+    m.dos_date = Get16(e + 14);
     const std::uint32_t compressed32 = Get32(e + 20), size32 = Get32(e + 24), offset32 = Get32(e + 42);
     const Zip64Values z = ReadZip64Extra(m.central_entry, kCentralSize + name_len, extra_len,
                                          size32 == 0xFFFFFFFF, compressed32 == 0xFFFFFFFF,
@@ -234,6 +236,8 @@ Directory ReadArcDirectory(const Source& source) {
       m.name.assign(name, strnlen(name, kArcNameSize));
       m.method = method;
       m.crc = Get16(h.data() + 23);
+      m.dos_date = Get16(h.data() + 19);
+      m.dos_time = Get16(h.data() + 21);
       m.size = method == 1 ? compressed : Get32(h.data() + 25);
       m.begin = at;
       m.end = data + compressed;

@@ -39,6 +39,8 @@ struct Member {
   bool encrypted = false;      // ZIP: general purpose flag bit 0
   std::uint64_t size = 0;      // uncompressed, as recorded
   std::uint32_t crc = 0;       // ZIP: CRC-32; ARC: CRC-16
+  std::uint16_t dos_date = 0;  // when the member was archived, packed as DOS packs it
+  std::uint16_t dos_time = 0;
   // The member's bytes in the archive: its local header (ZIP) or header (ARC) up to the next
   // member's, or to the central directory.
   std::uint64_t begin = 0;

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -79,6 +80,15 @@ TEST_F(Archivers, PkunzipWritesTheMemberUnderTheDosNameAsked) {
   ASSERT_EQ(::lstat(board_.Host("C:\\FILE_ID.DIZ").c_str(), &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));
   EXPECT_NE(st.st_mode & S_IRUSR, 0u);
+  // Dated as it was archived: 3 April 1994, 14:05.
+  std::tm local{};
+  const std::time_t when = st.st_mtime;
+  localtime_r(&when, &local);
+  EXPECT_EQ(local.tm_year, 94);
+  EXPECT_EQ(local.tm_mon, 3);
+  EXPECT_EQ(local.tm_mday, 3);
+  EXPECT_EQ(local.tm_hour, 14);
+  EXPECT_EQ(local.tm_min, 5);
 }
 
 TEST_F(Archivers, PkunzipAddsTheExtensionAndTakesDeflatedMembers) {

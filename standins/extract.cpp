@@ -136,6 +136,7 @@ class Extractor {
                            : ran.exit_code == 0 && written.size == member->size && written.crc16 == member->crc);
     if (!checks) return Fail(wanted + " did not extract correctly", kMemberUnreadable);
 
+    out.SetDosTime(member->dos_date, member->dos_time);
     std::string error;
     if (!out.Publish(target, error)) return Fail("cannot write " + wanted + ": " + error, kWriteFailed);
     host::Say("  Extracting: " + wanted);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <system_error>
 
 extern char** environ;
@@ -164,6 +165,23 @@ bool TempFile::Write(std::string_view bytes) {
 }
 
 bool TempFile::Rewind() { return ::lseek(fd_, 0, SEEK_SET) == 0; }
+
+void TempFile::SetDosTime(std::uint16_t date, std::uint16_t time) {
+  std::tm local{};
+  local.tm_year = 80 + (date >> 9);
+  local.tm_mon = (date >> 5 & 0x0F) - 1;
+  local.tm_mday = date & 0x1F;
+  local.tm_hour = time >> 11;
+  local.tm_min = time >> 5 & 0x3F;
+  local.tm_sec = (time & 0x1F) * 2;
+  local.tm_isdst = -1;
+  // A date no calendar holds leaves the file dated now.
+  if (local.tm_mon < 0 || local.tm_mon > 11 || local.tm_mday < 1) return;
+  const std::time_t when = std::mktime(&local);
+  if (when == static_cast<std::time_t>(-1)) return;
+  const timespec times[2] = {{when, 0}, {when, 0}};
+  ::futimens(fd_, times);
+}
 
 bool TempFile::Publish(const fs::path& target, std::string& error) {
   if (::fchmod(fd_, CreationMode()) != 0 || ::fsync(fd_) != 0 || ::rename(path_.c_str(), target.c_str()) != 0) {

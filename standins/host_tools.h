@@ -66,6 +66,8 @@ class TempFile {
   const std::string& error() const { return error_; }
   bool Write(std::string_view bytes);
   bool Rewind();
+  // Dates the file as DOS would date it (local time), as the archiver restores a member's date.
+  void SetDosTime(std::uint16_t date, std::uint16_t time);
   // Gives the file the mode a newly created file gets and renames it over `target`; a link
   // at `target` is replaced, never followed.
   bool Publish(const std::filesystem::path& target, std::string& error);

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -301,6 +303,24 @@ TEST_F(VendDescRun, NamesFromTheArchiveNeverReachACommandLine) {
   board_.Write("C:\\A&B\\$(X).DIZ", Described().Seal().Diz());
   EXPECT_EQ(Run({"C:\\A&B\\$(X).DIZ", "C:\\A&B\\FILE_ID.DIZ"}), 0);
   EXPECT_EQ(board_.Read("C:\\A&B\\FILE_ID.DIZ"), kDescribed);
+}
+
+// The example board's upload: its VENDINFO.DIZ, taken out by the PKUNZIP stand-in, checks and
+// gives its fourth description, the longest that fits.
+TEST_F(VendDescRun, TheExampleBoardsPackage) {
+  std::ifstream in(std::string(ZORV_SOURCE_DIR) + "/examples/board/C/UPLOADS/SYSKIT.ZIP", std::ios::binary);
+  board_.Write("C:\\UPLOADS\\SYSKIT.ZIP", std::string(std::istreambuf_iterator<char>(in), {}));
+  ASSERT_EQ(board_.machine().exec().Run("PKUNZIP -o C:\\UPLOADS\\SYSKIT.ZIP VENDINFO.DIZ > nul").exit_code, 0);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(Shown(board_).empty()) << Shown(board_).front();
+  EXPECT_EQ(board_.Read("C:\\FILE_ID.DIZ"), CrLf({"SYSKIT 1.0 keeps a ZORV bulletin board in ",
+                                                  "order. New uploads enter the file lists with ",
+                                                  "the descriptions their archives carry, lost ",
+                                                  "files are marked, and the all-files list is ",
+                                                  "rebuilt every night. ",
+                                                  "",
+                                                  "Shareware: register for $15 to receive the ",
+                                                  "conference tools and printed documentation."}));
 }
 
 // The built program, started with its stdout piped, on a board named by ZORV_DRIVES.
