@@ -82,7 +82,10 @@ std::optional<std::string> DosFileName(std::string_view name) {
   for (char c : extension)
     if (!DosNameChar(c)) return std::nullopt;
   std::string dos_name = Upper(base);
-  if (!extension.empty()) dos_name += "." + Upper(extension);
+  if (!extension.empty()) {
+    dos_name += '.';
+    dos_name += Upper(extension);
+  }
   return dos_name;
 }
 
@@ -137,7 +140,9 @@ bool FileSource::ReadAt(std::uint64_t offset, void* buffer, std::size_t count) c
 
 TempFile::TempFile(const fs::path& directory, std::string_view stem) {
   // A leading "." keeps the file out of DOS directory searches while it is being written.
-  std::string pattern = (directory / ("." + std::string(stem) + "-XXXXXX")).string();
+  std::string name(1, '.');
+  name.append(stem).append("-XXXXXX");
+  std::string pattern = (directory / name).string();
   fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd_ < 0) {
     error_ = std::strerror(errno);
