@@ -103,6 +103,17 @@ TEST_F(Archivers, PkunzipAddsTheExtensionAndTakesDeflatedMembers) {
   EXPECT_EQ(board_.Read("C:\\VENDDATA"), std::string(5000, 'v') + "end");
 }
 
+TEST_F(Archivers, PkunzipReadsZip64Archives) {
+  const fs::path source = board_.root() / "src";
+  fs::create_directories(source);
+  std::ofstream(source / "FILE_ID.DIZ") << "first";
+  std::ofstream(source / "OTHER.TXT") << "second, its offset in the ZIP64 field";
+  const std::string zip = (board_.Host("C:\\BIG.ZIP")).string();
+  ASSERT_EQ(host::RunTool({"zip", "-q", "-fz", zip, "FILE_ID.DIZ", "OTHER.TXT"}, -1, source).exit_code, 0);
+  EXPECT_EQ(Run("PKUNZIP", {"BIG.ZIP", "OTHER.TXT"}).exit_code, 0);
+  EXPECT_EQ(board_.Read("C:\\OTHER.TXT"), "second, its offset in the ZIP64 field");
+}
+
 TEST_F(Archivers, PkunzipChecksWhatUnzipWrote) {
   // A wrong CRC in the local header alone: unzip ends with 2, the bytes check against the
   // central directory, and the member is written.
