@@ -1,0 +1,58 @@
+#include "quillet/multitasker.h"
+
+#include <string>
+
+namespace quillet {
+namespace {
+
+// The BIOS timer: 1193182 / 65536 ticks a second.
+constexpr std::int64_t kTickNumerator = 65536LL * 1'000'000;  // microseconds per tick, times
+constexpr std::int64_t kTickDenominator = 1193182;             // this
+constexpr std::int64_t kCentisecondsNumerator = 65536LL * 100;
+
+}  // namespace
+
+void Multitasker::DetectMultitasker() {
+  // No OS/2 DOS box (the DOS version is not 20), no DESQview signature on the set-date call
+  // and no DoubleDOS answer: none of them exists on this PC.
+  kind_ = MultitaskerKind::kNone;
+}
+
+void Multitasker::ReleaseTimeSlice() {
+  if (kind_ == MultitaskerKind::kUnknown) DetectMultitasker();
+  machine_.console().KeyWait(kTimeSlice);
+}
+
+platform::dos::Error Multitasker::AcquireNamedLock(std::string_view name) {
+  const std::string work(name.substr(0, kMaxLockName));
+  for (;;) {
+    bool acquired = false;
+    const platform::dos::Error error = machine_.dos().AcquireNamedLock(work, acquired);
+    if (error != platform::dos::kOk) return error;
+    if (acquired) return platform::dos::kOk;
+    ReleaseTimeSlice();
+  }
+}
+
+void Multitasker::ReleaseNamedLock(std::string_view name) {
+  machine_.dos().ReleaseNamedLock(name.substr(0, kMaxLockName));
+}
+
+void Multitasker::DesqviewVersion(int& version) const { version = 0; }
+
+void Multitasker::WaitTicks(int& n) {
+  if (n <= 0) return;
+  platform::Clock& clock = machine_.clock();
+  const platform::DateTime now = clock.Now();
+  const std::int64_t cs =
+      ((static_cast<std::int64_t>(now.hour) * 60 + now.minute) * 60 + now.second) * 100 + now.hundredths;
+  const std::int64_t tick = clock.TicksSinceMidnight();
+  // The first centisecond at which the count reads one more.
+  const std::int64_t next_cs = ((tick + 1) * kCentisecondsNumerator + kTickDenominator - 1) / kTickDenominator;
+  std::int64_t micros = (next_cs - cs) * 10'000;
+  if (micros < 0) micros = 0;
+  micros += (static_cast<std::int64_t>(n) - 1) * kTickNumerator / kTickDenominator;
+  machine_.console().Sleep(std::chrono::microseconds(micros));
+}
+
+}  // namespace quillet

@@ -1,0 +1,131 @@
+// The run from start-up to the end: the settings, the checks of the two prompt files, the
+// build or load of the prompts, the browse loop, and the rewrite of the text file after a save.
+#include <optional>
+#include <string>
+
+#include "platform/dos/names.h"
+#include "quillet/browse.h"
+#include "quillet/main_screen.h"
+#include "quillet/quillet.h"
+#include "quillet/state.h"
+
+namespace quillet {
+namespace {
+
+enum class Ending { kEnded, kRestart };
+
+struct Outcome {
+  Ending ending = Ending::kEnded;
+  std::optional<Stop> stop;
+  bool shown = false;  // the stop's message already stands on the screen
+};
+
+Outcome Stopped(std::string message) { return Outcome{Ending::kEnded, Stop{std::move(message)}, false}; }
+
+// The whole command tail, leading blanks skipped, letters upper-cased.
+std::string CommandTail(std::span<const std::string> args) {
+  std::string tail;
+  for (const std::string& arg : args) {
+    if (!tail.empty()) tail += ' ';
+    tail += arg;
+  }
+  TrimBoth(tail);
+  return platform::dos::AsciiUpper(tail);
+}
+
+// FindFirst with attribute 0 (normal files, read-only ones included): the attribute, or none.
+std::optional<int> FindFile(Quillet& q, std::string_view name) {
+  int error = 0;
+  q.services.FindFirst(name, 0, error);
+  if (error != 0) return std::nullopt;
+  int attribute = 0;
+  q.services.DtaAttribute(attribute);
+  return attribute;
+}
+
+bool ReadOnly(int attribute) { return (attribute & platform::dos::kReadOnly) != 0; }
+
+// One start, from the settings to the end. `rebuild`: the start after a count mismatch, which
+// builds the record file anew in place of the one that disagreed.
+Outcome StartOnce(Quillet& q, const std::string& tail, bool rebuild) {
+  platform::console::Console& console = q.machine.console();
+  platform::dos::Dos& dos = q.machine.dos();
+
+  if (!tail.empty()) {
+    q.config_file = tail;
+    if (!FindFile(q, q.config_file)) return Stopped("ERROR - Could not find Config File " + q.config_file);
+  }
+  ReadConfig(q.services, dos, q.config_file, q.settings);
+  const std::string& text_file = q.settings.text_file;
+  const std::string& record_file = q.settings.record_file;
+
+  // The text file is rewritten at the end of a run with a save: a read-only one stops the run
+  // here, before anything could be saved.
+  const std::optional<int> text_attribute = FindFile(q, text_file);
+  if (!text_attribute) return Stopped("ERROR - Could not find Text File " + text_file);
+  if (ReadOnly(*text_attribute)) return Stopped("ERROR - " + text_file + " is READ ONLY");
+  if (!HasPromptLine(dos, text_file)) return Stopped("ERROR - " + text_file + " holds no prompt lines");
+
+  const std::optional<int> record_attribute = FindFile(q, record_file);
+  if (record_attribute && ReadOnly(*record_attribute))
+    return Stopped("ERROR - " + platform::dos::AsciiUpper(record_file) + " is READ ONLY");
+  if (!record_attribute || rebuild) {
+    if (std::optional<Stop> stop = CreatePromptRecords(q.video, dos, text_file, record_file))
+      return Outcome{Ending::kEnded, std::move(stop), true};
+  }
+
+  q.multitasker.DesqviewVersion(q.multitasker_flag);
+  q.services.ShareInstalled(q.share_flag);
+
+  console.Color(7, 0);
+  console.Cls();
+  DrawMainScreen(q.video);
+
+  q.records.OpenPromptRecords(dos, record_file, q.services.ShareInstalled() != 0);
+  const std::uint32_t count = q.records.count();
+  int read = -1;
+  if (count <= static_cast<std::uint32_t>(kMaxPrompts)) {
+    q.store = LoadPrompts(q.video, dos, text_file, static_cast<int>(count), read);
+  }
+  if (read != static_cast<int>(count)) {
+    q.records.Close();
+    return Outcome{Ending::kRestart, std::nullopt, false};
+  }
+  DrawMainScreen(q.video);
+
+  BrowseLoop(q);
+
+  q.records.Close();
+  if (q.store.modified) RewriteTextFile(q.video, dos, text_file, q.store);
+  console.Color(7, 0);
+  console.Cls();
+  return Outcome{};
+}
+
+}  // namespace
+
+int run(std::span<const std::string> args, platform::Machine& machine) {
+  platform::console::Console& console = machine.console();
+  console.SetFullScreen(true);
+  const std::string tail = CommandTail(args);
+
+  Outcome outcome;
+  for (int start = 0;; ++start) {
+    Quillet q(machine);
+    outcome = StartOnce(q, tail, start > 0);
+    if (outcome.ending != Ending::kRestart) break;
+    if (start > 0) {
+      // The record file built a moment ago disagrees again: starting once more would not help.
+      outcome = Stopped("ERROR - " + platform::dos::AsciiUpper(q.settings.record_file) +
+                        " still differs from " + q.settings.text_file + " after a rebuild");
+      break;
+    }
+  }
+  if (!outcome.stop) return 0;
+  if (!outcome.shown) console.PrintLine(outcome.stop->message);
+  // The screen goes with the terminal's alternate screen: the line stays on stderr.
+  console.SetExitMessage(outcome.stop->message);
+  return kStopExitCode;
+}
+
+}  // namespace quillet
