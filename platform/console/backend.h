@@ -53,7 +53,7 @@ class Backend {
   // Hands the terminal to another program and takes it back.
   virtual void Suspend() {}
   virtual void Resume() {}
-  // True once a signal asked the program to end (terminal backend only).
+  // Requests to end (SIGINT, SIGTERM, SIGHUP) seen, where the backend catches them.
   virtual int signals_seen() const { return 0; }
   // The end: restore the host's terminal, show what must stay, then the exit message.
   virtual void Shutdown(const ScreenView& screen, const std::string& exit_message) = 0;
@@ -61,7 +61,8 @@ class Backend {
 
 // The terminal on in_fd/out_fd (stdin and stdout for the process); the exit message goes to err_fd.
 std::unique_ptr<Backend> MakeTerminalBackend(Clock& clock, int in_fd, int out_fd, int err_fd);
-std::unique_ptr<Backend> MakePlainBackend(Clock& clock, int in_fd, int out_fd);
+// catch_signals: SIGINT, SIGTERM and SIGHUP reach the program as Esc (the process console).
+std::unique_ptr<Backend> MakePlainBackend(Clock& clock, int in_fd, int out_fd, bool catch_signals = false);
 std::unique_ptr<Backend> MakeHeadlessBackend(Clock& clock, Headless*& control);
 
 // The exit message as UTF-8 lines for stderr: each of its lines ('\n' between them) drawn as

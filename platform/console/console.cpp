@@ -876,7 +876,7 @@ std::string ScreenView::trimmed_row(int row) const {
 
 std::unique_ptr<Console> MakeProcessConsole(Clock& clock) {
   if (isatty(1)) return std::make_unique<Console>(MakeTerminalBackend(clock, 0, 1, 2), clock);
-  return std::make_unique<Console>(MakePlainBackend(clock, 0, 1), clock);
+  return std::make_unique<Console>(MakePlainBackend(clock, 0, 1, true), clock);
 }
 
 std::unique_ptr<Console> MakePlainConsole(Clock& clock, int in_fd, int out_fd) {

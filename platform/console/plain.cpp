@@ -5,8 +5,10 @@
 
 #include <cerrno>
 #include <deque>
+#include <memory>
 
 #include "platform/console/backend.h"
+#include "platform/console/end_signals.h"
 #include "platform/cp437.h"
 
 namespace platform::console {
@@ -41,7 +43,13 @@ namespace {
 
 class PlainBackend final : public Backend {
  public:
-  PlainBackend(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {}
+  // A run from cron or a pipe is ended by signals as a terminal run is: the first reaches the
+  // program as Esc, so it ends its own way and leaves its files whole.
+  PlainBackend(int in_fd, int out_fd, bool catch_signals) : in_fd_(in_fd), out_fd_(out_fd) {
+    if (catch_signals) signals_ = std::make_unique<EndSignals>(false);
+  }
+
+  int signals_seen() const override { return signals_ ? signals_->seen() : 0; }
 
   void ScrollingAway(const ScreenView& before, int lines) override {
     std::string text;
@@ -50,10 +58,14 @@ class PlainBackend final : public Backend {
   }
 
   std::optional<Key> WaitKey(std::optional<std::chrono::milliseconds> timeout) override {
+    const int signals_at_start = EndSignals::count();
     for (;;) {
       if (auto k = NextKey()) return k;
       if (eof_) {
-        if (!timeout) throw NoMoreInput();
+        if (!timeout) {
+          if (signals_seen() > 0) return std::nullopt;  // the console delivers it as Esc
+          throw NoMoreInput();
+        }
         // No key can come: the wait takes its time, so that a program's key loop does not spin.
         if (timeout->count() > 0) ::poll(nullptr, 0, static_cast<int>(timeout->count()));
         return std::nullopt;
@@ -63,7 +75,7 @@ class PlainBackend final : public Backend {
       const int r = ::poll(&p, 1, wait);
       if (r < 0) {
         if (errno == EINTR) {
-          if (timeout) return std::nullopt;
+          if (timeout || EndSignals::count() != signals_at_start) return std::nullopt;
           continue;
         }
         eof_ = true;
@@ -87,6 +99,7 @@ class PlainBackend final : public Backend {
     for (int r = 0; r <= last; ++r) text += Line(screen, r);
     WriteAll(out_fd_, text);
     if (!exit_message.empty()) WriteAll(2, ExitMessageText(exit_message));
+    if (signals_) signals_->Release();
   }
 
  private:
@@ -113,12 +126,13 @@ class PlainBackend final : public Backend {
   std::string pending_;
   bool after_cr_ = false;
   bool eof_ = false;
+  std::unique_ptr<EndSignals> signals_;
 };
 
 }  // namespace
 
-std::unique_ptr<Backend> MakePlainBackend(Clock& /*clock*/, int in_fd, int out_fd) {
-  return std::make_unique<PlainBackend>(in_fd, out_fd);
+std::unique_ptr<Backend> MakePlainBackend(Clock& /*clock*/, int in_fd, int out_fd, bool catch_signals) {
+  return std::make_unique<PlainBackend>(in_fd, out_fd, catch_signals);
 }
 
 }  // namespace platform::console

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include "platform/console/backend.h"
 #include "platform/console/console.h"
 
 namespace platform::console {
@@ -92,6 +95,20 @@ TEST(PlainConsole, AKeyComesOnlyWhenItArrives) {
   EXPECT_EQ(con->ReadKey(), keys::Char('q'));
   in.CloseWrite();
   EXPECT_THROW(con->ReadKey(), NoMoreInput);
+}
+
+TEST(PlainConsole, ASignalToEndReachesTheProgramAsEscThenEndsIt) {
+  FixedClock clock(DateTime{});
+  Pipe in, out;
+  auto con = std::make_unique<Console>(MakePlainBackend(clock, in.read_end(), out.write_end(), true), clock);
+  EXPECT_FALSE(con->KeyWait(milliseconds(0)));
+  std::raise(SIGTERM);
+  EXPECT_TRUE(con->KeyWait(milliseconds(0)));
+  EXPECT_EQ(con->ReadKey(), keys::kEsc);
+  EXPECT_TRUE(con->interrupted());
+  std::raise(SIGINT);  // a second request ends the run at the next console call
+  EXPECT_THROW(con->KeyWait(milliseconds(0)), Interrupted);
+  con->Shutdown();
 }
 
 }  // namespace

@@ -12,30 +12,13 @@
 #include <cstring>
 
 #include "platform/console/backend.h"
+#include "platform/console/end_signals.h"
 #include "platform/console/key_decoder.h"
 #include "platform/cp437.h"
 
 namespace platform::console {
 namespace {
 
-// Signals asking the program to end, counted by the handler; the only state a signal handler
-// may touch. The console turns the first into an Esc key and ends the run at its next call after
-// the second. A third, for a program that no longer reaches the console, ends the process on the
-// spot: the screen modes are put back with a fixed string (the shell restores the tty modes of a
-// job that a signal ended).
-volatile std::sig_atomic_t g_end_requests = 0;
-
-extern "C" void OnEndRequest(int signal_number) {
-  g_end_requests = g_end_requests + 1;
-  if (g_end_requests >= 3) {
-    static constexpr char kReset[] = "\x1b[0m\x1b[?25h\x1b[0 q\x1b[?7h\x1b[?1049l\r\n";
-    [[maybe_unused]] const ssize_t n = ::write(1, kReset, sizeof kReset - 1);
-    ::signal(signal_number, SIG_DFL);
-    ::raise(signal_number);
-  }
-}
-
-constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // DOS colour order (black, blue, green, cyan, red, magenta, brown, grey) to ANSI's.
 constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -60,14 +43,6 @@ class TerminalBackend final : public Backend {
   TerminalBackend(Clock& clock, int in_fd, int out_fd, int err_fd)
       : clock_(clock), in_fd_(in_fd), out_fd_(out_fd), err_fd_(err_fd) {
     have_termios_ = ::isatty(in_fd_) && ::tcgetattr(in_fd_, &saved_) == 0;
-    for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
-      struct sigaction sa {};
-      sa.sa_handler = OnEndRequest;
-      sigemptyset(&sa.sa_mask);
-      sa.sa_flags = SA_RESTART;  // file reads and writes go on; poll and sleeps return early
-      ::sigaction(kEndSignals[i], &sa, &old_actions_[i]);
-    }
-    signals_before_ = g_end_requests;
     EnterRaw();
   }
 
@@ -76,7 +51,7 @@ class TerminalBackend final : public Backend {
   bool draws() const override { return true; }
 
   int signals_seen() const override {
-    return static_cast<int>(g_end_requests) - signals_before_ - signals_while_away_;
+    return signals_.seen() - signals_while_away_;
   }
 
   void Present(const ScreenView& v) override {
@@ -110,14 +85,14 @@ class TerminalBackend final : public Backend {
 
   std::optional<Key> WaitKey(std::optional<std::chrono::milliseconds> timeout) override {
     const std::int64_t start = clock_.MonotonicMicros();
-    const int signals_at_start = g_end_requests;
+    const int signals_at_start = EndSignals::count();
     bool looked = false;  // even a wait of 0 looks at the input once
     for (;;) {
       const std::int64_t now = clock_.MonotonicMicros();
       if (decoder_.pending() && now - pending_since_ >= KeyDecoder::kEscTimeout.count() * 1000)
         decoder_.Expire();
       if (auto k = decoder_.Next()) return k;
-      if (g_end_requests != signals_at_start) return std::nullopt;
+      if (EndSignals::count() != signals_at_start) return std::nullopt;
       const std::int64_t elapsed_ms = (now - start) / 1000;
       // A poll that finds only the start of a sequence leaves it for a later wait to finish.
       if (timeout && looked && elapsed_ms >= timeout->count()) return std::nullopt;
@@ -183,13 +158,13 @@ class TerminalBackend final : public Backend {
     if (suspended_) return;
     Restore(false);
     suspended_ = true;
-    away_since_ = g_end_requests;
+    away_since_ = EndSignals::count();
   }
 
   void Resume() override {
     if (!suspended_) return;
     // Ctrl-C typed in the other program reached us too; it was not meant for this one.
-    signals_while_away_ += g_end_requests - away_since_;
+    signals_while_away_ += EndSignals::count() - away_since_;
     suspended_ = false;
     EnterRaw();
     if (full_screen_) out_ += "\x1b[?1049h\x1b[H\x1b[2J";
@@ -251,8 +226,7 @@ class TerminalBackend final : public Backend {
       if (have_termios_) ::tcsetattr(in_fd_, TCSADRAIN, &saved_);
     }
     if (final) {
-      for (std::size_t i = 0; i < std::size(kEndSignals); ++i)
-        ::sigaction(kEndSignals[i], &old_actions_[i], nullptr);
+      signals_.Release();
       restored_ = true;
     }
   }
@@ -428,8 +402,7 @@ class TerminalBackend final : public Backend {
   const int err_fd_;
   bool have_termios_ = false;
   termios saved_{};
-  struct sigaction old_actions_[std::size(kEndSignals)] {};
-  int signals_before_ = 0;
+  EndSignals signals_{true};
   int signals_while_away_ = 0;
   int away_since_ = 0;
 
