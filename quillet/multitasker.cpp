@@ -1,13 +1,14 @@
 #include "quillet/multitasker.h"
 
+#include <algorithm>
 #include <string>
 
 namespace quillet {
 namespace {
 
-// The BIOS timer: 1193182 / 65536 ticks a second.
-constexpr std::int64_t kTickNumerator = 65536LL * 1'000'000;  // microseconds per tick, times
-constexpr std::int64_t kTickDenominator = 1193182;             // this
+// The BIOS timer: 1193182 / 65536 ticks a second, so tick t begins at centisecond
+// t x 6553600 / 1193182 (rounded up), as the count is read from the time of day.
+constexpr std::int64_t kTickDenominator = 1193182;
 constexpr std::int64_t kCentisecondsNumerator = 65536LL * 100;
 
 }  // namespace
@@ -47,11 +48,9 @@ void Multitasker::WaitTicks(int& n) {
   const std::int64_t cs =
       ((static_cast<std::int64_t>(now.hour) * 60 + now.minute) * 60 + now.second) * 100 + now.hundredths;
   const std::int64_t tick = clock.TicksSinceMidnight();
-  // The first centisecond at which the count reads one more.
-  const std::int64_t next_cs = ((tick + 1) * kCentisecondsNumerator + kTickDenominator - 1) / kTickDenominator;
-  std::int64_t micros = (next_cs - cs) * 10'000;
-  if (micros < 0) micros = 0;
-  micros += (static_cast<std::int64_t>(n) - 1) * kTickNumerator / kTickDenominator;
+  // The first centisecond at which the count reads n more.
+  const std::int64_t target_cs = ((tick + n) * kCentisecondsNumerator + kTickDenominator - 1) / kTickDenominator;
+  const std::int64_t micros = std::max<std::int64_t>(target_cs - cs, 0) * 10'000;
   machine_.console().Sleep(std::chrono::microseconds(micros));
 }
 

@@ -49,8 +49,8 @@ class Multitasker {
   // Major version in the high byte; 0 when DESQview is absent, as it always is here.
   void DesqviewVersion(int& version) const;
 
-  // Waits until the BIOS tick count has changed n times (about 55 ms each): to the next tick,
-  // then n - 1 whole ticks, as one timed wait. n <= 0 returns at once.
+  // Waits until the BIOS tick count has changed n times (about 55 ms each), as one timed wait
+  // to the moment the count reads n more. n <= 0 returns at once.
   void WaitTicks(int& n);
 
  private:
