@@ -1,0 +1,220 @@
+#include "listward/ffs_records.h"
+
+#include <algorithm>
+
+#include "listward/config.h"
+
+namespace listward {
+
+namespace {
+
+// The bytes of `text` from `at`, `count` of them, blank-filled where the text ends first.
+std::string Field(std::string_view text, std::size_t at, std::size_t count) {
+  std::string field(count, ' ');
+  if (at < text.size()) {
+    const std::size_t have = std::min(count, text.size() - at);
+    field.replace(0, have, text.substr(at, have));
+  }
+  return field;
+}
+
+std::string WithoutPadding(std::string field) {
+  field.erase(field.find_last_not_of(' ') + 1);
+  return field;
+}
+
+// Left-aligned in `width` characters, cut when longer.
+std::string LeftAligned(std::string_view text, std::size_t width) {
+  std::string field(text.substr(0, width));
+  field.resize(width, ' ');
+  return field;
+}
+
+char Code(int value) { return static_cast<char>(static_cast<unsigned char>(value)); }
+
+}  // namespace
+
+FfsLayout FfsLayout::Of(const Settings& settings) { return FfsLayout{settings.make_qdx, settings.cdrom}; }
+
+std::string NameField(std::string_view name) { return LeftAligned(name, kFfsNameWidth); }
+
+std::string_view DisplayName(std::string_view name_field) {
+  const std::size_t end = name_field.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view{} : name_field.substr(0, end + 1);
+}
+
+std::string SizeText(std::uint64_t size) { return std::to_string(std::min(size, kMaxFieldSize)); }
+
+std::string EncodeDateAdded(int year, int month, int day) {
+  year = std::clamp(year, 1948, 1948 + 255);
+  month = std::clamp(month, 1, 12);
+  day = std::clamp(day, 1, 31);
+  return {Code(year - 1948), Code(month + 31), Code(day + 31)};
+}
+
+bool DecodeDateAdded(std::string_view bytes, int& year, int& month, int& day) {
+  if (bytes.size() != kFfsDateAddedWidth || bytes == "   ") return false;
+  const int y = static_cast<unsigned char>(bytes[0]);
+  const int m = static_cast<unsigned char>(bytes[1]) - 31;
+  const int d = static_cast<unsigned char>(bytes[2]) - 31;
+  if (m < 1 || m > 12 || d < 1 || d > 31) return false;
+  year = y + 1948;
+  month = m;
+  day = d;
+  return true;
+}
+
+std::string LocationField(int location) {
+  if (location <= 0 || location > kMaxLocationNumber) return std::string(kFfsLocationWidth, ' ');
+  std::string digits = std::to_string(location);
+  return std::string(kFfsLocationWidth - digits.size(), ' ') + digits;
+}
+
+int ParseLocation(std::string_view field) {
+  const std::size_t first = field.find_first_not_of(' ');
+  if (first == std::string_view::npos) return 0;
+  const std::size_t last = field.find_last_not_of(' ');
+  const std::string_view digits = field.substr(first, last - first + 1);
+  if (digits.size() > kFfsLocationWidth) return 0;
+  int value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+std::string NameRecord::Write(const FfsLayout& layout) const {
+  std::string record = NameField(name) + LocationField(location);
+  if (layout.dated) record += LeftAligned(date_added, kFfsDateAddedWidth);
+  if (layout.cd) record += cd_flag;
+  record += "\r\n";
+  return record;
+}
+
+NameRecord NameRecord::Read(std::string_view bytes, const FfsLayout& layout) {
+  NameRecord record;
+  std::size_t at = 0;
+  record.name = Field(bytes, at, kFfsNameWidth);
+  at += kFfsNameWidth;
+  record.location = ParseLocation(Field(bytes, at, kFfsLocationWidth));
+  at += kFfsLocationWidth;
+  if (layout.dated) {
+    record.date_added = Field(bytes, at, kFfsDateAddedWidth);
+    at += kFfsDateAddedWidth;
+  }
+  if (layout.cd) record.cd_flag = Field(bytes, at, 1)[0];
+  return record;
+}
+
+bool WorkRecord::on_disk() const {
+  return size.find_first_not_of(' ') != std::string::npos ||
+         file_date.find_first_not_of(' ') != std::string::npos;
+}
+
+NameRecord WorkRecord::ToNameRecord() const {
+  NameRecord record;
+  record.name = NameField(name);
+  record.location = location;
+  record.date_added = date_added;
+  record.cd_flag = cd_flag;
+  return record;
+}
+
+std::string WorkRecord::Write(const FfsLayout& layout) const {
+  std::string record = NameField(name) + LocationField(location);
+  if (layout.dated) record += LeftAligned(date_added, kFfsDateAddedWidth);
+  record += LeftAligned(size, kFfsSizeWidth);
+  record += LeftAligned(file_date, kFfsFileDateWidth);
+  if (layout.cd) record += cd_flag;
+  record += LeftAligned(list_number, kFfsListNumberWidth);
+  record += "\r\n";
+  return record;
+}
+
+WorkRecord WorkRecord::Read(std::string_view bytes, const FfsLayout& layout) {
+  WorkRecord record;
+  record.name = Field(bytes, 0, kFfsNameWidth);
+  record.location = ParseLocation(Field(bytes, kFfsNameWidth, kFfsLocationWidth));
+  if (layout.dated) record.date_added = Field(bytes, kFfsNameWidth + kFfsLocationWidth, kFfsDateAddedWidth);
+  record.size = WithoutPadding(Field(bytes, layout.work_size_offset(), kFfsSizeWidth));
+  record.file_date = WithoutPadding(Field(bytes, layout.work_file_date_offset(), kFfsFileDateWidth));
+  if (layout.cd) record.cd_flag = Field(bytes, layout.work_cd_offset(), 1)[0];
+  record.list_number = WithoutPadding(Field(bytes, layout.work_list_number_offset(), kFfsListNumberWidth));
+  return record;
+}
+
+std::string LocationRecord::Write() const {
+  return LeftAligned(directory, kDirectoryWidth) + ".\r\n";
+}
+
+LocationRecord LocationRecord::Read(std::string_view bytes) {
+  std::string_view text = bytes.substr(0, kDirectoryWidth);
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = text.find_last_not_of(' ');
+  return LocationRecord{std::string(text.substr(first, last - first + 1))};
+}
+
+int TabRecord::IndexOf(char first) {
+  if (first >= '0' && first <= '9') return first - '0';
+  if (first >= 'A' && first <= 'Z') return 10 + (first - 'A');
+  return -1;
+}
+
+std::string TabRecord::Write() const {
+  std::string bytes;
+  bytes.reserve(kLength);
+  for (std::int16_t entry : entries) {
+    const auto value = static_cast<std::uint16_t>(entry);
+    bytes += static_cast<char>(value & 0xFF);
+    bytes += static_cast<char>(value >> 8);
+  }
+  return bytes;
+}
+
+bool TabRecord::Read(std::string_view bytes, TabRecord& record) {
+  record.entries.fill(0);
+  if (bytes.size() != kLength) return false;
+  for (std::size_t k = 0; k < kEntries; ++k) {
+    const auto low = static_cast<unsigned char>(bytes[2 * k]);
+    const auto high = static_cast<unsigned char>(bytes[2 * k + 1]);
+    record.entries[k] = static_cast<std::int16_t>(static_cast<std::uint16_t>(low | high << 8));
+  }
+  return true;
+}
+
+void TabTableBuilder::Note(char first, std::uint32_t record_number) {
+  const int k = TabRecord::IndexOf(first);
+  if (k < 0 || record_number == 0) return;
+  std::uint32_t& entry = first_[static_cast<std::size_t>(k)];
+  if (entry == 0) entry = record_number;
+}
+
+TabRecord TabTableBuilder::Finish() {
+  std::array<std::uint32_t, TabRecord::kEntries> table = first_;
+  // Characters before the first one used take 1.
+  for (std::uint32_t& entry : table) {
+    if (entry != 0) break;
+    entry = 1;
+  }
+  // From the last character back: an unused one takes the entry of the next character, or 1
+  // behind the last one used.
+  std::uint32_t next = 0;
+  for (std::size_t k = TabRecord::kEntries; k-- > 0;) {
+    if (table[k] == 0) table[k] = next == 0 ? 1 : next;
+    next = table[k];
+  }
+  TabRecord record;
+  clamped_ = false;
+  for (std::size_t k = 0; k < TabRecord::kEntries; ++k) {
+    if (table[k] > TabRecord::kMaxRecord) {
+      table[k] = TabRecord::kMaxRecord;
+      clamped_ = true;
+    }
+    record.entries[k] = static_cast<std::int16_t>(table[k]);
+  }
+  return record;
+}
+
+}  // namespace listward
