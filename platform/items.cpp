@@ -39,9 +39,20 @@ void ItemReader::ConsumeLineEnd() {
   if (pos_ < bytes_.size() && bytes_[pos_] == '\n') ++pos_;
 }
 
+bool ItemReader::IsDropped(char c) const {
+  return !options_.dropped.empty() && options_.dropped.find(c) != std::string_view::npos;
+}
+
+std::string ItemReader::Kept(std::size_t start, std::size_t end) const {
+  std::string kept;
+  for (std::size_t p = start; p < end; ++p)
+    if (!IsDropped(bytes_[p])) kept += bytes_[p];
+  return kept;
+}
+
 bool ItemReader::BeginItem() {
   for (;;) {
-    while (pos_ < bytes_.size() && bytes_[pos_] == ' ') ++pos_;
+    while (pos_ < bytes_.size() && (bytes_[pos_] == ' ' || IsDropped(bytes_[pos_]))) ++pos_;
     if (pos_ >= bytes_.size()) return false;
     if (options_.empty_line_is_item || !AtLineEnd(pos_)) return true;
     ConsumeLineEnd();
@@ -59,7 +70,7 @@ void ItemReader::EndItem() {
 bool ItemReader::at_end() const {
   std::size_t p = pos_;
   while (p < bytes_.size() &&
-         (bytes_[p] == ' ' || (!options_.empty_line_is_item && AtLineEnd(p))))
+         (bytes_[p] == ' ' || IsDropped(bytes_[p]) || (!options_.empty_line_is_item && AtLineEnd(p))))
     ++p;
   return p >= bytes_.size();
 }
@@ -73,7 +84,10 @@ bool ItemReader::NextText(std::string& item) {
   if (options_.quotes && bytes_[pos_] == '"') {
     const std::size_t start = ++pos_;
     while (pos_ < size && bytes_[pos_] != '"' && !AtLineEnd(pos_)) ++pos_;
-    item.assign(bytes_.substr(start, std::min(pos_ - start, options_.max_length)));
+    if (options_.dropped.empty())
+      item.assign(bytes_.substr(start, std::min(pos_ - start, options_.max_length)));
+    else
+      item = Kept(start, pos_).substr(0, options_.max_length);
     if (pos_ < size && bytes_[pos_] == '"') {
       ++pos_;
       while (pos_ < size && !ends_unquoted(pos_)) ++pos_;
@@ -85,8 +99,15 @@ bool ItemReader::NextText(std::string& item) {
   const std::size_t start = pos_;
   while (pos_ < size && !ends_unquoted(pos_)) ++pos_;
   std::size_t end = pos_;
-  while (end > start && bytes_[end - 1] == ' ') --end;
-  item.assign(bytes_.substr(start, std::min(end - start, options_.max_length)));
+  if (options_.dropped.empty()) {
+    if (!options_.keep_trailing_blanks)
+      while (end > start && bytes_[end - 1] == ' ') --end;
+    item.assign(bytes_.substr(start, std::min(end - start, options_.max_length)));
+  } else {
+    item = Kept(start, end);
+    if (!options_.keep_trailing_blanks) item.erase(item.find_last_not_of(' ') + 1);
+    if (item.size() > options_.max_length) item.resize(options_.max_length);
+  }
   EndItem();
   return true;
 }

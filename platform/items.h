@@ -49,6 +49,11 @@ struct ItemOptions {
   // A line that is empty (or holds only blanks) is an empty item; off, such lines are passed
   // over as if they were not there.
   bool empty_line_is_item = true;
+  // An unquoted text item keeps the blanks behind it (only those in front are passed over).
+  bool keep_trailing_blanks = false;
+  // Characters never taken into a text item, quoted or not (CONFMAIL.DEF's tabs): they are
+  // passed over in front of an item like blanks and left out wherever else they stand.
+  std::string_view dropped = "";
 };
 
 class ItemReader {
@@ -70,6 +75,9 @@ class ItemReader {
  private:
   bool AtLineEnd(std::size_t pos) const;
   bool IsDelimiter(char c) const;
+  bool IsDropped(char c) const;
+  // The bytes from start to end without the dropped characters.
+  std::string Kept(std::size_t start, std::size_t end) const;
   void ConsumeLineEnd();
   // Passes the blanks (and, when they are not items, the empty lines) in front of the next
   // item; false when the input ends first.

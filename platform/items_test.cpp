@@ -126,6 +126,37 @@ TEST(ItemReader, Options) {
   EXPECT_EQ(AllText("abcdef,\"ghijk\",lm", short_items), (Items{"abc", "ghi", "lm"}));
 }
 
+TEST(ItemReader, KeptBlanksAndDroppedCharacters) {
+  struct Case {
+    const char* why;
+    std::string bytes;
+    Items items;
+  };
+  ItemOptions keep;
+  keep.keep_trailing_blanks = true;
+  const Case kept[] = {
+      {"blanks behind an item stay, those in front go", "  a b  ,c \r\nd", {"a b  ", "c ", "d"}},
+      {"a blank line is still an empty item", "a\r\n   \r\nb", {"a", "", "b"}},
+      {"a quoted item ends at its quote", "\" x \"  ,y", {" x ", "y"}},
+  };
+  for (const Case& c : kept) EXPECT_EQ(AllText(c.bytes, keep), c.items) << c.why;
+
+  ItemOptions tabs = keep;
+  tabs.dropped = "\t";
+  tabs.max_length = 4;
+  const Case dropped[] = {
+      {"a tab inside an item is left out", "a\tb,c\t\r\n", {"ab", "c"}},
+      {"tabs and blanks in front are passed over", "\t \tx,\t\"q\tr\"", {"x", "qr"}},
+      {"the cut counts the kept characters", "\ta\tb\tc\td\te,f", {"abcd", "f"}},
+      {"tabs at the very end are no item", "a\r\n\t\t", {"a"}},
+      {"a tab-only line is an empty item", "a\r\n\t\r\nb", {"a", "", "b"}},
+  };
+  for (const Case& c : dropped) EXPECT_EQ(AllText(c.bytes, tabs), c.items) << c.why;
+
+  // Without the options a tab is a character and the trailing blanks go, as before.
+  EXPECT_EQ(AllText("a\tb  ,c"), (Items{"a\tb", "c"}));
+}
+
 TEST(ParseInteger, Forms) {
   struct Case {
     const char* text;

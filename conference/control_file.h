@@ -1,0 +1,44 @@
+// The control file's load into the conference table and the save that writes the table back,
+// with one backup copy (.BAK) beside it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "conference/session.h"
+
+namespace forumist {
+
+// Files every record of the control file's bytes under its number, the later of two records
+// with one number winning; clears the table first. A number outside 0-500 is error 9, a file
+// that ends inside a record error 62.
+void LoadRecords(std::string_view bytes, ConferenceTable& table);
+// Reads the session's control file into its table and clears the changed flag.
+void Load(Session& session);
+
+// The one line (at most 79 characters) that names the records the save leaves out: those in
+// slots 0 and 500, those with EMPTY in their users file, and those a later record with the
+// same number replaced at the load. Empty when there are none.
+std::string DroppedLine(const ConferenceTable& table);
+
+// Slots 1-499 that the save would write with numbers that file them under one slot, so that the
+// next load would keep only one of each group: each group in slot order, the groups in order
+// of their first slot.
+std::vector<std::vector<int>> SharedNumbers(const ConferenceTable& table);
+
+// The lines the save writes: slots 1-499 in order, without those whose users file holds EMPTY;
+// each number is trimmed of its blanks, in the table too.
+std::string SavedText(ConferenceTable& table);
+
+enum class SaveOutcome {
+  kDone,      // saved, or nothing to save or not wanted: the caller loads and shows the main screen
+  kRenumber,  // nothing written: two records would share a number; back to the list to renumber
+};
+
+// Asks whether to save a changed table and writes it: the new text beside the control file,
+// then the old control file's bytes as the backup and the new file put in place, so a failure
+// leaves both as they were. A control file named *.BAK keeps no backup.
+SaveOutcome Save(Session& session);
+
+}  // namespace forumist
