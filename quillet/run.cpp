@@ -66,6 +66,10 @@ Outcome StartOnce(Quillet& q, const std::string& tail, bool rebuild) {
   if (ReadOnly(*text_attribute)) return Stopped("ERROR - " + text_file + " is READ ONLY");
   if (!HasPromptLine(dos, text_file)) return Stopped("ERROR - " + text_file + " holds no prompt lines");
 
+  // Built over its own text file, the record file would take the prompts' place.
+  if (dos.SameFile(text_file, record_file))
+    return Stopped("ERROR - " + text_file + " is both the Text File and the Language File");
+
   const std::optional<int> record_attribute = FindFile(q, record_file);
   if (record_attribute && ReadOnly(*record_attribute))
     return Stopped("ERROR - " + platform::dos::AsciiUpper(record_file) + " is READ ONLY");
