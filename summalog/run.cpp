@@ -74,11 +74,10 @@ void CheckOutputNames(RunState& run) {
   for (const Named& out : outputs) {
     for (const Named& in : inputs)
       if (!in.name.empty() && d.SameFile(out.name, in.name))
-        throw Stop(std::string(" ") + out.key + " " + out.name + " names the " + in.key + " file, please correct and re-run",
+        throw Stop(std::string(" ") + out.key + " names the " + in.key + " file, please correct and re-run",
                    kStopExitCode);
     if (d.SameFile(out.name, run.work_file))
-      throw Stop(std::string(" ") + out.key + " " + out.name + " names the work file, please correct and re-run",
-                 kStopExitCode);
+      throw Stop(std::string(" ") + out.key + " names the work file, please correct and re-run", kStopExitCode);
   }
   if (s.zip && d.SameFile(s.output_file, s.zip_name))
     throw Stop(" OUTPUTFILE and ZIPNAME name the same file, please correct and re-run", kStopExitCode);
@@ -148,13 +147,21 @@ int Run(RunState& run, std::span<const std::string> args) {
 
   c.Color(7);
   bool all_found = true;
-  CheckExists(m, s.category_file, all_found);
-  CheckExists(m, s.fms_list, all_found);
-  if (!s.header_file.empty()) CheckExists(m, s.header_file, all_found);
-  if (!s.directory_file.empty()) CheckExists(m, s.directory_file, all_found);
-  if (!s.include_in_zip.empty()) CheckExists(m, s.include_in_zip, all_found);
+  std::string missing;
+  const auto check = [&](const std::string& name) {
+    const bool before = all_found;
+    all_found = true;
+    CheckExists(m, name, all_found);
+    if (!all_found) missing += (missing.empty() ? "" : ", ") + (name.empty() ? std::string("(no name)") : name);
+    all_found = before && all_found;
+  };
+  check(s.category_file);
+  check(s.fms_list);
+  if (!s.header_file.empty()) check(s.header_file);
+  if (!s.directory_file.empty()) check(s.directory_file);
+  if (!s.include_in_zip.empty()) check(s.include_in_zip);
   if (!all_found) {
-    c.SetExitMessage("SUMMALOG: input files are missing");
+    c.SetExitMessage("SUMMALOG: Can't find " + missing);
     return kStopExitCode;
   }
   run.work_file = s.work_dir + std::string(kWorkFileName);

@@ -163,7 +163,7 @@ std::int64_t ReadNumber(std::string_view text) {
   constexpr std::int64_t kCap = std::int64_t{1} << 62;
   std::int64_t value = 0;
   for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-    value = std::min<std::int64_t>(kCap, value * 10 + (text[i] - '0'));
+    value = value >= kCap / 10 ? kCap : std::min<std::int64_t>(kCap, value * 10 + (text[i] - '0'));
   return negative ? -value : value;
 }
 
