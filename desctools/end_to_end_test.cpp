@@ -1,92 +1,24 @@
 // The built DIRAPPND and BATCHDSC started as a node's batch file or the sysop's cron starts them:
 // stdout piped (the plain console), C: mapped by ZORV_DRIVES to a temporary board.
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/testing/board.h"
+#include "platform/testing/process.h"
 
 namespace desctools {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Finished {
-  int exit_code = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadHost(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteHost(const fs::path& path, std::string_view bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// Starts `program` from the build's bin folder in `cwd` with the board's C: mapped and stdin
-// empty, and waits for it.
-Finished Start(const std::string& program, const std::vector<std::string>& args, const fs::path& root,
-               const fs::path& cwd) {
-  const fs::path io = root / "io";
-  fs::create_directories(io);
-  WriteHost(io / "stdin", "");
-  std::vector<std::string> words = {std::string(ZORV_BIN_DIR) + "/" + program};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> env_text = {"ZORV_DRIVES=C=" + (root / "C").string(), "ZORV_DELAYS=off",
-                                       "ZORV_LOCKDIR=" + io.string(), "PATH=/usr/bin:/bin"};
-  std::vector<char*> envp;
-  for (std::string& e : env_text) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int in = ::open((io / "stdin").c_str(), O_RDONLY);
-    const int out = ::open((io / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = ::open((io / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0 || err < 0 || ::chdir(cwd.c_str()) != 0) ::_exit(126);
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    ::execve(argv[0], argv.data(), envp.data());
-    ::_exit(127);
-  }
-  Finished done;
-  int status = 0;
-  if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) done.exit_code = WEXITSTATUS(status);
-  done.out = ReadHost(io / "stdout");
-  done.err = ReadHost(io / "stderr");
-  return done;
-}
-
-std::vector<std::string> OutLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(at, end - at);
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
-    lines.push_back(line);
-    at = end + 1;
-  }
-  return lines;
-}
+using platform::testing::Finished;
+using platform::testing::OutputLines;
+using platform::testing::ReadHost;
+using platform::testing::Start;
+using platform::testing::WriteHost;
 
 const std::string kDesc(46, 'd');
 
@@ -128,7 +60,7 @@ TEST(DesctoolsEndToEnd, BatchdscWritesTheDozAndShowsItsUsage) {
 
   const Finished usage = Start("batchdsc", {}, dir.path(), dir.path());
   EXPECT_EQ(usage.exit_code, 0) << usage.err;
-  std::vector<std::string> shown = OutLines(usage.out);
+  std::vector<std::string> shown = OutputLines(usage.out);
   while (!shown.empty() && shown.back().empty()) shown.pop_back();
   EXPECT_EQ(shown, (std::vector<std::string>{
                        "", "BATCHDSC Version 1.0  Mossgate to .DOZ Converter", "", "COMMAND LINE:", "",

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/testing/board.h"
+#include "platform/testing/process.h"
 #include "tally/tallyup.h"
 #include "tally/test_support.h"
 
@@ -29,7 +31,7 @@ const std::vector<std::string> kArgs = {"/requests.log", "/dl.lst", "/magic.dat"
 
 std::map<std::string, std::string> Snapshot(const TestBoard& board) {
   std::map<std::string, std::string> files;
-  for (const std::string& f : board.Files()) files[f] = tally::testing::ReadHost(board.root() / f);
+  for (const std::string& f : board.Files()) files[f] = platform::testing::ReadHost(board.root() / f);
   return files;
 }
 
@@ -238,37 +240,37 @@ TEST(FetchLstEndToEnd, RequestsIntoAList) {
   namespace fs = std::filesystem;
   platform::testing::TempDir dir;
   const fs::path area = dir.path() / "C/zorv";
-  tally::testing::WriteHost(area / "requests.log",
+  platform::testing::WriteHost(area / "requests.log",
                             "File Request (NEWEST) by Ann\r\nFile Request (TOOL.ZIP) by Bob\r\n");
-  tally::testing::WriteHost(area / "magic.dat", "NEWEST,GAME.ZIP\r\n");
-  tally::testing::WriteHost(area / "fetched.lst", "OLD.ZIP,1\r\n");
-  const tally::testing::Finished fetch =
-      tally::testing::Start("fetchlst", {"/requests.log", "/fetched.lst", "/magic.dat"}, dir.path(), area);
+  platform::testing::WriteHost(area / "magic.dat", "NEWEST,GAME.ZIP\r\n");
+  platform::testing::WriteHost(area / "fetched.lst", "OLD.ZIP,1\r\n");
+  const platform::testing::Finished fetch =
+      platform::testing::Start("fetchlst", {"/requests.log", "/fetched.lst", "/magic.dat"}, dir.path(), area);
   ASSERT_EQ(fetch.exit_code, 0) << fetch.err;
   EXPECT_EQ(fetch.err, "");
-  EXPECT_TRUE(tally::testing::HasLine(fetch.out, "CmdLine = /REQUESTS.LOG /FETCHED.LST /MAGIC.DAT"))
+  EXPECT_TRUE(platform::testing::HasLine(fetch.out, "CmdLine = /REQUESTS.LOG /FETCHED.LST /MAGIC.DAT"))
       << fetch.out;
-  EXPECT_TRUE(tally::testing::HasLine(fetch.out, "MAGICFILE = MAGIC.DAT")) << fetch.out;
-  EXPECT_EQ(tally::testing::ReadHost(area / "fetched.lst"), "GAME.ZIP,1\r\nTOOL.ZIP,1\r\n");
+  EXPECT_TRUE(platform::testing::HasLine(fetch.out, "MAGICFILE = MAGIC.DAT")) << fetch.out;
+  EXPECT_EQ(platform::testing::ReadHost(area / "fetched.lst"), "GAME.ZIP,1\r\nTOOL.ZIP,1\r\n");
 
   const std::string list = tally::testing::Lines({tally::testing::Entry("GAME.ZIP", "1", "a", "00004"),
                                                   tally::testing::Entry("TOOL.ZIP", "1", "b", "00000")});
-  tally::testing::WriteHost(area / "fms.dir", list);
-  tally::testing::WriteHost(area / "tallyup.cfg", "FMS.DIR\r\n46\r\nFETCHED.LST\r\n\r\n");
-  const tally::testing::Finished up = tally::testing::Start("tallyup", {}, dir.path(), area);
+  platform::testing::WriteHost(area / "fms.dir", list);
+  platform::testing::WriteHost(area / "tallyup.cfg", "FMS.DIR\r\n46\r\nFETCHED.LST\r\n\r\n");
+  const platform::testing::Finished up = platform::testing::Start("tallyup", {}, dir.path(), area);
   ASSERT_EQ(up.exit_code, 0) << up.err;
-  EXPECT_EQ(tally::testing::ReadHost(area / "fms.dir"),
+  EXPECT_EQ(platform::testing::ReadHost(area / "fms.dir"),
             tally::testing::Lines({tally::testing::Entry("GAME.ZIP", "1", "a", "00005"),
                                    tally::testing::Entry("TOOL.ZIP", "1", "b", "00001")}));
 
-  const tally::testing::Finished usage = tally::testing::Start("fetchlst", {}, dir.path(), area);
+  const platform::testing::Finished usage = platform::testing::Start("fetchlst", {}, dir.path(), area);
   EXPECT_EQ(usage.exit_code, 0);
-  EXPECT_TRUE(tally::testing::HasLine(usage.out, std::string(kUsage))) << usage.out;
-  const tally::testing::Finished broken =
-      tally::testing::Start("fetchlst", {"/requests.log", "/fetched.lst", "/none.dat"}, dir.path(), area);
+  EXPECT_TRUE(platform::testing::HasLine(usage.out, std::string(kUsage))) << usage.out;
+  const platform::testing::Finished broken =
+      platform::testing::Start("fetchlst", {"/requests.log", "/fetched.lst", "/none.dat"}, dir.path(), area);
   EXPECT_EQ(broken.exit_code, 1);
   EXPECT_EQ(std::count(broken.err.begin(), broken.err.end(), '\n'), 1) << broken.err;
-  EXPECT_EQ(tally::testing::ReadHost(area / "fetched.lst"), "GAME.ZIP,1\r\nTOOL.ZIP,1\r\n");
+  EXPECT_EQ(platform::testing::ReadHost(area / "fetched.lst"), "GAME.ZIP,1\r\nTOOL.ZIP,1\r\n");
 }
 
 }  // namespace

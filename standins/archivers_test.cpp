@@ -5,15 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "platform/testing/board.h"
+#include "platform/testing/process.h"
 #include "standins/archive_format.h"
 #include "standins/host_tools.h"
 #include "standins/zip_fixture.h"
@@ -34,28 +35,18 @@ struct Ran {
 
 class Archivers : public ::testing::Test {
  protected:
-  Archivers() { ::setenv("ZORV_DRIVES", ("C=" + board_.Host("C:\\").string()).c_str(), 1); }
-
   // Runs a stand-in in C:\ (or `cwd`) with its output caught.
   Ran Run(const std::string& program, std::vector<std::string> args, const std::string& cwd = "C:\\") {
-    std::vector<std::string> argv{std::string(ZORV_DOS_BIN_DIR) + "/" + program + ".EXE"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    const fs::path out_path = board_.root() / "output.txt";
-    const int fd = ::open(out_path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
-    // Its own messages go to its stdout: the tool's stdout is ours too.
-    std::fflush(stdout);
-    const int saved = ::dup(STDOUT_FILENO);
-    ::dup2(fd, STDOUT_FILENO);
-    const host::ToolResult result = host::RunTool(argv, -1, board_.Host(cwd));
-    ::dup2(saved, STDOUT_FILENO);
-    ::close(saved);
-    ::close(fd);
-    std::ifstream in(out_path);
-    Ran ran;
-    ran.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    ran.exit_code = result.started ? result.exit_code : -1;
-    fs::remove(out_path);
-    return ran;
+    // The board's C:, and the host's PATH and temporary folder, where the stand-ins find unzip,
+    // zip and nomarch and make their work folders.
+    std::vector<std::string> env = {"ZORV_DRIVES=C=" + board_.Host("C:\\").string()};
+    if (const char* path = std::getenv("PATH")) env.push_back("PATH=" + std::string(path));
+    if (const char* tmp = std::getenv("TMPDIR")) env.push_back("TMPDIR=" + std::string(tmp));
+    const platform::testing::Finished done = platform::testing::RunProcess(
+        fs::path(ZORV_DOS_BIN_DIR) / (program + ".EXE"), args, env, board_.Host(cwd));
+    // Its own reports stay in sight, as when it shared our stderr.
+    std::cerr << done.err;
+    return Ran{done.exit_code, done.out};
   }
 
   std::vector<std::string> Files() { return board_.Files(); }

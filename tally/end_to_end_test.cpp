@@ -2,23 +2,27 @@
 // the drives mapped by ZORV_DRIVES, the board's names in lower case on disk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/testing/board.h"
+#include "platform/testing/process.h"
 #include "tally/test_support.h"
 
 namespace tally {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::testing::Finished;
+using platform::testing::HasLine;
+using platform::testing::ReadHost;
+using platform::testing::Start;
+using platform::testing::WriteHost;
 using testing::Entry;
-using testing::HasLine;
 using testing::Lines;
 using testing::Marked;
-using testing::ReadHost;
-using testing::Start;
-using testing::WriteHost;
 
 TEST(TallyEndToEnd, RoundTripUnderTheHostSpelling) {
   platform::testing::TempDir dir;
@@ -31,7 +35,7 @@ TEST(TallyEndToEnd, RoundTripUnderTheHostSpelling) {
   WriteHost(area / "tallydn.cfg", "C:\\ZORV\\FILES\\FMS.DIR\r\n46\r\n3\r\nFMSNO.DIR\r\nFMS.CNT\r\n");
   WriteHost(area / "back.cfg", "fmsno.dir\r\n46\r\nfms.cnt\r\nFMSBACK.DIR\r\n");
 
-  const testing::Finished down = Start("tallydn", {}, dir.path(), area);
+  const Finished down = Start("tallydn", {}, dir.path(), area);
   ASSERT_EQ(down.exit_code, 0) << down.err;
   EXPECT_EQ(down.err, "");
   for (const char* line : {"Config File...... TALLYDN.CFG", "Input File....... C:\\ZORV\\FILES\\FMS.DIR",
@@ -44,7 +48,7 @@ TEST(TallyEndToEnd, RoundTripUnderTheHostSpelling) {
   EXPECT_EQ(ReadHost(area / "FMS.CNT"), "GAME.ZIP,12\r\n");
   EXPECT_FALSE(fs::exists(area / "FMSNO.DIR"));
 
-  const testing::Finished up = Start("tallyup", {"back.cfg"}, dir.path(), area);
+  const Finished up = Start("tallyup", {"back.cfg"}, dir.path(), area);
   ASSERT_EQ(up.exit_code, 0) << up.err;
   EXPECT_TRUE(HasLine(up.out, "WorkDLList$=FMS.$$$")) << up.out;
   EXPECT_TRUE(HasLine(up.out, "DLList$=FMS.CNT")) << up.out;
@@ -53,7 +57,7 @@ TEST(TallyEndToEnd, RoundTripUnderTheHostSpelling) {
   // Update mode rewrites the list in place, under its host spelling, with nothing left beside it.
   WriteHost(area / "more.lst", "TOOL.ZIP,3\r\n");
   WriteHost(area / "tallyup.cfg", "fms.dir\r\n46\r\nMORE.LST\r\n\r\n");
-  const testing::Finished update = Start("tallyup", {}, dir.path(), area);
+  const Finished update = Start("tallyup", {}, dir.path(), area);
   ASSERT_EQ(update.exit_code, 0) << update.err;
   EXPECT_EQ(
       ReadHost(area / "fms.dir"),
@@ -70,13 +74,13 @@ TEST(TallyEndToEnd, FailuresExitNonZeroWithOneLine) {
   platform::testing::TempDir dir;
   const fs::path area = dir.path() / "C/zorv";
   fs::create_directories(area);
-  const testing::Finished usage = Start("tallyup", {}, dir.path(), area);
+  const Finished usage = Start("tallyup", {}, dir.path(), area);
   EXPECT_EQ(usage.exit_code, 1);
   EXPECT_EQ(usage.err, "TALLYUP: no configuration file: TALLYUP.CFG not found\n");
   EXPECT_TRUE(HasLine(usage.out, "USEAGE:")) << usage.out;
 
   WriteHost(area / "tallydn.cfg", "missing.dir\r\n46\r\n3\r\nOUT.DIR\r\nNONE\r\n");
-  const testing::Finished missing = Start("tallydn", {}, dir.path(), area);
+  const Finished missing = Start("tallydn", {}, dir.path(), area);
   EXPECT_EQ(missing.exit_code, 1);
   EXPECT_EQ(std::count(missing.err.begin(), missing.err.end(), '\n'), 1) << missing.err;
   EXPECT_NE(missing.err.find("cannot open: missing.dir: DOS error 2"), std::string::npos) << missing.err;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/testing/board.h"
+#include "platform/testing/process.h"
 #include "tally/tallydn.h"
 #include "tally/tallyup.h"
 #include "tally/test_support.h"
@@ -29,7 +30,7 @@ BoardOptions InZorv() {
 
 std::map<std::string, std::string> Snapshot(const TestBoard& board) {
   std::map<std::string, std::string> files;
-  for (const std::string& f : board.Files()) files[f] = tally::testing::ReadHost(board.root() / f);
+  for (const std::string& f : board.Files()) files[f] = platform::testing::ReadHost(board.root() / f);
   return files;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/testing/board.h"
+#include "platform/testing/process.h"
 #include "tally/tallyup.h"
 #include "tally/test_support.h"
 
@@ -50,7 +51,7 @@ class TallyUpRun : public ::testing::Test {
   // Every file on the board with its bytes.
   std::map<std::string, std::string> Snapshot() const {
     std::map<std::string, std::string> files;
-    for (const std::string& f : board_.Files()) files[f] = tally::testing::ReadHost(board_.root() / f);
+    for (const std::string& f : board_.Files()) files[f] = platform::testing::ReadHost(board_.root() / f);
     return files;
   }
 
@@ -478,7 +479,7 @@ TEST_F(TallyUpRun, FailuresChangeNothing) {
       board.WriteLines("C:\\ZORV\\TALLYUP.CFG", {"FMS.DIR", "46", "DL.LST", "OUT.DIR"});
     c.setup(board);
     std::map<std::string, std::string> before;
-    for (const std::string& f : board.Files()) before[f] = tally::testing::ReadHost(board.root() / f);
+    for (const std::string& f : board.Files()) before[f] = platform::testing::ReadHost(board.root() / f);
 
     EXPECT_EQ(tally::testing::RunToEnd(board, &tallyup::run, c.args), kFailureExitCode) << c.name;
     const std::string err = board.screen().stderr_text();
@@ -487,7 +488,7 @@ TEST_F(TallyUpRun, FailuresChangeNothing) {
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.name << ": " << err;
 
     std::map<std::string, std::string> after;
-    for (const std::string& f : board.Files()) after[f] = tally::testing::ReadHost(board.root() / f);
+    for (const std::string& f : board.Files()) after[f] = platform::testing::ReadHost(board.root() / f);
     if (c.name == "update: the host changed the list meanwhile") {
       EXPECT_EQ(after["C/ZORV/FMS.DIR"], with + Entry("NEW.ZIP", "1", "new", "00000") + "\r\n");
       after["C/ZORV/FMS.DIR"] = before["C/ZORV/FMS.DIR"];

@@ -3,16 +3,15 @@
 #include "venddesc/venddesc.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/testing/board.h"
+#include "platform/testing/process.h"
 #include "venddesc/package_fixture.h"
 
 namespace venddesc {
@@ -327,17 +326,12 @@ TEST_F(VendDescRun, TheExampleBoardsPackage) {
 TEST(VendDescProgram, RunsEndToEnd) {
   TestBoard board;
   board.Write("C:\\UPLOADS\\VENDINFO.DIZ", Described().Seal().Diz());
-  const std::string command = "cd '" + board.Host("C:\\UPLOADS").string() + "' && ZORV_DRIVES='C=" +
-                              board.Host("C:\\").string() + "' ZORV_STANDINS='" ZORV_DOS_BIN_DIR "' '" ZORV_BIN_DIR
-                              "/venddesc' VENDINFO.DIZ C:\\\\UPLOADS\\\\FILE_ID.DIZ 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string out;
-  char buffer[256];
-  while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-  const int status = ::pclose(pipe);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+  std::vector<std::string> env = platform::testing::BoardEnvironment(board.root());
+  env.push_back("ZORV_STANDINS=" ZORV_DOS_BIN_DIR);
+  const platform::testing::Finished run =
+      platform::testing::RunProcess(ZORV_BIN_DIR "/venddesc", {"VENDINFO.DIZ", "C:\\UPLOADS\\FILE_ID.DIZ"}, env,
+                                    board.Host("C:\\UPLOADS"));
+  EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
   EXPECT_EQ(board.Read("C:\\UPLOADS\\FILE_ID.DIZ"), kDescribed);
   EXPECT_EQ(board.Files(), (std::vector<std::string>{"C/UPLOADS/FILE_ID.DIZ", "C/UPLOADS/VENDINFO.DIZ"}));
 }

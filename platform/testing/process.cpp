@@ -1,0 +1,111 @@
+#include "platform/testing/process.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "platform/testing/board.h"
+
+namespace platform::testing {
+
+namespace fs = std::filesystem;
+
+Finished RunProcess(const fs::path& program, const std::vector<std::string>& args,
+                    const std::vector<std::string>& env, const fs::path& cwd, std::string_view input) {
+  // The streams are files of the run's own: nothing to drain while the child runs, so no output
+  // of any size can block it.
+  const TempDir io;
+  const std::string in_path = (io.path() / "stdin").string();
+  const std::string out_path = (io.path() / "stdout").string();
+  const std::string err_path = (io.path() / "stderr").string();
+  WriteHost(in_path, input);
+
+  // Everything the child touches is made before the fork: after it, only system calls.
+  std::vector<std::string> words = {program.string()};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> variables = env;
+  std::vector<char*> envp;
+  for (std::string& v : variables) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  const std::string directory = cwd.string();
+
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int in = ::open(in_path.c_str(), O_RDONLY);
+    const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0 || err < 0 || ::chdir(directory.c_str()) != 0) ::_exit(126);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    ::execve(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+  }
+  Finished done;
+  if (pid > 0) {
+    int status = 0;
+    pid_t waited = 0;
+    do {
+      waited = ::waitpid(pid, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    if (waited == pid && WIFEXITED(status)) done.exit_code = WEXITSTATUS(status);
+  }
+  done.out = ReadHost(out_path);
+  done.err = ReadHost(err_path);
+  return done;
+}
+
+std::vector<std::string> BoardEnvironment(const fs::path& root) {
+  const fs::path locks = root / "io";
+  fs::create_directories(locks);
+  return {"ZORV_DRIVES=C=" + (root / "C").string(), "ZORV_DELAYS=off", "ZORV_LOCKDIR=" + locks.string(),
+          "PATH=/usr/bin:/bin"};
+}
+
+Finished Start(std::string_view name, const std::vector<std::string>& args, const fs::path& root,
+               const fs::path& cwd, std::string_view input, std::string_view programs) {
+  return RunProcess(fs::path(programs) / name, args, BoardEnvironment(root), cwd, input);
+}
+
+void WriteHost(const fs::path& path, std::string_view bytes) {
+  if (path.has_parent_path()) fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) throw std::runtime_error("cannot write the host file " + path.string());
+}
+
+std::string ReadHost(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> OutputLines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(at, end - at);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.remove_suffix(1);
+    lines.emplace_back(line);
+    at = end + 1;
+  }
+  return lines;
+}
+
+bool HasLine(std::string_view text, std::string_view line) {
+  const std::vector<std::string> lines = OutputLines(text);
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+}  // namespace platform::testing
