@@ -104,6 +104,7 @@ void MakeBackups(RunState& run) {
   Settings& s = run.settings;
   RefuseSharedBackups(run);
   run.work_file = WorkFileName(s);
+  RefuseCollidingWorkFile(run);
 
   run.name_backup.file = s.name_file;
   BackUp(run, run.name_backup);

@@ -206,6 +206,9 @@ TEST(ListwardRun, SettingsEchoAndLogLines) {
            ":" + t + "FMS Description Length will be set to: 40",
            ":" + t + "Extra FMS Field(s) set to: 5",
            ":" + t + "FMS Category Length set to: 4",
+           "+" + t + "Processing FileSpec C:\\FILES\\*.*",
+           "+" + t + "Processing FileSpec C:\\FILES\\*.ZIP",
+           "+" + t + "Processing FileDir C:\\LIST.TXT",
            "!" + t + "No Files to Process!",
        }},
       {"a list without FMSFORMAT and FMSMISSING, and the settings logged only from LOGLEVEL 2",
@@ -269,7 +272,8 @@ TEST(ListwardRun, NoFilesToProcessLeavesThePreviousIndex) {
   board.MakeDir("C:\\FILES");
   const std::string list = CrLf({"A.ZIP           1234  01-02-94  An archive"});
   board.Write("C:\\FILES\\FMS.DIR", list);
-  board.WriteLines("C:\\LISTWARD.CFG", {"LOGFILE C:\\RUN.LOG", "FILESPEC C:\\FILES\\*.*", "FMSFILE C:\\FILES\\FMS.DIR"});
+  // The area holds no file the FILESPEC names.
+  board.WriteLines("C:\\LISTWARD.CFG", {"LOGFILE C:\\RUN.LOG", "FILESPEC C:\\FILES\\*.ZIP", "FMSFILE C:\\FILES\\FMS.DIR"});
   EXPECT_EQ(RunListward(board), 0);
   EXPECT_TRUE(Shows(board, "No Files to Process!"));
   EXPECT_EQ(board.Read("C:\\FIDX.DEF"), kNames);
