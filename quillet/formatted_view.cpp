@@ -67,11 +67,13 @@ std::string FormattedView::Act(int code) {
     case MacroKind::kName:
       return settings_.name(code);
     case MacroKind::kFixedText:
+      // SP and EX show what the host sends for them, never their configured names.
       return std::string(macro.code == "SP" ? kSpaceText : kExpertText);
     case MacroKind::kForeground:
       foreground_ = value & 31;
       break;
     case MacroKind::kBackground:
+      // G0 too follows its configured value, as G1 to G7 do.
       background_ = value & 15;
       break;
     case MacroKind::kWhiteOn:
