@@ -168,6 +168,18 @@ TEST_F(QuilletRun, ACountMismatchRebuildsTheRecordFileInPlace) {
   EXPECT_EQ(AtEsc(5).substr(7, 5), "first");
 }
 
+TEST_F(QuilletRun, ARebuildThatCannotFinishLeavesTheOldRecordFileWhole) {
+  board_.Write(kText, "first\r\nsecond\r\nthird\r\n");
+  const std::string old = Records({"first", "second"});
+  board_.Write(kRecords, old);
+  board_.dos().faults().bytes_left = 200;  // the disk fills within the second record
+  EXPECT_EQ(RunQuillet(), kFailureExitCode);
+  EXPECT_NE(board_.last_failure().find("ZORV-PC.LNG"), std::string::npos) << board_.last_failure();
+  board_.dos().faults().bytes_left.reset();
+  EXPECT_EQ(board_.Read(kRecords), old);
+  EXPECT_EQ(board_.Files(), (std::vector<std::string>{"C/ZORV/ZORV-PC.LNG", "C/ZORV/ZORV-PC.TXT"}));
+}
+
 TEST_F(QuilletRun, CtrlZEndsTheText) {
   board_.Write(kText, "a\r\n~note\r\nb\r\n\x1A" "c\r\nd\r\n");
   ASSERT_EQ(RunQuillet(), 0) << board_.last_failure();
