@@ -1,22 +1,17 @@
 // The built program end to end: with stdout piped, and in a real terminal under tmux, where it
 // shows its screen on the alternate screen, ends on ESC, and leaves a stop's message on the
 // normal screen once the terminal is restored.
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <thread>
 
 #include "platform/testing/board.h"
+#include "platform/testing/process.h"
 
 namespace {
 
@@ -25,20 +20,8 @@ using platform::testing::TempDir;
 
 const fs::path kProgram = fs::path(ZORV_BIN_DIR) / "quillet";
 
-struct Outcome {
-  int exit_code = -1;
-  std::string out, err;
-};
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+void WriteFile(const fs::path& path, const std::string& bytes) { platform::testing::WriteHost(path, bytes); }
+std::string ReadFile(const fs::path& path) { return platform::testing::ReadHost(path); }
 
 std::string Record(const std::string& prompt) {
   std::string r = prompt;
@@ -46,80 +29,35 @@ std::string Record(const std::string& prompt) {
   return r + "\r\n";
 }
 
-// Runs the program in `dir` (drive C:) with stdin from `input`, stdout and stderr piped.
-Outcome RunPiped(const fs::path& dir, const std::string& input) {
-  int in[2], out[2], err[2];
-  if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) return {};
-  const std::string drives = "C=" + dir.string();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(in[0], 0);
-    ::dup2(out[1], 1);
-    ::dup2(err[1], 2);
-    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    ::setenv("ZORV_DRIVES", drives.c_str(), 1);
-    ::setenv("ZORV_DELAYS", "off", 1);
-    ::execl(kProgram.c_str(), "quillet", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(in[0]);
-  ::close(out[1]);
-  ::close(err[1]);
-  if (!input.empty() && ::write(in[1], input.data(), input.size()) < 0) ADD_FAILURE() << "write to stdin";
-  ::close(in[1]);
-  Outcome outcome;
-  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-  std::string* sinks[2] = {&outcome.out, &outcome.err};
-  int open = 2;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (open > 0 && std::chrono::steady_clock::now() < deadline) {
-    if (::poll(fds, 2, 1000) <= 0) continue;
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
-      char buffer[4096];
-      const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
-      if (n > 0) {
-        sinks[i]->append(buffer, static_cast<std::size_t>(n));
-      } else {
-        ::close(fds[i].fd);
-        fds[i].fd = -1;
-        --open;
-      }
-    }
-  }
-  for (auto& f : fds)
-    if (f.fd >= 0) ::close(f.fd);
-  int status = 0;
-  if (open > 0) ::kill(pid, SIGKILL);
-  ::waitpid(pid, &status, 0);
-  outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return outcome;
+// The built program on a board under `root` (C: is <root>/C), run in C:\ with stdin piped.
+platform::testing::Finished RunPiped(const fs::path& root, std::string_view input) {
+  return platform::testing::Start("quillet", {}, root, root / "C", input);
 }
 
 TEST(QuilletEndToEnd, PipedItBuildsTheRecordFileAndEndsOnEsc) {
   TempDir dir;
-  WriteFile(dir.path() / "ZORV-PC.TXT", "Hello {FN\r\n~note\r\nBye\r\n");
-  const Outcome outcome = RunPiped(dir.path(), "\x1b");
+  WriteFile(dir.path() / "C" / "ZORV-PC.TXT", "Hello {FN\r\n~note\r\nBye\r\n");
+  const auto outcome = RunPiped(dir.path(), "\x1b");
   EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
   EXPECT_EQ(outcome.err, "");
   EXPECT_EQ(outcome.out.find('\x1b'), std::string::npos);
-  EXPECT_EQ(ReadFile(dir.path() / "ZORV-PC.LNG"), Record("Hello {FN") + Record("Bye"));
+  EXPECT_EQ(ReadFile(dir.path() / "C" / "ZORV-PC.LNG"), Record("Hello {FN") + Record("Bye"));
 }
 
 TEST(QuilletEndToEnd, PipedAStopIsOneLineOnStderrAndNonZero) {
   TempDir dir;
-  const Outcome outcome = RunPiped(dir.path(), "");
+  fs::create_directories(dir.path() / "C");
+  const auto outcome = RunPiped(dir.path(), "");
   EXPECT_EQ(outcome.exit_code, 1);
   EXPECT_EQ(outcome.err, "ERROR - Could not find Text File ZORV-PC.TXT\n");
-  EXPECT_NE(outcome.out.find("ERROR - Could not find Text File ZORV-PC.TXT"), std::string::npos) << outcome.out;
-  EXPECT_FALSE(fs::exists(dir.path() / "ZORV-PC.LNG"));
+  EXPECT_TRUE(platform::testing::HasLine(outcome.out, "ERROR - Could not find Text File ZORV-PC.TXT")) << outcome.out;
+  EXPECT_FALSE(fs::exists(dir.path() / "C" / "ZORV-PC.LNG"));
 }
 
 TEST(QuilletEndToEnd, PipedInputThatEndsBeforeEscEndsTheRunWithAReport) {
   TempDir dir;
-  WriteFile(dir.path() / "ZORV-PC.TXT", "Hello\r\n");
-  const Outcome outcome = RunPiped(dir.path(), "x");
+  WriteFile(dir.path() / "C" / "ZORV-PC.TXT", "Hello\r\n");
+  const auto outcome = RunPiped(dir.path(), "x");
   EXPECT_EQ(outcome.exit_code, 1);
   EXPECT_NE(outcome.err.find("QUILLET"), std::string::npos) << outcome.err;
 }
