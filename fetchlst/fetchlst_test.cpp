@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -17,23 +16,12 @@
 namespace fetchlst {
 namespace {
 
-using platform::testing::BoardOptions;
+using platform::testing::CrLf;
+using platform::testing::InZorv;
 using platform::testing::TestBoard;
 using tally::testing::RunToEnd;
 
-BoardOptions InZorv() {
-  BoardOptions options;
-  options.cwd = "C:\\ZORV";
-  return options;
-}
-
 const std::vector<std::string> kArgs = {"/requests.log", "/dl.lst", "/magic.dat"};
-
-std::map<std::string, std::string> Snapshot(const TestBoard& board) {
-  std::map<std::string, std::string> files;
-  for (const std::string& f : board.Files()) files[f] = platform::testing::ReadHost(board.root() / f);
-  return files;
-}
 
 TEST(FetchLstArguments, ParseTail) {
   struct Case {
@@ -185,11 +173,11 @@ TEST(FetchLstRun, FailuresKeepTheEarlierList) {
     board.WriteLines("C:\\ZORV\\MAGIC.DAT", {"A,B"});
     board.WriteLines("C:\\ZORV\\BAD.DAT", {"A,B", "LONELY"});
     board.Write("C:\\ZORV\\DL.LST", "OLD.ZIP,1\r\n");
-    const auto before = Snapshot(board);
+    const auto before = board.Snapshot();
     EXPECT_EQ(RunToEnd(board, &fetchlst::run, c.args), kFailureExitCode) << c.name;
     EXPECT_NE(board.last_failure().find(c.message), std::string::npos)
         << c.name << ": " << board.last_failure();
-    EXPECT_EQ(Snapshot(board), before) << c.name;
+    EXPECT_EQ(board.Snapshot(), before) << c.name;
   }
 }
 
@@ -202,11 +190,11 @@ TEST(FetchLstRun, TallyUpCountsRepeatedRequestsOnce) {
   ASSERT_EQ(RunToEnd(board, &fetchlst::run, kArgs), 0) << board.last_failure();
   EXPECT_EQ(board.Read("C:\\ZORV\\DL.LST"), "GAME.ZIP,1\r\nGAME.ZIP,1\r\nGAME.ZIP,1\r\n");
   const std::string entry = tally::testing::Entry("GAME.ZIP", "100", "A game", "00005");
-  board.Write("C:\\ZORV\\FMS.DIR", tally::testing::Lines({entry}));
+  board.Write("C:\\ZORV\\FMS.DIR", CrLf({entry}));
   board.WriteLines("C:\\ZORV\\TALLYUP.CFG", {"FMS.DIR", "46", "DL.LST", ""});
   ASSERT_EQ(RunToEnd(board, &tallyup::run), 0) << board.screen().stderr_text();
   EXPECT_EQ(board.Read("C:\\ZORV\\FMS.DIR"),
-            tally::testing::Lines({tally::testing::Entry("GAME.ZIP", "100", "A game", "00006")}));
+            CrLf({tally::testing::Entry("GAME.ZIP", "100", "A game", "00006")}));
 }
 
 // The example board: its requests, translated, go into its chain of two lists, each once.
@@ -253,14 +241,14 @@ TEST(FetchLstEndToEnd, RequestsIntoAList) {
   EXPECT_TRUE(platform::testing::HasLine(fetch.out, "MAGICFILE = MAGIC.DAT")) << fetch.out;
   EXPECT_EQ(platform::testing::ReadHost(area / "fetched.lst"), "GAME.ZIP,1\r\nTOOL.ZIP,1\r\n");
 
-  const std::string list = tally::testing::Lines({tally::testing::Entry("GAME.ZIP", "1", "a", "00004"),
+  const std::string list = CrLf({tally::testing::Entry("GAME.ZIP", "1", "a", "00004"),
                                                   tally::testing::Entry("TOOL.ZIP", "1", "b", "00000")});
   platform::testing::WriteHost(area / "fms.dir", list);
   platform::testing::WriteHost(area / "tallyup.cfg", "FMS.DIR\r\n46\r\nFETCHED.LST\r\n\r\n");
   const platform::testing::Finished up = platform::testing::Start("tallyup", {}, dir.path(), area);
   ASSERT_EQ(up.exit_code, 0) << up.err;
   EXPECT_EQ(platform::testing::ReadHost(area / "fms.dir"),
-            tally::testing::Lines({tally::testing::Entry("GAME.ZIP", "1", "a", "00005"),
+            CrLf({tally::testing::Entry("GAME.ZIP", "1", "a", "00005"),
                                    tally::testing::Entry("TOOL.ZIP", "1", "b", "00001")}));
 
   const platform::testing::Finished usage = platform::testing::Start("fetchlst", {}, dir.path(), area);

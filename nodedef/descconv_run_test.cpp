@@ -18,6 +18,7 @@ namespace {
 using nodedef::testing::ScreenLines;
 using platform::testing::BoardOptions;
 using platform::testing::CrLf;
+using platform::testing::InZorv;
 using platform::testing::TestBoard;
 
 const std::vector<std::string> kDefinition = {
@@ -27,12 +28,6 @@ const std::vector<std::string> kLabels = {
     "Sysop's Public First Name..:", "Use ANSI..:   ", "Closed Board..:", "Board Phone..:",
     "Quoted Flag..:", "Name, Board..:", "Last..:",
 };
-
-BoardOptions InZorv() {
-  BoardOptions options;
-  options.cwd = "C:\\ZORV";
-  return options;
-}
 
 bool Shows(TestBoard& board, const std::string& line) {
   const std::vector<std::string> lines = ScreenLines(board);

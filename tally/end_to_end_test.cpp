@@ -15,20 +15,20 @@ namespace tally {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::testing::CrLf;
 using platform::testing::Finished;
 using platform::testing::HasLine;
 using platform::testing::ReadHost;
 using platform::testing::Start;
 using platform::testing::WriteHost;
 using testing::Entry;
-using testing::Lines;
 using testing::Marked;
 
 TEST(TallyEndToEnd, RoundTripUnderTheHostSpelling) {
   platform::testing::TempDir dir;
   const fs::path area = dir.path() / "C/zorv/files";
   const std::string list =
-      Lines({Marked("\\FMS New uploads", true), Entry("GAME.ZIP", "123456", "A game", "00012"),
+      CrLf({Marked("\\FMS New uploads", true), Entry("GAME.ZIP", "123456", "A game", "00012"),
              Marked("  more about the game", true), Entry("TOOL.ZIP", "4096", "A tool", "00000", "002")});
   WriteHost(area / "fms.dir", list);
   WriteHost(area / "fmsno.dir", "an older copy\r\n");
@@ -43,7 +43,7 @@ TEST(TallyEndToEnd, RoundTripUnderTheHostSpelling) {
     EXPECT_TRUE(HasLine(down.out, line)) << line << " in:\n" << down.out;
   // The older copy is rewritten under its own spelling; the new count list is named as given.
   EXPECT_EQ(ReadHost(area / "fmsno.dir"),
-            Lines({Marked("\\FMS New uploads", false), Entry("GAME.ZIP", "123456", "A game", ""),
+            CrLf({Marked("\\FMS New uploads", false), Entry("GAME.ZIP", "123456", "A game", ""),
                    Marked("  more about the game", false), Entry("TOOL.ZIP", "4096", "A tool", "", "002")}));
   EXPECT_EQ(ReadHost(area / "FMS.CNT"), "GAME.ZIP,12\r\n");
   EXPECT_FALSE(fs::exists(area / "FMSNO.DIR"));
@@ -61,7 +61,7 @@ TEST(TallyEndToEnd, RoundTripUnderTheHostSpelling) {
   ASSERT_EQ(update.exit_code, 0) << update.err;
   EXPECT_EQ(
       ReadHost(area / "fms.dir"),
-      Lines({Marked("\\FMS New uploads", true), Entry("GAME.ZIP", "123456", "A game", "00012"),
+      CrLf({Marked("\\FMS New uploads", true), Entry("GAME.ZIP", "123456", "A game", "00012"),
              Marked("  more about the game", true), Entry("TOOL.ZIP", "4096", "A tool", "00003", "002")}));
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(area)) names.push_back(entry.path().filename().string());

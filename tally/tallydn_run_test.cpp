@@ -2,12 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/testing/board.h"
-#include "platform/testing/process.h"
 #include "tally/tallydn.h"
 #include "tally/tallyup.h"
 #include "tally/test_support.h"
@@ -15,24 +13,12 @@
 namespace tallydn {
 namespace {
 
-using platform::testing::BoardOptions;
+using platform::testing::CrLf;
+using platform::testing::InZorv;
 using platform::testing::TestBoard;
 using tally::testing::Entry;
-using tally::testing::Lines;
 using tally::testing::Marked;
 using tally::testing::RunToEnd;
-
-BoardOptions InZorv() {
-  BoardOptions options;
-  options.cwd = "C:\\ZORV";
-  return options;
-}
-
-std::map<std::string, std::string> Snapshot(const TestBoard& board) {
-  std::map<std::string, std::string> files;
-  for (const std::string& f : board.Files()) files[f] = platform::testing::ReadHost(board.root() / f);
-  return files;
-}
 
 // A list with the download count field, as the host keeps it.
 std::vector<std::string> ListWith() {
@@ -61,14 +47,14 @@ std::vector<std::string> ListWithout() {
 
 TEST(TallyDnRun, TakesTheFieldOutAndWritesTheCounts) {
   TestBoard board(InZorv());
-  board.Write("C:\\ZORV\\FMS.DIR", Lines(ListWith()));
+  board.Write("C:\\ZORV\\FMS.DIR", CrLf(ListWith()));
   board.WriteLines("C:\\ZORV\\TALLYDN.CFG", {"FMS.DIR", "46", "3", "FMSNO.DIR", "FMS.CNT"});
   ASSERT_EQ(RunToEnd(board, &tallydn::run), 0) << board.screen().stderr_text();
   EXPECT_EQ(board.screen().stderr_text(), "");
-  EXPECT_EQ(board.Read("C:\\ZORV\\FMSNO.DIR"), Lines(ListWithout()));
+  EXPECT_EQ(board.Read("C:\\ZORV\\FMSNO.DIR"), CrLf(ListWithout()));
   // No record for a count of 00000 or for a line that holds the mark.
   EXPECT_EQ(board.Read("C:\\ZORV\\FMS.CNT"), "GAME.ZIP,12\r\nBIG.ZIP,99999\r\nNEW.ZIP,1\r\n");
-  EXPECT_EQ(board.Read("C:\\ZORV\\FMS.DIR"), Lines(ListWith()));
+  EXPECT_EQ(board.Read("C:\\ZORV\\FMS.DIR"), CrLf(ListWith()));
   EXPECT_EQ(board.Files().size(), 4u);
 
   std::string screen;
@@ -86,29 +72,29 @@ TEST(TallyDnRun, TakesTheFieldOutAndWritesTheCounts) {
 
 TEST(TallyDnRun, NoneWritesTheListOnly) {
   TestBoard board(InZorv());
-  board.Write("C:\\ZORV\\FMS.DIR", Lines(ListWith()));
+  board.Write("C:\\ZORV\\FMS.DIR", CrLf(ListWith()));
   board.WriteLines("C:\\ZORV\\TALLYDN.CFG", {"FMS.DIR", "46", "3", "FMSNO.DIR", "None"});
   ASSERT_EQ(RunToEnd(board, &tallydn::run), 0) << board.screen().stderr_text();
-  EXPECT_EQ(board.Read("C:\\ZORV\\FMSNO.DIR"), Lines(ListWithout()));
+  EXPECT_EQ(board.Read("C:\\ZORV\\FMSNO.DIR"), CrLf(ListWithout()));
   EXPECT_EQ(board.Files().size(), 3u);
 }
 
 TEST(TallyDnRun, OtherCategoryWidthsKeepTheLastBCharacters) {
   TestBoard board(InZorv());
-  board.Write("C:\\ZORV\\FMS.DIR", Lines({Marked("\\FMS", true).substr(0, 84) + "    .",
+  board.Write("C:\\ZORV\\FMS.DIR", CrLf({Marked("\\FMS", true).substr(0, 84) + "    .",
                                           Entry("A.ZIP", "1", "x", "00007", "12345"),
                                           Entry("B.ZIP", "1", "y", "00000", "ABCDE")}));
   board.WriteLines("C:\\ZORV\\TALLYDN.CFG", {"FMS.DIR", "46", "5", "OUT.DIR", "OUT.CNT"});
   ASSERT_EQ(RunToEnd(board, &tallydn::run), 0) << board.screen().stderr_text();
   EXPECT_EQ(board.Read("C:\\ZORV\\OUT.DIR"),
-            Lines({Marked("\\FMS", false).substr(0, 79) + "    .", Entry("A.ZIP", "1", "x", "", "12345"),
+            CrLf({Marked("\\FMS", false).substr(0, 79) + "    .", Entry("A.ZIP", "1", "x", "", "12345"),
                    Entry("B.ZIP", "1", "y", "", "ABCDE")}));
   EXPECT_EQ(board.Read("C:\\ZORV\\OUT.CNT"), "A.ZIP,7\r\n");
 }
 
 TEST(TallyDnRun, RoundTripThroughTallyUpGivesTheListBack) {
   TestBoard board(InZorv());
-  const std::string list = Lines(ListWith());
+  const std::string list = CrLf(ListWith());
   board.Write("C:\\ZORV\\FMS.DIR", list);
   board.WriteLines("C:\\ZORV\\TALLYDN.CFG", {"FMS.DIR", "46", "3", "FMSNO.DIR", "FMS.CNT"});
   board.WriteLines("C:\\ZORV\\TALLYUP.CFG", {"FMSNO.DIR", "46", "FMS.CNT", "FMSBACK.DIR"});
@@ -119,14 +105,14 @@ TEST(TallyDnRun, RoundTripThroughTallyUpGivesTheListBack) {
 
 TEST(TallyDnRun, EscWritesNothing) {
   TestBoard board(InZorv());
-  board.Write("C:\\ZORV\\FMS.DIR", Lines(ListWith()));
+  board.Write("C:\\ZORV\\FMS.DIR", CrLf(ListWith()));
   board.Write("C:\\ZORV\\FMSNO.DIR", "the old copy\r\n");
   board.WriteLines("C:\\ZORV\\TALLYDN.CFG", {"FMS.DIR", "46", "3", "FMSNO.DIR", "FMS.CNT"});
-  const auto before = Snapshot(board);
+  const auto before = board.Snapshot();
   board.screen().Script({platform::console::keys::Ctrl('C')});
   EXPECT_EQ(RunToEnd(board, &tallydn::run), kFailureExitCode);
   EXPECT_EQ(board.screen().stderr_text(), "TALLYDN: aborted\n");
-  EXPECT_EQ(Snapshot(board), before);
+  EXPECT_EQ(board.Snapshot(), before);
 }
 
 // Each way the DOS program lost or misplaced counts, or ended with exit code 0 after a failure:
@@ -164,19 +150,19 @@ TEST(TallyDnRun, FailuresChangeNothing) {
        {},
        [](TestBoard& b) {
          b.Write("C:\\ZORV\\FMS.DIR",
-                 Lines({Entry("A.ZIP", "1", "x", "00001"), Entry("B.ZIP", "1", "x", "  12 ")}));
+                 CrLf({Entry("A.ZIP", "1", "x", "00001"), Entry("B.ZIP", "1", "x", "  12 ")}));
        },
        "line 2 of FMS.DIR has \"  12 \" in its download count field, not five digits"},
       {"an empty line",
        {},
        [](TestBoard& b) {
-         b.Write("C:\\ZORV\\FMS.DIR", Lines({Entry("A.ZIP", "1", "x", "00001"), ""}));
+         b.Write("C:\\ZORV\\FMS.DIR", CrLf({Entry("A.ZIP", "1", "x", "00001"), ""}));
        },
        "line 2 of FMS.DIR has 0 characters"},
       {"a short extended line",
        {},
        [](TestBoard& b) {
-         b.Write("C:\\ZORV\\FMS.DIR", Lines({Entry("A.ZIP", "1", "x", "00001"), "  ."}));
+         b.Write("C:\\ZORV\\FMS.DIR", CrLf({Entry("A.ZIP", "1", "x", "00001"), "  ."}));
        },
        "line 2 of FMS.DIR has 3 characters, too few for the download count and category fields"},
       {"missing list",
@@ -206,18 +192,18 @@ TEST(TallyDnRun, FailuresChangeNothing) {
   };
   for (const Case& c : cases) {
     TestBoard board(InZorv());
-    board.Write("C:\\ZORV\\FMS.DIR", Lines(ListWith()));
+    board.Write("C:\\ZORV\\FMS.DIR", CrLf(ListWith()));
     board.Write("C:\\ZORV\\OUT.DIR", "an older copy\r\n");
     if (c.name != "named configuration missing")
       board.WriteLines("C:\\ZORV\\TALLYDN.CFG", {"FMS.DIR", "46", "3", "OUT.DIR", "OUT.CNT"});
     c.setup(board);
-    const auto before = Snapshot(board);
+    const auto before = board.Snapshot();
     EXPECT_EQ(RunToEnd(board, &tallydn::run, c.args), kFailureExitCode) << c.name;
     const std::string err = board.screen().stderr_text();
     EXPECT_TRUE(err.starts_with("TALLYDN: ")) << c.name << ": " << err;
     EXPECT_NE(err.find(c.message), std::string::npos) << c.name << ": " << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.name << ": " << err;
-    EXPECT_EQ(Snapshot(board), before) << c.name;
+    EXPECT_EQ(board.Snapshot(), before) << c.name;
   }
 }
 

@@ -8,24 +8,17 @@
 #include <vector>
 
 #include "platform/testing/board.h"
-#include "platform/testing/process.h"
 #include "tally/tallyup.h"
 #include "tally/test_support.h"
 
 namespace tallyup {
 namespace {
 
-using platform::testing::BoardOptions;
+using platform::testing::CrLf;
+using platform::testing::InZorv;
 using platform::testing::TestBoard;
 using tally::testing::Entry;
-using tally::testing::Lines;
 using tally::testing::Marked;
-
-BoardOptions InZorv() {
-  BoardOptions options;
-  options.cwd = "C:\\ZORV";
-  return options;
-}
 
 class TallyUpRun : public ::testing::Test {
  protected:
@@ -48,12 +41,6 @@ class TallyUpRun : public ::testing::Test {
     }
     return text;
   }
-  // Every file on the board with its bytes.
-  std::map<std::string, std::string> Snapshot() const {
-    std::map<std::string, std::string> files;
-    for (const std::string& f : board_.Files()) files[f] = platform::testing::ReadHost(board_.root() / f);
-    return files;
-  }
 
   TestBoard board_;
 };
@@ -71,16 +58,16 @@ std::vector<std::string> ListWithout() {
 }
 
 TEST_F(TallyUpRun, AddModePutsTheFieldInEveryLine) {
-  board_.Write("C:\\ZORV\\FMS.DIR", Lines(ListWithout()));
+  board_.Write("C:\\ZORV\\FMS.DIR", CrLf(ListWithout()));
   // The first record of a name wins; names are compared with their case.
   board_.Write("C:\\ZORV\\DL.LST",
                "GAME.ZIP,12\r\nGAME.ZIP,7\r\ngame.zip,4\r\n\\FMS again,3\r\nOTHER.ZIP,9\r\n");
   Config("FMS.DIR", "46", "DL.LST", "FMSOUT.DIR");
-  const auto before = Snapshot();
+  const auto before = board_.Snapshot();
   ASSERT_EQ(Run(), 0) << Err();
   EXPECT_EQ(Err(), "");
   EXPECT_EQ(board_.Read("C:\\ZORV\\FMSOUT.DIR"),
-            Lines({
+            CrLf({
                 Marked("\\FMS Files of the week", true),
                 Entry("GAME.ZIP", "123456", "A game", "00012"),
                 Marked("  more about the game", true),
@@ -90,7 +77,7 @@ TEST_F(TallyUpRun, AddModePutsTheFieldInEveryLine) {
                 Marked("\\FMS again", false).insert(79, "00003"),
             }));
   // The list and the count list are as they were; no work file or copy is left behind.
-  auto after = Snapshot();
+  auto after = board_.Snapshot();
   after.erase("C/ZORV/FMSOUT.DIR");
   EXPECT_EQ(after, before);
 
@@ -104,11 +91,11 @@ TEST_F(TallyUpRun, AddModePutsTheFieldInEveryLine) {
 }
 
 TEST_F(TallyUpRun, AddModeWithNone) {
-  board_.Write("C:\\ZORV\\FMS.DIR", Lines(ListWithout()));
+  board_.Write("C:\\ZORV\\FMS.DIR", CrLf(ListWithout()));
   Config("FMS.DIR", "46", "none", "FMSOUT.DIR");
   ASSERT_EQ(Run(), 0) << Err();
   EXPECT_EQ(board_.Read("C:\\ZORV\\FMSOUT.DIR"),
-            Lines({
+            CrLf({
                 Marked("\\FMS Files of the week", true),
                 Entry("GAME.ZIP", "123456", "A game", "00000"),
                 Marked("  more about the game", true),
@@ -130,11 +117,11 @@ std::vector<std::string> ListWith(const std::string& header = "\\FMS Files of th
 }
 
 TEST_F(TallyUpRun, UpdateModeAddsToTheCounts) {
-  board_.Write("C:\\ZORV\\FMS.DIR", Lines(ListWith()));
+  board_.Write("C:\\ZORV\\FMS.DIR", CrLf(ListWith()));
   board_.Write("C:\\ZORV\\DL.LST", "GAME.ZIP,12\r\nTOOL.ZIP,12\r\nGAME.ZIP,100\r\n");
   Config("FMS.DIR", "46", "DL.LST", "unused");
   ASSERT_EQ(Run(), 0) << Err();
-  EXPECT_EQ(board_.Read("C:\\ZORV\\FMS.DIR"), Lines({
+  EXPECT_EQ(board_.Read("C:\\ZORV\\FMS.DIR"), CrLf({
                                                   Marked("\\FMS Files of the week", true),
                                                   Entry("GAME.ZIP", "123456", "A game", "00017"),
                                                   Marked("  more about the game", true),
@@ -147,7 +134,7 @@ TEST_F(TallyUpRun, UpdateModeAddsToTheCounts) {
 }
 
 TEST_F(TallyUpRun, UpdateModeWithNoneRewritesTheListUnchanged) {
-  const std::string list = Lines(ListWith()) + "\x1A";  // the end-of-file mark stays too
+  const std::string list = CrLf(ListWith()) + "\x1A";  // the end-of-file mark stays too
   board_.Write("C:\\ZORV\\FMS.DIR", list);
   Config("FMS.DIR", "46", "NONE", "");
   ASSERT_EQ(Run(), 0) << Err();
@@ -155,16 +142,16 @@ TEST_F(TallyUpRun, UpdateModeWithNoneRewritesTheListUnchanged) {
 }
 
 TEST_F(TallyUpRun, ASumOver99999FailsAndKeepsTheList) {
-  const std::string list = Lines(ListWith());
+  const std::string list = CrLf(ListWith());
   board_.Write("C:\\ZORV\\FMS.DIR", list);
   board_.Write("C:\\ZORV\\DL.LST", "GAME.ZIP,1\r\nTOOL.ZIP,13\r\n");
   Config("FMS.DIR", "46", "DL.LST", "");
-  const auto before = Snapshot();
+  const auto before = board_.Snapshot();
   EXPECT_EQ(Run(), kFailureExitCode);
   EXPECT_EQ(Err(),
             "TALLYUP: the count of TOOL.ZIP in FMS.DIR adds up to 100000, more than 99999; the list is kept "
             "as it was\n");
-  EXPECT_EQ(Snapshot(), before);
+  EXPECT_EQ(board_.Snapshot(), before);
 }
 
 // The first line decides the mode: N + 36 characters is a list without the field, N + 41 and
@@ -194,7 +181,7 @@ TEST_F(TallyUpRun, ModeThresholds) {
       lines.push_back(line.insert(79, tail.substr(0, std::min(c.extra, 5))) +
                       tail.substr(std::min(c.extra, 5)));
     }
-    board.Write("C:\\ZORV\\FMS.DIR", Lines(lines));
+    board.Write("C:\\ZORV\\FMS.DIR", CrLf(lines));
     board.Write("C:\\ZORV\\DL.LST", "A.ZIP,2\r\n");
     board.WriteLines("C:\\ZORV\\TALLYUP.CFG", {"FMS.DIR", "46", "DL.LST", "OUT.DIR"});
     const std::string list = board.Read("C:\\ZORV\\FMS.DIR");
@@ -214,7 +201,7 @@ TEST_F(TallyUpRun, ModeThresholds) {
       EXPECT_FALSE(board.Exists("C:\\ZORV\\OUT.DIR"));
     } else {
       EXPECT_EQ(board.Read("C:\\ZORV\\OUT.DIR"),
-                Lines({Entry("A.ZIP", "1", "x", "00002"), Entry("B.ZIP", "1", "x", "00000")}));
+                CrLf({Entry("A.ZIP", "1", "x", "00002"), Entry("B.ZIP", "1", "x", "00000")}));
     }
   }
 }
@@ -222,18 +209,18 @@ TEST_F(TallyUpRun, ModeThresholds) {
 TEST_F(TallyUpRun, ChainMarksLeadFromListToList) {
   // A names B by its full name, B names A relative to the current directory: each list gains
   // its counts once and the loop ends there.
-  board_.Write("C:\\ZORV\\A.DIR", Lines({Marked("\\FMS first CH(C:\\ZORV\\DIR2\\B.DIR) TOP", true),
+  board_.Write("C:\\ZORV\\A.DIR", CrLf({Marked("\\FMS first CH(C:\\ZORV\\DIR2\\B.DIR) TOP", true),
                                          Entry("X.ZIP", "1", "x", "00001")}));
   board_.Write("C:\\ZORV\\DIR2\\B.DIR",
-               Lines({Marked("\\FMS second CH(A.DIR)", true), Entry("X.ZIP", "1", "x", "00010"),
+               CrLf({Marked("\\FMS second CH(A.DIR)", true), Entry("X.ZIP", "1", "x", "00010"),
                       Entry("Y.ZIP", "1", "y", "00000")}));
   board_.Write("C:\\ZORV\\DL.LST", "X.ZIP,2\r\nY.ZIP,3\r\n");
   Config("A.DIR", "46", "DL.LST", "");
   ASSERT_EQ(Run(), 0) << Err();
-  EXPECT_EQ(board_.Read("C:\\ZORV\\A.DIR"), Lines({Marked("\\FMS first CH(C:\\ZORV\\DIR2\\B.DIR) TOP", true),
+  EXPECT_EQ(board_.Read("C:\\ZORV\\A.DIR"), CrLf({Marked("\\FMS first CH(C:\\ZORV\\DIR2\\B.DIR) TOP", true),
                                                    Entry("X.ZIP", "1", "x", "00003")}));
   EXPECT_EQ(board_.Read("C:\\ZORV\\DIR2\\B.DIR"),
-            Lines({Marked("\\FMS second CH(A.DIR)", true), Entry("X.ZIP", "1", "x", "00012"),
+            CrLf({Marked("\\FMS second CH(A.DIR)", true), Entry("X.ZIP", "1", "x", "00012"),
                    Entry("Y.ZIP", "1", "y", "00003")}));
   // The work file is built again for each list.
   const std::string screen = Screen();
@@ -254,13 +241,13 @@ TEST_F(TallyUpRun, ChainMarksThatAreNone) {
   };
   for (const Case& c : cases) {
     TestBoard board(InZorv());
-    board.Write("C:\\ZORV\\A.DIR", Lines({c.first_line, Entry("X.ZIP", "1", "x", "00001")}));
-    const std::string b = Lines({Marked("\\FMS", true), Entry("X.ZIP", "1", "x", "00001")});
+    board.Write("C:\\ZORV\\A.DIR", CrLf({c.first_line, Entry("X.ZIP", "1", "x", "00001")}));
+    const std::string b = CrLf({Marked("\\FMS", true), Entry("X.ZIP", "1", "x", "00001")});
     board.Write("C:\\ZORV\\B.DIR", b);
     board.Write("C:\\ZORV\\DL.LST", "X.ZIP,2\r\n");
     board.WriteLines("C:\\ZORV\\TALLYUP.CFG", {"A.DIR", "46", "DL.LST", ""});
     EXPECT_EQ(tally::testing::RunToEnd(board, &tallyup::run), 0) << c.why << board.screen().stderr_text();
-    EXPECT_EQ(board.Read("C:\\ZORV\\A.DIR"), Lines({c.first_line, Entry("X.ZIP", "1", "x", "00003")}))
+    EXPECT_EQ(board.Read("C:\\ZORV\\A.DIR"), CrLf({c.first_line, Entry("X.ZIP", "1", "x", "00003")}))
         << c.why;
     EXPECT_EQ(board.Read("C:\\ZORV\\B.DIR"), b) << c.why;
   }
@@ -275,7 +262,7 @@ TEST_F(TallyUpRun, AChainToSomethingThatIsNoListEndsAsAFailure) {
       {"MISSING.DIR", [](TestBoard&) {}, "names MISSING.DIR, which cannot be read"},
       {"SUBDIR", [](TestBoard& b) { b.MakeDir("C:\\ZORV\\SUBDIR"); }, "names SUBDIR, which cannot be read"},
       {"OTHER.DIR",
-       [](TestBoard& b) { b.Write("C:\\ZORV\\OTHER.DIR", Lines({Entry("X.ZIP", "1", "x", "00001", "01")})); },
+       [](TestBoard& b) { b.Write("C:\\ZORV\\OTHER.DIR", CrLf({Entry("X.ZIP", "1", "x", "00001", "01")})); },
        "names OTHER.DIR, which is not a list whose first line has 87 characters like A.DIR's"},
       {"EMPTY.DIR", [](TestBoard& b) { b.Write("C:\\ZORV\\EMPTY.DIR", ""); },
        "names EMPTY.DIR, which is not a list"},
@@ -284,7 +271,7 @@ TEST_F(TallyUpRun, AChainToSomethingThatIsNoListEndsAsAFailure) {
   for (const Case& c : cases) {
     TestBoard board(InZorv());
     board.Write("C:\\ZORV\\A.DIR",
-                Lines({Marked("\\FMS CH(" + c.name + ")", true), Entry("X.ZIP", "1", "x", "00001")}));
+                CrLf({Marked("\\FMS CH(" + c.name + ")", true), Entry("X.ZIP", "1", "x", "00001")}));
     board.Write("C:\\ZORV\\DL.LST", "X.ZIP,2\r\n");
     board.WriteLines("C:\\ZORV\\TALLYUP.CFG", {"A.DIR", "46", "DL.LST", ""});
     c.make(board);
@@ -294,7 +281,7 @@ TEST_F(TallyUpRun, AChainToSomethingThatIsNoListEndsAsAFailure) {
         << board.screen().stderr_text();
     // The list whose pass ended is committed.
     EXPECT_EQ(board.Read("C:\\ZORV\\A.DIR"),
-              Lines({Marked("\\FMS CH(" + c.name + ")", true), Entry("X.ZIP", "1", "x", "00003")}));
+              CrLf({Marked("\\FMS CH(" + c.name + ")", true), Entry("X.ZIP", "1", "x", "00003")}));
     EXPECT_FALSE(board.Exists("C:\\ZORV\\MISSING.DIR"));
   }
 }
@@ -302,7 +289,7 @@ TEST_F(TallyUpRun, AChainToSomethingThatIsNoListEndsAsAFailure) {
 TEST_F(TallyUpRun, EscLeavesTheListAsItWas) {
   for (const bool update : {true, false}) {
     TestBoard board(InZorv());
-    const std::string list = Lines(update ? ListWith() : ListWithout());
+    const std::string list = CrLf(update ? ListWith() : ListWithout());
     board.Write("C:\\ZORV\\FMS.DIR", list);
     board.Write("C:\\ZORV\\DL.LST", "GAME.ZIP,12\r\n");
     board.WriteLines("C:\\ZORV\\TALLYUP.CFG", {"FMS.DIR", "46", "DL.LST", "OUT.DIR"});
@@ -317,8 +304,8 @@ TEST_F(TallyUpRun, EscLeavesTheListAsItWas) {
 
 TEST_F(TallyUpRun, EscInALaterListOfAChainKeepsTheEarlierOnes) {
   board_.Write("C:\\ZORV\\A.DIR",
-               Lines({Marked("\\FMS CH(B.DIR)", true), Entry("X.ZIP", "1", "x", "00001")}));
-  const std::string b = Lines({Marked("\\FMS", true), Entry("X.ZIP", "1", "x", "00001")});
+               CrLf({Marked("\\FMS CH(B.DIR)", true), Entry("X.ZIP", "1", "x", "00001")}));
+  const std::string b = CrLf({Marked("\\FMS", true), Entry("X.ZIP", "1", "x", "00001")});
   board_.Write("C:\\ZORV\\B.DIR", b);
   board_.Write("C:\\ZORV\\DL.LST", "X.ZIP,2\r\n");
   Config("A.DIR", "46", "DL.LST", "");
@@ -327,15 +314,15 @@ TEST_F(TallyUpRun, EscInALaterListOfAChainKeepsTheEarlierOnes) {
   EXPECT_EQ(Run(), kFailureExitCode);
   EXPECT_EQ(Err(), "TALLYUP: aborted\n");
   EXPECT_EQ(board_.Read("C:\\ZORV\\A.DIR"),
-            Lines({Marked("\\FMS CH(B.DIR)", true), Entry("X.ZIP", "1", "x", "00003")}));
+            CrLf({Marked("\\FMS CH(B.DIR)", true), Entry("X.ZIP", "1", "x", "00003")}));
   EXPECT_EQ(board_.Read("C:\\ZORV\\B.DIR"), b);
 }
 
 // Each way the DOS program ended with exit code 0 after a failure, or corrupted a list: now a
 // message and a non-zero exit, with every file as it was and nothing left behind.
 TEST_F(TallyUpRun, FailuresChangeNothing) {
-  const std::string without = Lines(ListWithout());
-  const std::string with = Lines(ListWith());
+  const std::string without = CrLf(ListWithout());
+  const std::string with = CrLf(ListWith());
   struct Case {
     std::string name;
     std::vector<std::string> args;
@@ -395,7 +382,7 @@ TEST_F(TallyUpRun, FailuresChangeNothing) {
       {"a line of another length",
        {},
        [&](TestBoard& b) {
-         b.Write("C:\\ZORV\\FMS.DIR", Lines({Entry("A.ZIP", "1", "x", ""), Entry("B.ZIP", "1", "x", "", "01"),
+         b.Write("C:\\ZORV\\FMS.DIR", CrLf({Entry("A.ZIP", "1", "x", ""), Entry("B.ZIP", "1", "x", "", "01"),
                                              Entry("C.ZIP", "1", "x", "", "0001")}));
        },
        "the list FMS.DIR is malformed: line 2 is not 82 characters long like the first",
@@ -478,8 +465,7 @@ TEST_F(TallyUpRun, FailuresChangeNothing) {
     if (c.name != "no configuration" && c.name != "named configuration missing")
       board.WriteLines("C:\\ZORV\\TALLYUP.CFG", {"FMS.DIR", "46", "DL.LST", "OUT.DIR"});
     c.setup(board);
-    std::map<std::string, std::string> before;
-    for (const std::string& f : board.Files()) before[f] = platform::testing::ReadHost(board.root() / f);
+    std::map<std::string, std::string> before = board.Snapshot();
 
     EXPECT_EQ(tally::testing::RunToEnd(board, &tallyup::run, c.args), kFailureExitCode) << c.name;
     const std::string err = board.screen().stderr_text();
@@ -487,8 +473,7 @@ TEST_F(TallyUpRun, FailuresChangeNothing) {
     EXPECT_NE(err.find(c.message), std::string::npos) << c.name << ": " << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.name << ": " << err;
 
-    std::map<std::string, std::string> after;
-    for (const std::string& f : board.Files()) after[f] = platform::testing::ReadHost(board.root() / f);
+    std::map<std::string, std::string> after = board.Snapshot();
     if (c.name == "update: the host changed the list meanwhile") {
       EXPECT_EQ(after["C/ZORV/FMS.DIR"], with + Entry("NEW.ZIP", "1", "new", "00000") + "\r\n");
       after["C/ZORV/FMS.DIR"] = before["C/ZORV/FMS.DIR"];
@@ -516,7 +501,7 @@ TEST_F(TallyUpRun, NoCollisionWithTheFilesBesideTheList) {
   };
   for (const Case& c : cases) {
     TestBoard board(InZorv());
-    board.Write(c.list, Lines(ListWith()));
+    board.Write(c.list, CrLf(ListWith()));
     board.Write(c.data, "GAME.ZIP,12\r\n");
     const std::string dir = c.list.substr(0, c.list.rfind('\\') + 1);
     const bool has_dollar = board.Exists(dir + "FMS.$$$");
@@ -526,7 +511,7 @@ TEST_F(TallyUpRun, NoCollisionWithTheFilesBesideTheList) {
     ASSERT_EQ(tally::testing::RunToEnd(board, &tallyup::run), 0) << c.data << board.screen().stderr_text();
     EXPECT_EQ(
         board.Read(c.list),
-        Lines({Marked("\\FMS Files of the week", true), Entry("GAME.ZIP", "123456", "A game", "00017"),
+        CrLf({Marked("\\FMS Files of the week", true), Entry("GAME.ZIP", "123456", "A game", "00017"),
                Marked("  more about the game", true), Entry("TOOL.ZIP", "4096", "A tool", "99987", "002"),
                Entry("DEMO.ZIP", "10", "Nobody's", "00042", "003")}))
         << c.data;
@@ -537,7 +522,7 @@ TEST_F(TallyUpRun, NoCollisionWithTheFilesBesideTheList) {
 }
 
 TEST_F(TallyUpRun, ALoneCtrlZEndsTheList) {
-  board_.Write("C:\\ZORV\\FMS.DIR", Lines(ListWithout()) + "\x1A");
+  board_.Write("C:\\ZORV\\FMS.DIR", CrLf(ListWithout()) + "\x1A");
   board_.Write("C:\\ZORV\\DL.LST", "GAME.ZIP,12\r\n");
   Config("FMS.DIR", "46", "DL.LST", "OUT.DIR");
   ASSERT_EQ(Run(), 0) << Err();
@@ -548,7 +533,7 @@ TEST_F(TallyUpRun, ALoneCtrlZEndsTheList) {
 
 TEST_F(TallyUpRun, NamesOnDiskInLowerCaseKeepTheirSpelling) {
   namespace fs = std::filesystem;
-  board_.Write("C:\\ZORV\\lists\\fms.dir", Lines(ListWith()));
+  board_.Write("C:\\ZORV\\lists\\fms.dir", CrLf(ListWith()));
   // The host's own mode stays with the list it rewrites.
   const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
   fs::permissions(board_.Host("C:\\ZORV\\lists\\fms.dir"), mode);

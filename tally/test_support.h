@@ -46,10 +46,4 @@ inline std::string Marked(std::string_view text, bool with_count, int width = 46
   return line;
 }
 
-inline std::string Lines(const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes;
-}
-
 }  // namespace tally::testing

@@ -18,6 +18,7 @@
 #include <system_error>
 
 #include "platform/dos/file.h"
+#include "platform/testing/process.h"
 
 namespace platform::testing {
 
@@ -43,6 +44,12 @@ TempDir::~TempDir() {
       fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
   }
   fs::remove_all(path_, ec);
+}
+
+BoardOptions InZorv() {
+  BoardOptions options;
+  options.cwd = "C:\\ZORV";
+  return options;
 }
 
 namespace {
@@ -203,6 +210,12 @@ std::vector<std::string> TestBoard::Files() const {
     }
   }
   std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::map<std::string, std::string> TestBoard::Snapshot() const {
+  std::map<std::string, std::string> files;
+  for (const std::string& f : Files()) files[f] = ReadHost(root() / f);
   return files;
 }
 

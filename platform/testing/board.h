@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +29,10 @@ struct BoardOptions {
   DateTime now{1994, 4, 3, 14, 5, 0, 0, 0};
   std::string cwd = "C:\\";  // DOS working directory
 };
+
+// A board whose working directory is C:\ZORV, the host's own folder, where its batch files start
+// the tools.
+BoardOptions InZorv();
 
 namespace detail {
 // The build's stand-in programs (QSORT.EXE, the archivers), known to test code only: a board's
@@ -65,6 +70,8 @@ class TestBoard {
   // Every regular file on the board's drives, as "C/ZORV/FMS.DIR" (the drive letter, then the
   // host path under its root) in byte order, for "nothing else written".
   std::vector<std::string> Files() const;
+  // Each of Files() with its bytes, to show that a run left the board as it was.
+  std::map<std::string, std::string> Snapshot() const;
 
   // Runs a program in process with arguments; returns its exit code (the fixed one if set).
   // A failure the program lets out is caught as RunMain catches it: failure_code is returned

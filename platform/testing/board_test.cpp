@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <stdexcept>
 
 #include "platform/dos/file.h"
@@ -54,6 +55,15 @@ TEST(TestBoard, FixturesGoInAsBytesAndComeBackTheSame) {
   std::string bytes;
   EXPECT_EQ(dos::ReadWholeFile(board.dos(), "c:\\zorv\\list.txt", bytes), dos::kOk);
   EXPECT_EQ(bytes, board.Read("C:\\ZORV\\LIST.TXT"));
+}
+
+TEST(TestBoard, InZorvAndASnapshotOfEveryFile) {
+  TestBoard board(InZorv());
+  board.Write("GAME.LST", std::string("a\0b", 3));
+  board.Write("D:\\ELSEWHERE.TXT", "not a drive of the board");
+  board.Write("C:\\FMS.DIR", "list\r\n");
+  EXPECT_EQ(board.Snapshot(), (std::map<std::string, std::string>{{"C/FMS.DIR", "list\r\n"},
+                                                                  {"C/ZORV/GAME.LST", std::string("a\0b", 3)}}));
 }
 
 TEST(TestBoard, TimesAreTheDosTimesAProgramSees) {
