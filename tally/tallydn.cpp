@@ -11,6 +11,7 @@
 #include "tally/outcome.h"
 #include "tally/random_file.h"
 #include "tally/screen.h"
+#include "tally/tool.h"
 
 namespace tallydn {
 
@@ -19,9 +20,9 @@ namespace {
 namespace dos = platform::dos;
 using tally::Stop;
 
-constexpr std::string_view kDefaultConfig = "TALLYDN.CFG";
-constexpr std::string_view kUsage = "TALLYDN filename.ext      (filename.ext = TALLYDN config file)";
-constexpr std::string_view kProgram = "TALLYDN";
+constexpr tally::Tool kTool{"TALLYDN", kBanner,
+                            "TALLYDN filename.ext      (filename.ext = TALLYDN config file)", "TALLYDN.CFG",
+                            kFailureExitCode};
 constexpr std::size_t kCountWidth = fms::kStandardCount;
 
 struct Settings {
@@ -49,7 +50,6 @@ class TallyDn {
   int Run(std::span<const std::string> args);
 
  private:
-  int Fail(const std::string& what);
   std::uint8_t Shared() const { return dos::kOpenRead | tally::SharingMode(services_); }
   void ReadSettings();
   void DrawScreen();
@@ -67,11 +67,6 @@ class TallyDn {
   tally::AbortPoll poll_;
   Settings settings_;
 };
-
-int TallyDn::Fail(const std::string& what) {
-  console_.SetExitMessage(std::string(kProgram) + ": " + what);
-  return kFailureExitCode;
-}
 
 void TallyDn::ReadSettings() {
   const auto lines = tally::ReadConfigLines(dos_, settings_.config, Shared(), 5);
@@ -162,20 +157,11 @@ void TallyDn::WriteCopies(const std::vector<std::string>& lines) {
 }
 
 int TallyDn::Run(std::span<const std::string> args) {
-  const std::string tail = tally::CommandTail(args);
-  settings_.config = tail.empty() ? std::string(kDefaultConfig) : tail;
-  int error = 0;
-  services_.FindFirst(settings_.config, 0, error);
-  if (error != 0) {
-    if (tail.empty()) {
-      tally::Usage(console_, kBanner, kUsage);
-      return Fail("no configuration file: " + settings_.config + " not found");
-    }
-    tally::NotFound(console_, " ERROR! Configuration File ", settings_.config);
-    return Fail("the configuration file " + settings_.config + " was not found");
-  }
+  std::optional<std::string> config = tally::FindConfig(kTool, args, services_, console_);
+  if (!config) return kTool.failure_exit_code;
+  settings_.config = std::move(*config);
 
-  try {
+  return tally::RunPasses(kTool, console_, [this] {
     ReadSettings();
     DrawScreen();
 
@@ -191,15 +177,8 @@ int TallyDn::Run(std::span<const std::string> args) {
         dos::SplitTextLines(tally::ReadWhole(dos_, settings_.list, Shared()));
     CheckLines(lines);
     WriteCopies(lines);
-  } catch (const Stop& stop) {
-    console_.PrintLine("");
-    return Fail(stop.what());
-  } catch (const dos::DosFailure& failure) {
-    console_.PrintLine("");
-    return Fail(platform::FailureLine(failure));
-  }
-  console_.PrintLine("");
-  return 0;
+    return 0;
+  });
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "tally/outcome.h"
 #include "tally/random_file.h"
 #include "tally/screen.h"
+#include "tally/tool.h"
 #include "tally/work_file.h"
 
 namespace tallyup {
@@ -21,9 +22,9 @@ namespace {
 namespace dos = platform::dos;
 using tally::Stop;
 
-constexpr std::string_view kDefaultConfig = "TALLYUP.CFG";
-constexpr std::string_view kUsage = "TALLYUP filename.ext      (filename.ext = TALLYUP config file)";
-constexpr std::string_view kProgram = "TALLYUP";
+constexpr tally::Tool kTool{"TALLYUP", kBanner,
+                            "TALLYUP filename.ext      (filename.ext = TALLYUP config file)", "TALLYUP.CFG",
+                            kFailureExitCode};
 constexpr char kCtrlZ = '\x1A';
 
 // The lists TALLYUP handles have the standard download count and category widths.
@@ -64,7 +65,6 @@ class TallyUp {
   int Run(std::span<const std::string> args);
 
  private:
-  int Fail(const std::string& what);
   void ReadSettings();
   std::uint8_t Shared() const { return dos::kOpenRead | tally::SharingMode(services_); }
   std::optional<std::string> FirstLine(std::string_view name);
@@ -89,11 +89,6 @@ class TallyUp {
   fms::Widths widths_;               // the fields of a list record (the count field in update mode)
   tally::WorkFile work_;
 };
-
-int TallyUp::Fail(const std::string& what) {
-  console_.SetExitMessage(std::string(kProgram) + ": " + what);
-  return kFailureExitCode;
-}
 
 std::optional<std::string> TallyUp::FirstLine(std::string_view name) {
   const std::string bytes = [&] {
@@ -329,26 +324,18 @@ void TallyUp::FollowChain(const std::string& first_list, std::optional<std::stri
 }
 
 int TallyUp::Run(std::span<const std::string> args) {
-  const std::string tail = tally::CommandTail(args);
-  settings_.config = tail.empty() ? std::string(kDefaultConfig) : tail;
-  int error = 0;
-  services_.FindFirst(settings_.config, 0, error);
-  if (error != 0) {
-    if (tail.empty()) {
-      tally::Usage(console_, kBanner, kUsage);
-      return Fail("no configuration file: " + settings_.config + " not found");
-    }
-    tally::NotFound(console_, " ERROR! Configuration File ", settings_.config);
-    return Fail("the configuration file " + settings_.config + " was not found");
-  }
+  std::optional<std::string> config = tally::FindConfig(kTool, args, services_, console_);
+  if (!config) return kTool.failure_exit_code;
+  settings_.config = std::move(*config);
 
-  try {
+  return tally::RunPasses(kTool, console_, [this] {
     ReadSettings();
     if (!settings_.none) {
+      int error = 0;
       services_.FindFirst(settings_.data, 0, error);
       if (error != 0) {
         tally::NotFound(console_, " ERROR! DATA File ", settings_.data);
-        return Fail("the download count list " + settings_.data + " was not found");
+        return tally::Fail(console_, kTool, "the download count list " + settings_.data + " was not found");
       }
     }
 
@@ -369,15 +356,8 @@ int TallyUp::Run(std::span<const std::string> args) {
     DrawScreen();
     std::optional<std::string> next = Pass(settings_.list);
     if (mode_ == Mode::kUpdate) FollowChain(settings_.list, std::move(next));
-  } catch (const Stop& stop) {
-    console_.PrintLine("");
-    return Fail(stop.what());
-  } catch (const dos::DosFailure& failure) {
-    console_.PrintLine("");
-    return Fail(platform::FailureLine(failure));
-  }
-  console_.PrintLine("");
-  return 0;
+    return 0;
+  });
 }
 
 }  // namespace
