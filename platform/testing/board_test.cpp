@@ -62,8 +62,9 @@ TEST(TestBoard, InZorvAndASnapshotOfEveryFile) {
   board.Write("GAME.LST", std::string("a\0b", 3));
   board.Write("D:\\ELSEWHERE.TXT", "not a drive of the board");
   board.Write("C:\\FMS.DIR", "list\r\n");
-  EXPECT_EQ(board.Snapshot(), (std::map<std::string, std::string>{{"C/FMS.DIR", "list\r\n"},
-                                                                  {"C/ZORV/GAME.LST", std::string("a\0b", 3)}}));
+  const std::map<std::string, std::string> want = {{"C/FMS.DIR", "list\r\n"},
+                                                   {"C/ZORV/GAME.LST", std::string("a\0b", 3)}};
+  EXPECT_EQ(board.Snapshot(), want);
 }
 
 TEST(TestBoard, TimesAreTheDosTimesAProgramSees) {

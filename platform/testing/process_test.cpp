@@ -15,7 +15,8 @@ namespace fs = std::filesystem;
 
 TEST(RunProcess, StdinGoesInAndBothStreamsComeBackApart) {
   TempDir dir;
-  const std::string bytes = std::string("two\r\nlines\x1A", 11) + std::string(1, '\0') + std::string(200000, 'x');
+  // Bytes as they are, NUL and Ctrl-Z among them, and more than a pipe holds.
+  const std::string bytes = std::string("two\r\nlines\x1A\0", 12) + std::string(200000, 'x');
   const Finished cat = RunProcess("/bin/cat", {}, {}, dir.path(), bytes);
   EXPECT_EQ(cat.exit_code, 0);
   EXPECT_EQ(cat.out, bytes);
@@ -53,8 +54,9 @@ TEST(RunProcess, WhatCouldNotStartOrSetUp) {
 TEST(BoardEnvironment, NamesTheBoardsDriveAndLocks) {
   TempDir dir;
   const std::vector<std::string> env = BoardEnvironment(dir.path());
-  EXPECT_EQ(env, (std::vector<std::string>{"ZORV_DRIVES=C=" + (dir.path() / "C").string(), "ZORV_DELAYS=off",
-                                           "ZORV_LOCKDIR=" + (dir.path() / "io").string(), "PATH=/usr/bin:/bin"}));
+  EXPECT_EQ(env, (std::vector<std::string>{"ZORV_DRIVES=C=" + (dir.path() / "C").string(),
+                                           "ZORV_DELAYS=off", "ZORV_LOCKDIR=" + (dir.path() / "io").string(),
+                                           "PATH=/usr/bin:/bin"}));
   EXPECT_TRUE(fs::is_directory(dir.path() / "io"));
 }
 
