@@ -43,6 +43,14 @@ void ConferenceTable::Store(const conference::ConferenceRecord& record, int line
   s.line = line;
 }
 
+void ConferenceTable::MarkEmptySlots() {
+  for (int index = kFirstSaved; index <= kLastSaved; ++index) {
+    conference::ConferenceRecord& record = slot(index).record;
+    if (!record[conference::kNumber].empty()) continue;
+    for (int f = conference::kName; f < conference::kFieldCount; ++f) record.fields[static_cast<std::size_t>(f)] = kEmptyMark;
+  }
+}
+
 void ConferenceTable::RemoveAt(int index) {
   for (int i = Checked(index); i < kLastSlot; ++i) {
     slot(i).record = std::move(slot(i + 1).record);

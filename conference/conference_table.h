@@ -19,6 +19,7 @@ inline constexpr int kFirstSlot = 0;
 inline constexpr int kLastSlot = 500;
 inline constexpr int kFirstSaved = 1;
 inline constexpr int kLastSaved = 499;
+inline constexpr char kEmptyMark[] = "* EMPTY *";
 
 struct TableSlot {
   conference::ConferenceRecord record;
@@ -53,6 +54,10 @@ class ConferenceTable {
 
   // Files a record read from the file as its `line`-th record; the description is cut to 30.
   void Store(const conference::ConferenceRecord& record, int line);
+
+  // The mark of an empty slot in slots 1-499 (one without a number): "* EMPTY *" in its nine
+  // other fields, which the save passes over; the editor marks them each time it lists them.
+  void MarkEmptySlots();
 
   // The ten fields (with their line) of slots index+1..500 move one slot down; 500 is emptied.
   void RemoveAt(int index);

@@ -33,14 +33,14 @@ bool HoldsRecord(const TableSlot& slot) {
 
 // How the save line names a record: by its line in the file, else by its number.
 std::string Named(const TableSlot& slot) {
-  if (slot.line > 0) return std::to_string(slot.line);
+  if (slot.line > 0) return "line " + std::to_string(slot.line);
   return "no. " + conference::Trimmed(slot.record[Field::kNumber]);
 }
 
 void AddGroup(std::string& line, std::string_view label, const std::vector<std::string>& names) {
   if (names.empty()) return;
   if (!line.empty()) line += "; ";
-  line += std::string(label) + (names.size() > 1 ? ": lines " : ": line ");
+  line += std::string(label) + ": ";
   for (std::size_t i = 0; i < names.size(); ++i) line += (i > 0 ? ", " : "") + names[i];
 }
 
@@ -131,7 +131,7 @@ std::string DroppedLine(const ConferenceTable& table) {
   }
   AddGroup(line, "EMPTY users file", marked);
   std::vector<std::string> replaced;
-  for (const ReplacedRecord& r : table.replaced()) replaced.push_back(std::to_string(r.line));
+  for (const ReplacedRecord& r : table.replaced()) replaced.push_back("line " + std::to_string(r.line));
   AddGroup(line, "replaced at load", replaced);
   if (line.empty()) return "";
   return Fitted(" Not saved: " + line);
@@ -194,9 +194,9 @@ SaveOutcome Save(Session& session) {
     const int blank = dirscreen::MakeColor(7, 0);
     session.screen.PrintAt(std::string(80, ' '), 24, 1, blank);
     session.screen.PrintAt(std::string(80, ' '), 25, 1, blank);
-    session.screen.PrintAt(Fitted(" Nothing saved, one number for two conferences:" + line), 24, 1,
+    session.screen.PrintAt(Fitted(" Nothing saved, numbers shared:" + line), 24, 1,
                            dirscreen::MakeColor(14, 0));
-    session.screen.PrintAt(" Renumber one of them through its form. Press any key ", 25, 1,
+    session.screen.PrintAt(" Renumber all but one of each through its form. Press any key ", 25, 1,
                            dirscreen::MakeColor(15, 0));
     console.Beep();
     console.FlushKeys();
