@@ -5,6 +5,7 @@
 #include <string>
 
 #include "listward/common.h"
+#include "listward/date_check.h"
 #include "listward/run.h"
 #include "listward/scan.h"
 #include "platform/machine.h"
@@ -293,6 +294,8 @@ void ApplyAfterReading(RunState& run) {
       s.filename_exclude.push_back(std::move(excluded));
     break;
   }
+
+  RefuseUnreadableOfflineDays(run);
 }
 
 void ShowSettings(RunState& run) {
