@@ -39,6 +39,17 @@ void NotFound(platform::console::Console& console, std::string_view what, std::s
   console.PrintLine("");
 }
 
+void SettingsScreen(platform::console::Console& console, std::string_view banner, std::string_view config,
+                    std::string_view input, std::string_view output, std::string_view data) {
+  Banner(console, banner);
+  SettingsLine(console, "Config File", "...... ", config);
+  SettingsLine(console, "Input File", "....... ", input);
+  SettingsLine(console, "OutPut File", "...... ", output);
+  SettingsLine(console, "Data File", "........ ", data);
+  console.PrintLine("");
+  KeyHint(console);
+}
+
 void KeyHint(platform::console::Console& console) {
   console.Color(10);
   console.PrintLine("(Press <ESC> to abort)");

@@ -24,6 +24,11 @@ void Usage(platform::console::Console& console, std::string_view banner, std::st
 // the end of the line.
 void NotFound(platform::console::Console& console, std::string_view what, std::string_view name);
 
+// The top of a pass's screen: the banner, the four settings lines (configuration, input, output
+// and download count list), an empty line and the key hint.
+void SettingsScreen(platform::console::Console& console, std::string_view banner, std::string_view config,
+                    std::string_view input, std::string_view output, std::string_view data);
+
 // The key hint in colour 10 and an empty line.
 void KeyHint(platform::console::Console& console);
 

@@ -87,13 +87,7 @@ void TallyDn::ReadSettings() {
 }
 
 void TallyDn::DrawScreen() {
-  tally::Banner(console_, kBanner);
-  tally::SettingsLine(console_, "Config File", "...... ", settings_.config);
-  tally::SettingsLine(console_, "Input File", "....... ", settings_.list);
-  tally::SettingsLine(console_, "OutPut File", "...... ", settings_.output);
-  tally::SettingsLine(console_, "Data File", "........ ", settings_.data);
-  console_.PrintLine("");
-  tally::KeyHint(console_);
+  tally::SettingsScreen(console_, kBanner, settings_.config, settings_.list, settings_.output, settings_.data);
   console_.Color(2, 0);
   console_.PrintLine("FileName");
   console_.Color(15);

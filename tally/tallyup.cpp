@@ -143,14 +143,8 @@ void TallyUp::CheckLayout(std::size_t first_line_length) {
 }
 
 void TallyUp::DrawScreen() {
-  tally::Banner(console_, kBanner);
-  tally::SettingsLine(console_, "Config File", "...... ", settings_.config);
-  tally::SettingsLine(console_, "Input File", "....... ", settings_.list);
-  tally::SettingsLine(console_, "OutPut File", "...... ",
-                      mode_ == Mode::kAdd ? settings_.output : settings_.list);
-  tally::SettingsLine(console_, "Data File", "........ ", settings_.data);
-  console_.PrintLine("");
-  tally::KeyHint(console_);
+  tally::SettingsScreen(console_, kBanner, settings_.config, settings_.list,
+                        mode_ == Mode::kAdd ? settings_.output : settings_.list, settings_.data);
   console_.Color(2, 0);
   console_.Print("SearchName");
   console_.Locate(console_.CsrLin(), 15);
