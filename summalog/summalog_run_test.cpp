@@ -113,7 +113,7 @@ class SummalogRun : public ::testing::Test {
     B().WriteLines(name, lines);
   }
   int Run(std::vector<std::string> args = {}) {
-    const int code = B().Run(&summalog::run, std::move(args));
+    const int code = B().Run(&summalog::run, std::move(args), kFailureExitCode);
     B().machine().console().Shutdown();
     return code;
   }
@@ -266,9 +266,10 @@ TEST_F(SummalogRun, HeaderAndDirectoryTextsWithMacroCodesStripped) {
   Config({"HEADERFILE C:\\ZORV\\HEADER.TXT", "DIRECTORY C:\\ZORV\\DIRTEXT.TXT"});
   ASSERT_EQ(Run(), 0) << B().last_failure();
   const std::string list = B().Read(kList);
-  EXPECT_EQ(list.substr(0, 120), Lines({"Welcome to the board {CS kept as it is", "", "The files of the board", "ab",
-                                        "cs stays", "", DoubleTop()})
-                                     .substr(0, 120));
+  // The header as it is, the directory text without its codes, then the first block.
+  const std::string top = Lines({"Welcome to the board {CS kept as it is", "", "The files of the board", "ab", "cs stays",
+                                 "", DoubleTop()});
+  EXPECT_EQ(list.substr(0, top.size()), top);
 }
 
 TEST_F(SummalogRun, ListWithoutCountsAndLongHeadings) {
