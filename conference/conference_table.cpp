@@ -35,7 +35,13 @@ int ConferenceTable::SlotOf(std::string_view number) {
 }
 
 void ConferenceTable::Store(const conference::ConferenceRecord& record, int line) {
-  TableSlot& s = slot(SlotOf(record[conference::kNumber]));
+  int index = 0;
+  try {
+    index = SlotOf(record[conference::kNumber]);
+  } catch (const RuntimeError& e) {
+    throw RuntimeError(e.number(), std::string(e.what()) + " (record " + std::to_string(line) + ")");
+  }
+  TableSlot& s = slot(index);
   if (s.line != 0) replaced_.push_back({s.line, s.record[conference::kNumber], line});
   s.record = record;
   std::string& description = s.record[conference::kDescription];
