@@ -64,8 +64,9 @@ void CheckOutputNames(RunState& run) {
     const char* key;
     const std::string& name;
   };
-  std::vector<Named> inputs = {{"FMSDIR", s.fms_list}, {"CATDIR", s.category_file}, {"HEADERFILE", s.header_file},
-                               {"DIRECTORY", s.directory_file}};
+  std::vector<Named> inputs = {{"FMSDIR", s.fms_list},         {"CATDIR", s.category_file},
+                               {"HEADERFILE", s.header_file},    {"DIRECTORY", s.directory_file},
+                               {"configuration", run.configuration}};
   std::vector<Named> outputs = {{"OUTPUTFILE", s.output_file}};
   if (s.zip) {
     outputs.push_back({"ZIPNAME", s.zip_name});
@@ -125,7 +126,8 @@ int Run(RunState& run, std::span<const std::string> args) {
   c.Cls();
   std::string tail;
   for (const std::string& a : args) tail += (tail.empty() ? "" : " ") + a;
-  std::string config = TrimUpper(tail);
+  std::string& config = run.configuration;
+  config = TrimUpper(tail);
   if (config.empty()) config = kDefaultConfiguration;
   if (!Exists(d, config))
     throw Stop(" Configuration File " + config + " Wasn't found, Please retry", kStopExitCode);

@@ -35,6 +35,7 @@ struct RunState {
 
   platform::Machine& machine;
   dirscreen::Screen screen;
+  std::string configuration;  // the configuration file's name
   Settings settings;
   std::vector<Category> table;
   PassTotals totals;

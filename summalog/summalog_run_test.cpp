@@ -457,6 +457,8 @@ TEST_F(SummalogRun, EarlyStopsWriteNothing) {
        " OUTPUTFILE names the FMSDIR file, please correct and re-run"},
       {"OUTPUTFILE names the category file", {"OUTPUTFILE C:\\ZORV\\WORK\\..\\CATS.LST"}, {}, "",
        " OUTPUTFILE names the CATDIR file, please correct and re-run"},
+      {"OUTPUTFILE names the configuration", {"OUTPUTFILE C:\\ZORV\\SUMMALOG.CFG"}, {}, "",
+       " OUTPUTFILE names the configuration file, please correct and re-run"},
       {"OUTPUTFILE names the work file", {"OUTPUTFILE C:\\ZORV\\WORK\\SUMMALOG.TMP"}, {}, "",
        " OUTPUTFILE names the work file, please correct and re-run"},
       {"ZIPNAME names the FMS list", {"ZIPITUP YES", "ZIPNAME C:\\ZORV\\MASTER.DIR"}, {}, "",
