@@ -151,11 +151,11 @@ int Run(RunState& run, std::span<const std::string> args) {
   bool all_found = true;
   std::string missing;
   const auto check = [&](const std::string& name) {
-    const bool before = all_found;
-    all_found = true;
-    CheckExists(m, name, all_found);
-    if (!all_found) missing += (missing.empty() ? "" : ", ") + (name.empty() ? std::string("(no name)") : name);
-    all_found = before && all_found;
+    bool found = true;
+    CheckExists(m, name, found);
+    if (found) return;
+    all_found = false;
+    missing += (missing.empty() ? "" : ", ") + (name.empty() ? std::string("(no name)") : name);
   };
   check(s.category_file);
   check(s.fms_list);
