@@ -2,11 +2,10 @@
 
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
+#include "platform/dos/process_dos.h"
 
 namespace platform {
 
@@ -22,24 +21,9 @@ Machine::~Machine() = default;
 
 std::unique_ptr<Machine> Machine::FromProcess() {
   Environment env = Environment::FromProcess();
-  dos::DriveMap drives = dos::DriveMap::Parse(env.Get("ZORV_DRIVES").value_or(""));
-
-  std::error_code ec;
-  std::filesystem::path cwd = std::filesystem::current_path(ec);
-  // A working directory that was removed under us still leaves the drives usable from their roots.
-  if (ec) cwd = "/";
-
-  std::filesystem::path lock_dir;
-  if (auto dir = env.Get("ZORV_LOCKDIR"); dir && !dir->empty()) {
-    lock_dir = *dir;
-  } else {
-    lock_dir = std::filesystem::temp_directory_path(ec);
-    if (ec) lock_dir = "/tmp";
-  }
-
   const bool delays_off = env.Get("ZORV_DELAYS").value_or("") == "off";
   std::unique_ptr<Clock> clock = MakeSystemClock(delays_off);
-  auto dos = std::make_unique<dos::Dos>(std::move(drives), std::move(cwd), std::move(lock_dir));
+  std::unique_ptr<dos::Dos> dos = dos::ProcessDos(env);
   std::unique_ptr<console::Console> console = console::MakeProcessConsole(*clock);
   return std::make_unique<Machine>(std::move(env), std::move(clock), std::move(dos),
                                    std::move(console));

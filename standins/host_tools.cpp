@@ -50,21 +50,6 @@ mode_t CreationMode() {
 
 }  // namespace
 
-std::unique_ptr<platform::dos::Dos> ProcessDos() {
-  const char* drives = std::getenv("ZORV_DRIVES");
-  std::error_code ec;
-  fs::path cwd = fs::current_path(ec);
-  if (ec) cwd = "/";
-  fs::path locks;
-  if (const char* dir = std::getenv("ZORV_LOCKDIR"); dir && *dir) {
-    locks = dir;
-  } else {
-    locks = SystemTemp();
-  }
-  return std::make_unique<platform::dos::Dos>(platform::dos::DriveMap::Parse(drives ? drives : ""), cwd,
-                                              locks);
-}
-
 std::string Upper(std::string_view text) {
   std::string upper(text);
   for (char& c : upper)

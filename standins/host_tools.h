@@ -1,24 +1,17 @@
-// What the archiver stand-ins share on the host side: the DOS view of this process, DOS name
-// rules, an archive file to read, private temporary files, and host tools started with an
-// argument list.
+// What the archiver stand-ins share on the host side: DOS name rules, an archive file to read,
+// private temporary files, and host tools started with an argument list.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/dos/dos.h"
 #include "standins/archive_format.h"
 
 namespace standins::host {
-
-// The DOS of this process: the drives of ZORV_DRIVES and the working directory, as the program
-// that started the stand-in sees them.
-std::unique_ptr<platform::dos::Dos> ProcessDos();
 
 // ASCII upper case, as DOS compares names.
 std::string Upper(std::string_view text);

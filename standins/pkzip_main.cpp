@@ -4,13 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/process_dos.h"
 #include "standins/host_tools.h"
 #include "standins/pkzip.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   try {
-    return standins::pkzip::Run(args, *standins::host::ProcessDos());
+    return standins::pkzip::Run(args, *platform::dos::ProcessDos(platform::Environment::FromProcess()));
   } catch (const std::exception& failure) {
     standins::host::Say(std::string("PKZIP: ") + failure.what());
     return standins::pkzip::kNotWritten;
