@@ -7,10 +7,12 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <optional>
 #include <vector>
 
+#include "platform/dos/process_dos.h"
 #include "standins/host_tools.h"
 
 namespace standins::extract {
@@ -210,6 +212,16 @@ int Run(const Program& program, std::span<const std::string> args, platform::dos
     if (code == kExtracted) code = result;
   }
   return code;
+}
+
+int Main(const Program& program, int argc, char** argv) {
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  try {
+    return Run(program, args, *platform::dos::ProcessDos(platform::Environment::FromProcess()));
+  } catch (const std::exception& failure) {
+    host::Say(std::string(program.name) + ": " + failure.what());
+    return kArchiveFailed;
+  }
 }
 
 }  // namespace standins::extract

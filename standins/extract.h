@@ -44,4 +44,8 @@ inline constexpr int kWriteFailed = 5;      // the member could not be written w
 // The whole run, messages on stdout.
 int Run(const Program& program, std::span<const std::string> args, platform::dos::Dos& dos);
 
+// The stand-in's main: the run on the DOS of this process; a failure it lets out is one line on
+// stdout ("PKUNZIP: what failed") and kArchiveFailed.
+int Main(const Program& program, int argc, char** argv);
+
 }  // namespace standins::extract

@@ -1,18 +1,5 @@
 // PKUNZIP, a host program: its names are DOS paths on the drives of ZORV_DRIVES, as the programs
 // that start it see them.
-#include <exception>
-#include <string>
-#include <vector>
-
 #include "standins/extract.h"
-#include "standins/host_tools.h"
 
-int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  try {
-    return standins::extract::Run(standins::extract::kPkunzip, args, *standins::host::ProcessDos());
-  } catch (const std::exception& failure) {
-    standins::host::Say(std::string("PKUNZIP: ") + failure.what());
-    return standins::extract::kArchiveFailed;
-  }
-}
+int main(int argc, char** argv) { return standins::extract::Main(standins::extract::kPkunzip, argc, argv); }
