@@ -94,7 +94,7 @@ TEST(ForumistMenuWriters, TheConferenceMenuOfThreeRecords) {
   EXPECT_EQ(LastSnapshot(run.board)[10], std::string(16, ' ') + side + "  ? main list.ans" + std::string(31, ' ') + side);
   EXPECT_EQ(Row(run.board, 11), std::string(16, ' ') + side + "     New MAINLIST.ANS Created..." + std::string(16, ' ') + side);
   EXPECT_EQ(Row(run.board, 10), std::string(16, ' ') + side + std::string(48, ' ') + side);
-  // Yellow on blue for the question, magenta on blue for the last line.
+  // The last line in magenta on blue.
   EXPECT_EQ(Attr(run.board, 11, 23), 0x1D);
 }
 
