@@ -1,10 +1,238 @@
 #include "listward/list_analysis.h"
 
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "listward/common.h"
+#include "listward/fms_line.h"
+#include "listward/list_extended.h"
+#include "listward/list_work.h"
 #include "listward/run.h"
+#include "platform/dos/file.h"
+#include "platform/machine.h"
 
 namespace listward {
 
-// The list analysis is not written yet.
-void AnalyseList(RunState&, std::size_t) {}
+namespace dos = platform::dos;
+
+namespace {
+
+constexpr int kCountColumn = 50;
+// The longest first line taken for a list's line length; a longer one is no list of ours.
+constexpr std::size_t kMaxLineLength = 32767;
+
+void Heading(RunState& run, std::string_view word, std::string_view object) {
+  auto& console = run.console;
+  console.Color(6, 0);
+  console.Print(word);
+  console.Color(11, 0);
+  console.Print(object);
+}
+
+// A list whose lines the rebuild cannot lay out: said on the screen and in the log whatever
+// LOGLEVEL is, and the run ends through the abort, which puts the list (never replaced yet) and
+// the alphabetical listing back as they were and removes the work files.
+[[noreturn]] void Malformed(RunState& run, std::uint32_t line_number, std::size_t length) {
+  const std::string text =
+      "Line #" + std::to_string(line_number) + " not " + std::to_string(length) + " characters long!  Aborting...";
+  run.log.Write('!', text);
+  auto& console = run.console;
+  PrintBlankLines(console, 2);
+  console.Color(15, 0);
+  console.Print(text);
+  console.Color(7, 0);
+  throw RunAborted{RunAborted::kFailed};
+}
+
+// The pass over the old list's lines after the first.
+class Pass {
+ public:
+  Pass(RunState& run, const fms::Widths& widths, const std::string& entry_sort, const std::string& extended)
+      : run_(run),
+        widths_(widths),
+        text_length_(widths.line_length()),
+        drive_(DriveOf(run, entry_sort)),
+        sort_file_(run.dos, entry_sort),
+        extended_(run, extended, widths),
+        above_(run.lists.kind == fms::ListKind::kDateSorted) {
+    auto& console = run.console;
+    row_ = console.CsrLin();
+    name_column_ = console.Pos() + 1;
+    counter_.emplace(run, kCountColumn);
+  }
+
+  void First(const std::string& line) {
+    switch (fms::KindOf(line, true)) {
+      case fms::Kind::kHeader:
+        break;
+      case fms::Kind::kExtended:
+        Hold(line);
+        break;
+      case fms::Kind::kFile:
+        // Written at once, with no extended lines; lines below it in a name-ordered list belong
+        // to no entry.
+        Count(line);
+        WriteEntry(line, 0);
+        pending_.reset();
+        break;
+    }
+  }
+
+  void Next(const std::string& line, std::uint32_t line_number) {
+    if (line.size() != text_length_) Malformed(run_, line_number, text_length_);
+    if (fms::KindOf(line, false) == fms::Kind::kExtended) {
+      Hold(line);
+      return;
+    }
+    Count(line);
+    if (above_) {
+      // The lines above the entry, the one directly above it first.
+      std::vector<std::string> owned(table_.rbegin(), table_.rend());
+      table_.clear();
+      Handle(line, owned);
+      return;
+    }
+    if (pending_) Handle(*pending_, Owned());
+    table_.clear();
+    pending_ = line;
+  }
+
+  void End() {
+    if (!above_ && pending_) Handle(*pending_, Owned());
+    pending_.reset();
+    table_.clear();
+    sort_file_.Close();
+    extended_.Close();
+  }
+
+  std::uint32_t analysed() const { return analysed_; }
+  LiveCount& counter() { return *counter_; }
+
+ private:
+  // An extended line waits for the entry it belongs to. The table keeps the lines that can be
+  // written: in a date-sorted list the ones nearest the entry below them, in a name-ordered
+  // list the first ones below their entry.
+  void Hold(const std::string& line) {
+    if (above_) {
+      table_.push_back(line);
+      if (table_.size() > kExtendedTable) table_.pop_front();
+    } else if (pending_ && table_.size() < kExtendedTable) {
+      table_.push_back(line);
+    }
+  }
+
+  std::vector<std::string> Owned() const { return {table_.begin(), table_.end()}; }
+
+  void Count(const std::string& line) {
+    ++analysed_;
+    ShowFileName(run_, row_, name_column_, line);
+    counter_->Show(analysed_);
+  }
+
+  void Handle(const std::string& line, const std::vector<std::string>& owned) {
+    const std::uint32_t count = TakeOverLines(run_, extended_, line, owned);
+    // An entry that kept its lines with KEEPEXTENDED set is looked at no further; descriptions
+    // from archives and pictures come in here for the others.
+    WriteEntry(line, count);
+  }
+
+  void WriteEntry(const std::string& line, std::uint32_t count) {
+    CheckDriveSpace(run_, drive_, static_cast<std::int64_t>(line.size() + 12));
+    std::string record = line;
+    record.resize(text_length_, ' ');
+    record += ZeroPadded(count, kExtendedCountWidth);
+    record += ZeroPadded(run_.lists.extended_records - count, kExtendedPositionWidth);
+    record += "\r\n";
+    sort_file_.Append(record);
+  }
+
+  RunState& run_;
+  fms::Widths widths_;
+  std::size_t text_length_;
+  std::string drive_;
+  RecordWriter sort_file_;
+  ExtendedLineWriter extended_;
+  bool above_;
+  std::deque<std::string> table_;
+  std::optional<std::string> pending_;  // a name-ordered list's entry, waiting for its lines
+  std::uint32_t analysed_ = 0;
+  int row_ = 1;
+  int name_column_ = 1;
+  std::optional<LiveCount> counter_;
+};
+
+}  // namespace
+
+void AnalyseList(RunState& run, std::size_t) {
+  ListState& lists = run.lists;
+  if (lists.skipped) return;
+  const Settings& s = run.settings;
+  const fms::Widths configured{s.fms_desc_len, s.fms_extra, s.fms_cat_len};
+  lists.old_widths = configured;
+  lists.kind = fms::KindOfList(lists.format_word);
+
+  // A list of 2 bytes or fewer holds no line to take the line length from: it is a new list.
+  std::uint32_t size = 0;
+  if (lists.old_list.empty() || !FindFile(run, lists.old_list, size) || size <= 2) return;
+  std::optional<dos::TextReader> reader;
+  reader.emplace(run.dos, lists.old_list);
+  std::string first;
+  if (!reader->ReadLine(first)) return;
+
+  auto& console = run.console;
+  run.log.Write('+', "Analyzing Files", LogClass::kDetail);
+  PrintBlankLines(console, 1);
+  Heading(run, "Analyzing ", "FILE");
+  console.Color(14, 0);
+
+  const std::optional<int> width = fms::DescriptionWidthOf(first.size(), s.fms_extra, s.fms_cat_len);
+  if (!width || first.size() > kMaxLineLength) Malformed(run, 1, configured.line_length());
+  lists.format_word = fms::NextFormatWord(first, lists.format_word);
+  lists.kind = fms::KindOfList(lists.format_word);
+  lists.old_widths = configured.WithDescription(*width);
+  if (fms::KindOf(first, true) == fms::Kind::kHeader) {
+    lists.has_header = true;
+    lists.header = first;
+  }
+  lists.had_old_file = true;
+
+  const std::string& entry_sort = run.list_work_files[0];
+  Pass pass(run, lists.old_widths, entry_sort, run.list_work_files[2]);
+  pass.First(first);
+  std::string line;
+  std::uint32_t number = 1;
+  while (reader->ReadLine(line)) {
+    PollAbortKey(run);
+    pass.Next(line, ++number);
+  }
+  pass.End();
+  reader.reset();
+
+  pass.counter().Draw(pass.analysed());
+  const int analysed_column = console.Pos();
+  console.Color(15, 0);
+  console.Print("Files Analyzed");
+  run.log.Write(':', std::to_string(pass.analysed()) + " Files Analyzed", LogClass::kDetail);
+  if (lists.entries_extended != 0) {
+    run.log.Write(':', std::to_string(lists.entries_extended) + " Files Extended", LogClass::kDetail);
+    PrintBlankLines(console, 1);
+    console.Locate(console.CsrLin(), kCountColumn);
+    console.Color(14, 0);
+    console.Print(CountText(lists.entries_extended));
+    console.Locate(console.CsrLin(), analysed_column);
+    console.Color(15, 0);
+    console.Print("Files Extended");
+  }
+
+  run.log.Write('+', "Sorting " + run.current_list, LogClass::kDetail);
+  PrintBlankLines(console, 1);
+  Heading(run, "Sorting ", run.current_list);
+  console.Color(7, 0);
+  PrintBlankLines(console, 1);
+  SortWorkFile(run, entry_sort, s.alpha_sort, ListWorkRecord::Length(lists.old_widths), fms::kNameWidth);
+  PrintBlankLines(console, 1);
+}
 
 }  // namespace listward

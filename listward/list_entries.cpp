@@ -1,11 +1,348 @@
 #include "listward/list_entries.h"
 
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "listward/common.h"
+#include "listward/fms_line.h"
+#include "listward/list_extended.h"
+#include "listward/list_search.h"
+#include "listward/list_work.h"
+#include "listward/record_file.h"
 #include "listward/run.h"
+#include "listward/scan.h"
+#include "platform/dos/file.h"
+#include "platform/machine.h"
 
 namespace listward {
 
-// The list rebuild is not written yet; the lists are left as they are.
-void AssignListNumbers(RunState&) {}
-void RebuildList(RunState&, std::size_t) {}
+namespace dos = platform::dos;
+
+namespace {
+
+constexpr int kCountColumn = 50;
+
+void Heading(RunState& run, std::string_view word, std::string_view object) {
+  auto& console = run.console;
+  console.Color(6, 0);
+  console.Print(word);
+  console.Color(11, 0);
+  console.Print(object);
+}
+
+std::optional<int> TwoDigits(std::string_view text, std::size_t at) {
+  if (at + 2 > text.size()) return std::nullopt;
+  const char a = text[at], b = text[at + 1];
+  if (a < '0' || a > '9' || b < '0' || b > '9') return std::nullopt;
+  return (a - '0') * 10 + (b - '0');
+}
+
+// The code a CATEGORYDIRCHANGE pair gives the files of a directory; the first pair naming it.
+const std::string* DirectoryCode(const Settings& s, const std::string& directory) {
+  if (directory.empty()) return nullptr;
+  for (const CodePair& pair : s.category_dir_change)
+    if (pair.first == directory) return &pair.second;
+  return nullptr;
+}
+
+std::string FirstOf(const std::string& text, int width) {
+  return text.substr(0, static_cast<std::size_t>(std::max(width, 0)));
+}
+
+std::string NameField13(std::string_view name) {
+  std::string field(name.substr(0, fms::kNameWidth));
+  field.resize(fms::kNameWidth, ' ');
+  return field;
+}
+
+// The old list's entries, read front to back from the sorted entry sort file as the walk over
+// the index (also in name order) asks for them.
+class OldEntries {
+ public:
+  OldEntries(RunState& run, const std::string& path, const fms::Widths& widths)
+      : widths_(widths), file_(RecordFile::Open(run.dos, path, ListWorkRecord::Length(widths))) {}
+
+  // The old entry of this name, if the list has one; the entries before it that sort lower
+  // belong to no file of this list and are passed over for good.
+  std::optional<ListWorkRecord> Take(const std::string& name) {
+    while (Current()) {
+      const std::string old_name = NameField13(current_->line.name);
+      if (old_name < name) {
+        Advance();
+        continue;
+      }
+      if (old_name > name) return std::nullopt;
+      std::optional<ListWorkRecord> match = std::move(current_);
+      Advance();
+      return match;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  bool Current() {
+    if (!current_ && position_ <= file_.count()) current_ = ListWorkRecord::Read(file_.Read(position_), widths_);
+    return current_.has_value();
+  }
+  void Advance() {
+    current_.reset();
+    ++position_;
+  }
+
+  fms::Widths widths_;
+  RecordFile file_;
+  std::uint32_t position_ = 1;
+  std::optional<ListWorkRecord> current_;
+};
+
+// Steps 1-4 of the rebuild: the list work file, one record per file of the index given to this
+// list, in name order, old entries merged in.
+void WalkIndex(RunState& run, std::size_t k) {
+  const Settings& s = run.settings;
+  ListState& lists = run.lists;
+  const fms::Widths& widths = lists.old_widths;
+  const std::string& work_path = run.list_work_files[1];
+
+  std::optional<OldEntries> old;
+  if (lists.had_old_file) old.emplace(run, run.list_work_files[0], widths);
+  RecordWriter work(run.dos, work_path);
+  const IndexImage index = IndexImage::Load(run);
+
+  auto& console = run.console;
+  run.log.Write('+', "Processing Files", LogClass::kDetail);
+  PrintBlankLines(console, 1);
+  Heading(run, "Processing ", "FILE");
+  console.Color(14, 0);
+  const int row = console.CsrLin();
+  const int name_column = console.Pos() + 1;
+  LiveCount counter(run, kCountColumn);
+
+  const platform::DateTime now = run.machine.clock().Now();
+  const std::string today = fms::DateFieldOfToday(now, s.date_separator);
+  const int today_key = DateKey(now.month, now.day, now.year % 100);
+  const bool own_date = s.fms_date == ".";
+  const std::string drive = DriveOf(run, work_path);
+  const auto record_length = static_cast<std::int64_t>(ListWorkRecord::Length(widths));
+  const auto list_number = static_cast<std::uint32_t>(k + 1);
+
+  std::uint32_t processed = 0;
+  std::string last;
+  for (std::uint32_t p = 0; p < index.count(); ++p) {
+    PollAbortKey(run);
+    const std::uint32_t i = index.InNameOrder(p);
+    const std::string_view name = index.Name(i);
+    if (processed != 0 && name == last) continue;
+    const WorkRecord record = index.Read(i);
+    if (DigitsValue(record.list_number) != list_number) continue;
+
+    ++processed;
+    last = std::string(name);
+    const std::string file_name = Trimmed(name);
+    const std::string* location = LocationDirectory(run, record.location);
+    const std::string directory = location ? Trimmed(*location) : std::string();
+    const bool missing = !s.fms_missing.empty() && directory.empty();
+    const std::string size_text = Trimmed(record.size);
+    const std::optional<int> file_key = DateKeyOfIndexDate(record.file_date);
+
+    ListWorkRecord entry;
+    entry.line.name = file_name;
+    entry.line.size = fms::SizeField(missing ? fms::MissingLabel(s.fms_missing) : size_text);
+    // A file's own date when FMSDATE is "." and the index knows it (a name from a file list
+    // carries none), else the day's date.
+    entry.line.date = own_date && file_key ? fms::DateFieldOfIndexDate(record.file_date, s.date_separator) : today;
+    entry.line.description = s.unknown_desc;
+    entry.line.count = fms::ZeroCount(s.fms_extra);
+    const std::string* code = DirectoryCode(s, directory);
+    entry.line.category = code ? FirstOf(*code, s.fms_cat_len) : s.fms_cat_code;
+
+    ShowFileName(run, row, name_column, file_name);
+    counter.Show(processed);
+
+    bool matched = false;
+    if (old) {
+      if (std::optional<ListWorkRecord> was = old->Take(NameField13(file_name))) {
+        matched = true;
+        std::string category = was->line.category;
+        for (const CodePair& pair : s.category_change) {
+          if (pair.first != category) continue;
+          category = pair.second;
+          break;
+        }
+        if (code) category = FirstOf(*code, s.fms_cat_len);
+        entry.line.name = was->line.name;
+        entry.line.description = was->line.description;
+        entry.line.count = was->line.count;
+        entry.line.category = category;
+        entry.extended_count = was->extended_count;
+        entry.extended_position = was->extended_position;
+        // A name from a file list has no size of its own: the list keeps the one it shows.
+        if (!missing && size_text.empty()) entry.line.size = was->line.size;
+        if (s.fms_date.empty()) {
+          // The day's date marks a file that changed since the list last dated it, unless the
+          // file claims a date still to come.
+          const std::optional<int> old_key = DateKeyOfField(was->line.date);
+          const bool newer = file_key && (!old_key || *file_key > *old_key) && *file_key <= today_key;
+          entry.line.date = newer ? today : was->line.date;
+        } else if (own_date && !file_key) {
+          entry.line.date = was->line.date;
+        }
+      }
+    }
+
+    CheckDriveSpace(run, drive, record_length);
+    std::string bytes = entry.Write(widths);
+    work.Append(bytes);
+    lists.walked.push_back(std::move(bytes));
+    lists.walked_matched.push_back(matched);
+  }
+  work.Close();
+
+  counter.Draw(processed);
+  console.Color(15, 0);
+  console.Print("Files Processed");
+  run.log.Write(':', std::to_string(processed) + " Files Processed", LogClass::kDetail);
+}
+
+void DateSort(RunState& run) {
+  auto& console = run.console;
+  run.log.Write('+', "Date Sorting " + run.current_list, LogClass::kDetail);
+  PrintBlankLines(console, 1);
+  Heading(run, "Date Sorting ", run.current_list);
+  console.Color(7, 0);
+  PrintBlankLines(console, 1);
+  SortWorkFile(run, run.list_work_files[1], run.settings.date_sort, ListWorkRecord::Length(run.lists.old_widths), 0);
+  PrintBlankLines(console, 2);
+}
+
+void AddFiles(RunState& run, dos::ReplaceFile& list, const std::vector<ListWorkRecord>& entries,
+              const fms::Widths& to) {
+  auto& console = run.console;
+  run.log.Write('+', "Building " + run.current_list, LogClass::kDetail);
+  if (console.Pos() > 1) PrintBlankLines(console, 1);
+  Heading(run, "Building ", run.current_list);
+  run.log.Write('+', "Adding Files", LogClass::kDetail);
+  PrintBlankLines(console, 1);
+  Heading(run, "Adding ", "FILE");
+  console.Color(14, 0);
+  const int row = console.CsrLin();
+  const int name_column = console.Pos() + 1;
+  LiveCount counter(run, kCountColumn);
+  std::string out;
+  std::uint32_t number = 0;
+  for (const ListWorkRecord& entry : entries) {
+    ShowFileName(run, row, name_column, entry.line.name);
+    counter.Show(++number);
+    entry.line.WriteTo(out, to);
+    out += "\r\n";
+    if (out.size() >= 64 * 1024) {
+      list.Write(out);
+      out.clear();
+    }
+  }
+  list.Write(out);
+  counter.Draw(number);
+  console.Color(15, 0);
+  console.Print("Total Files");
+  run.log.Write(':', std::to_string(number) + " Total Files", LogClass::kDetail);
+}
+
+// The rebuilt list, written beside the old one and renamed over it once it is whole.
+void WriteList(RunState& run) {
+  const Settings& s = run.settings;
+  ListState& lists = run.lists;
+  const fms::Widths& from = lists.old_widths;
+  const fms::Widths to{s.fms_desc_len, s.fms_extra, s.fms_cat_len};
+
+  std::string bytes;
+  if (const dos::Error error = dos::ReadWholeFile(run.dos, run.list_work_files[1], bytes); error != 0)
+    throw dos::DosFailure("Reading the list work file", run.list_work_files[1], error);
+  const std::size_t length = ListWorkRecord::Length(from);
+  std::vector<ListWorkRecord> entries;
+  entries.reserve(bytes.size() / length);
+  for (std::size_t at = 0; at + length <= bytes.size(); at += length)
+    entries.push_back(ListWorkRecord::Read(std::string_view(bytes).substr(at, length), from));
+  bytes.clear();
+  run.list_work_count = static_cast<std::uint32_t>(entries.size());
+
+  dos::ReplaceFile list(run.dos, run.current_list);
+  if (lists.has_header) list.WriteLine(fms::Relayout(lists.header, fms::Kind::kHeader, from, to));
+  if (lists.extended_image.size() >= ExtendedRecord::Length(from))
+    ExtendFiles(run, list, entries, lists.extended_image, from, to);
+  else
+    AddFiles(run, list, entries, to);
+  list.Commit();
+
+  for (const std::string& work : run.list_work_files) RemoveFile(run, work);
+  PrintBlankLines(run.console, 1);
+}
+
+}  // namespace
+
+int DateKey(int month, int day, int two_digit_year) {
+  const int year = two_digit_year >= 80 ? 1900 + two_digit_year : 2000 + two_digit_year;
+  return (year - 1980) * 372 + month * 31 + day;
+}
+
+std::optional<int> DateKeyOfField(std::string_view date_field) {
+  const std::optional<int> year = TwoDigits(date_field, 7);
+  if (!year) return std::nullopt;
+  return DateKey(TwoDigits(date_field, 1).value_or(0), TwoDigits(date_field, 4).value_or(0), *year);
+}
+
+std::optional<int> DateKeyOfIndexDate(std::string_view index_date) {
+  const std::optional<int> month = TwoDigits(index_date, 0);
+  const std::optional<int> day = TwoDigits(index_date, 3);
+  const std::optional<int> year = TwoDigits(index_date, 6);
+  if (!month || !day || !year) return std::nullopt;
+  return DateKey(*month, *day, *year);
+}
+
+void AssignListNumbers(RunState& run) {
+  const Settings& s = run.settings;
+  if (s.fms_files.size() < 2) return;
+  auto& console = run.console;
+  run.log.Write('+', "ReIndexing " + s.name_file, LogClass::kDetail);
+  PrintBlankLines(console, 1);
+  Heading(run, "ReIndexing ", s.name_file);
+  console.Color(14, 0);
+
+  IndexImage index = IndexImage::Load(run);
+  LiveCount counter(run, kCountColumn);
+  std::uint32_t lines = 0;
+  for (std::size_t k = 0; k < s.fms_files.size(); ++k) {
+    std::uint32_t size = 0;
+    if (!FindFile(run, s.fms_files[k], size)) continue;
+    dos::TextReader reader(run.dos, s.fms_files[k]);
+    std::string line;
+    while (reader.ReadLine(line)) {
+      PollAbortKey(run);
+      if (line.empty() || line.front() == ' ' || fms::BeginsHeader(line)) continue;
+      counter.Show(++lines);
+      index.GiveToList(std::string_view(line).substr(0, std::min(line.size(), fms::kEntryNameWidth)),
+                       static_cast<int>(k + 1));
+    }
+  }
+  index.Save(run);
+  counter.Draw(lines);
+  console.Color(15, 0);
+  console.Print("Files ReIndexed");
+  run.log.Write(':', std::to_string(index.count()) + " Files ReIndexed", LogClass::kDetail);
+  PrintBlankLines(console, 1);
+}
+
+void RebuildList(RunState& run, std::size_t k) {
+  ListState& lists = run.lists;
+  if (lists.skipped) return;
+  lists.extended_image.clear();
+  if (lists.had_old_file) {
+    const dos::Error error = dos::ReadWholeFile(run.dos, run.list_work_files[2], lists.extended_image);
+    if (error != 0 && error != dos::kFileNotFound)
+      throw dos::DosFailure("Reading the extended line file", run.list_work_files[2], error);
+  }
+  WalkIndex(run, k);
+  if (lists.kind == fms::ListKind::kDateSorted) DateSort(run);
+  WriteList(run);
+}
 
 }  // namespace listward

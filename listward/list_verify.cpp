@@ -1,11 +1,238 @@
 #include "listward/list_verify.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "listward/common.h"
+#include "listward/ffs_records.h"
+#include "listward/fms_line.h"
+#include "listward/index_backup.h"
+#include "listward/list_search.h"
+#include "listward/list_work.h"
 #include "listward/run.h"
+#include "platform/dos/file.h"
+#include "platform/machine.h"
 
 namespace listward {
 
-// List verification and list backups are not written yet; the lists are left alone.
-void VerifyFirstList(RunState&) {}
-void BackUpList(RunState&, std::size_t) {}
+namespace dos = platform::dos;
+
+namespace {
+
+constexpr int kCountColumn = 50;
+constexpr std::size_t kMaxLists = 999;  // the list number has three digits
+
+// A refusal at start-up: one line on the screen and in the log, and the run ends with 255.
+[[noreturn]] void Refuse(RunState& run, const std::string& text) {
+  auto& console = run.console;
+  PrintBlankLines(console, 1);
+  console.Color(15, 4);
+  console.Print(" " + text + "! ");
+  console.Color(7, 0);
+  PrintBlankLines(console, 1);
+  run.log.Write('!', text);
+  throw RunStopped{};
+}
+
+std::string FullBackupName(RunState& run, const std::string& file) {
+  const std::string backup = BackupName(file);
+  std::string full;
+  if (run.dos.FullName(backup, full) != 0) full = Upper(backup);
+  return full;
+}
+
+// A phase heading: the word in colour 6, its object in colour 11.
+void Heading(RunState& run, std::string_view word, std::string_view object) {
+  auto& console = run.console;
+  console.Color(6, 0);
+  console.Print(word);
+  console.Color(11, 0);
+  console.Print(object);
+}
+
+// Copies a file to its backup and checks the copy's length. False, with a "!" line, when the
+// copy failed; true when it was made, or when there is no file to back up (made stays false).
+bool CopyToBackup(RunState& run, Backup& backup) {
+  backup.backup = BackupName(backup.file);
+  backup.made = false;
+  std::uint32_t size = 0;
+  if (!FindFile(run, backup.file, size)) return true;
+  int error = 0;
+  run.services.CopyFile(backup.file, backup.backup, error);
+  std::uint32_t copied = 0;
+  if (error == 0 && FindFile(run, backup.backup, copied) && copied == size) {
+    backup.made = true;
+    return true;
+  }
+  std::string text = "Backup of " + backup.file + " to " + backup.backup + " failed";
+  text += error != 0 ? " (error " + std::to_string(error) + ")" : " (copy incomplete)";
+  text += ", " + backup.file + " skipped";
+  auto& console = run.console;
+  PrintBlankLines(console, 1);
+  console.Color(15, 4);
+  console.Print(text.substr(0, 79));
+  console.Color(7, 0);
+  PrintBlankLines(console, 1);
+  run.log.Write('!', text);
+  return false;
+}
+
+}  // namespace
+
+void RefuseListCollisions(RunState& run) {
+  const Settings& s = run.settings;
+  if (s.fms_files.size() > kMaxLists)
+    Refuse(run, std::to_string(s.fms_files.size()) + " FMSFILE lists given; at most " + std::to_string(kMaxLists) +
+                    " can be numbered");
+  // The files whose backups lie beside them under their base name; a list sharing one would
+  // have its backup overwrite theirs (or theirs its), and an abort would put the wrong bytes back.
+  std::vector<std::pair<std::string, std::string>> others;
+  for (const std::string* file : {&s.fms_alpha, &s.name_file, &s.location_file, &s.tab_file})
+    if (!file->empty()) others.emplace_back(*file, FullBackupName(run, *file));
+  for (const std::string& list : s.fms_files) {
+    const std::string backup = FullBackupName(run, list);
+    for (const auto& [other, other_backup] : others)
+      if (backup == other_backup)
+        Refuse(run, list + " and " + other + " would share the backup " + BackupName(list));
+  }
+}
+
+void VerifyFirstList(RunState& run) {
+  const Settings& s = run.settings;
+  if (s.fms_files.empty() || s.fms_missing.empty()) return;
+  if (run.index.tab_record.size() != TabRecord::kLength) return;
+  const std::string& list = s.fms_files.front();
+  std::uint32_t list_size = 0;
+  if (!FindFile(run, list, list_size) || list_size <= 2) return;
+
+  IndexImage index = IndexImage::Load(run);
+  const FfsLayout layout = index.layout();
+  std::uint32_t name_size = 0;
+  if (FindFile(run, s.name_file, name_size))
+    run.name_file_count = name_size / static_cast<std::uint32_t>(layout.name_record_length());
+
+  auto& console = run.console;
+  run.log.Write('+', "Verifying Files", LogClass::kDetail);
+  PrintBlankLines(console, 1);
+  Heading(run, "Verifying ", "FILE");
+  console.Color(14, 0);
+  const int row = console.CsrLin();
+  const int name_column = console.Pos() + 1;
+  LiveCount counter(run, kCountColumn);
+
+  // Entries of the first list whose file the index does not hold: checked against the index
+  // work file, which holds every file the rebuild can list, a file whose directory the name
+  // file could not take included.
+  std::uint32_t verified = 0, missing = 0;
+  bool marked = false;
+  std::string missing_records;
+  WorkRecord missing_record;
+  missing_record.location = 0;
+  missing_record.list_number = "001";
+  {
+    dos::TextReader reader(run.dos, list);
+    std::string line;
+    while (reader.ReadLine(line)) {
+      PollAbortKey(run);
+      if (fms::BeginsHeader(line) || (!line.empty() && line.front() == ' ')) continue;
+      const std::string name = NameField(line.substr(0, std::min(line.size(), kFfsNameWidth)));
+      ShowFileName(run, row, name_column, name);
+      if (index.Find(name)) {
+        ++verified;
+        if (marked) {
+          counter.Draw(verified);
+          console.Print(std::string(7, ' '));
+          marked = false;
+        } else {
+          counter.Show(verified);
+        }
+        continue;
+      }
+      std::string shown = name;
+      StripTrailing(shown, ' ');
+      run.log.Write('!', shown + " Missing", LogClass::kDetail);
+      ++missing;
+      counter.Draw(verified);
+      console.Color(31, 0);
+      console.Print(" MISSING");
+      console.Color(14, 0);
+      marked = true;
+      missing_record.name = name;
+      missing_records += missing_record.Write(layout);
+    }
+  }
+  counter.Draw(verified);
+  console.Color(15, 0);
+  console.Print("Files Verified");
+  run.log.Write(':', std::to_string(verified) + " Files Verified", LogClass::kDetail);
+  if (missing == 0) {
+    PrintBlankLines(console, 1);
+    return;
+  }
+
+  {
+    dos::File work = dos::File::Open(run.dos, run.work_file, dos::kOpenReadWrite);
+    // Behind the last whole record, whatever a damaged file holds behind it.
+    work.Seek(static_cast<std::int64_t>(index.count()) * static_cast<std::int64_t>(layout.work_record_length()));
+    work.Write(missing_records);
+    work.Close();
+  }
+  run.log.Write('!', std::to_string(missing) + " Files Missing", LogClass::kDetail);
+  PrintBlankLines(console, 1);
+  console.Locate(console.CsrLin(), kCountColumn);
+  console.Color(14, 0);
+  console.Print(CountText(missing));
+  console.Color(15, 0);
+  console.Print("Files Missing");
+  run.log.Write('+', "Re-Sorting " + s.name_file, LogClass::kDetail);
+  PrintBlankLines(console, 1);
+  Heading(run, "Re-Sorting ", s.name_file);
+  console.Color(7, 0);
+  PrintBlankLines(console, 1);
+  SortWorkFile(run, run.work_file, s.alpha_sort, layout.work_record_length(), kFfsNameWidth);
+  PrintBlankLines(console, 2);
+}
+
+void BackUpList(RunState& run, std::size_t k) {
+  const Settings& s = run.settings;
+  ListState& lists = run.lists;
+  lists.StartList();
+  if (!lists.format_started) {
+    lists.format_word = s.fms_format;
+    lists.format_started = true;
+  }
+  const std::string& list = s.fms_files[k];
+  run.current_list = list;
+  run.list_backup = Backup{list, BackupName(list), false};
+  run.alpha_backup = Backup{};
+  for (std::string& work : run.list_work_files) work.clear();
+
+  auto& console = run.console;
+  run.log.Write('+', "Backing Up " + list, LogClass::kDetail);
+  PrintBlankLines(console, 1);
+  Heading(run, "Backing Up ", list);
+  if (!CopyToBackup(run, run.list_backup)) {
+    lists.skipped = true;
+    return;
+  }
+  // The analysis reads the old list from its backup; with no list, a backup an earlier run
+  // left is the old list.
+  lists.old_list = run.list_backup.backup;
+
+  lists.alpha_backed_up = true;
+  if (!s.fms_alpha.empty()) {
+    run.alpha_backup.file = s.fms_alpha;
+    run.log.Write('+', "Backing Up " + s.fms_alpha, LogClass::kDetail);
+    PrintBlankLines(console, 1);
+    Heading(run, "Backing Up ", s.fms_alpha);
+    lists.alpha_backed_up = CopyToBackup(run, run.alpha_backup);
+  }
+
+  const ListWorkNames names = WorkNamesOf(s, list);
+  run.list_work_files[0] = names.entry_sort;
+  run.list_work_files[1] = names.list_work;
+  run.list_work_files[2] = names.extended;
+}
 
 }  // namespace listward

@@ -1,5 +1,6 @@
 // The first list checked against the new index (missing files put back so the rebuild can
-// label them), and each list backed up before its work begins.
+// label them), each list backed up before its work begins, and the list names that would
+// collide refused before anything is written.
 #pragma once
 
 #include <cstddef>
@@ -8,11 +9,20 @@ namespace listward {
 
 struct RunState;
 
-// Phase 10, first half: verification of the first FMSFILE list.
+// At start-up, before the backups: a list whose backup would be the backup of the alphabetical
+// listing or of an FFS index file (one base name in one directory), or more lists than the
+// index's list number can count, end the run (RunStopped) with one "!" line.
+void RefuseListCollisions(RunState& run);
+
+// Phase 10, first half: verification of the first FMSFILE list. Entries whose file the index
+// does not hold go back into the FFS index work file without a directory, and the work file is
+// sorted again.
 void VerifyFirstList(RunState& run);
 
 // Phase 11, first step for list k (from 0): its backup (and the alphabetical listing's), and the
-// names of its work files; sets RunState::list_backup, alpha_backup and list_work_files.
+// names of its work files; sets RunState::list_backup, alpha_backup and list_work_files. The
+// list itself stays in place until its rebuild is renamed over it. A backup that cannot be made
+// leaves the list as it stands: it is skipped this run, with a "!" line.
 void BackUpList(RunState& run, std::size_t k);
 
 }  // namespace listward

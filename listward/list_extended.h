@@ -1,0 +1,54 @@
+// Extended description lines: the extended line file of a list (.EXT), the lines taken over
+// from the old list, and "Extending Files", which puts each entry's lines back beside it in the
+// rebuilt list: above it in a date-sorted list, below it in a name-ordered one.
+//
+// The extended line file holds, for each entry that has lines, the entry's own record (its file
+// entry line and its record number) followed by one record per line in reading order (the line
+// as it stands in the list, and "000000"). The position counter (ListState::extended_records)
+// counts its records; an entry's extended-line position is the number of its own record.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "listward/fms_line.h"
+#include "listward/list_work.h"
+
+namespace platform::dos { class ReplaceFile; }
+
+namespace listward {
+
+struct RunState;
+
+class ExtendedLineWriter {
+ public:
+  ExtendedLineWriter(RunState& run, const std::string& path, const fms::Widths& widths);
+
+  // Writes an entry's record and then its lines (in reading order, as they stand), each after
+  // a free-space check of the work drive. Returns how many lines were written: none when the
+  // position counter could not number them all.
+  std::uint32_t Write(std::string_view entry_line, const std::vector<std::string>& lines);
+  void Close() { file_.Close(); }
+
+ private:
+  RunState& run_;
+  fms::Widths widths_;
+  std::string drive_;
+  RecordWriter file_;
+};
+
+// Lines read from the list: the entry owns `lines` (in reading order); its record and the lines
+// go to the extended line file, and it counts among the entries that have extended lines.
+// Returns the entry's extended-line count.
+std::uint32_t TakeOverLines(RunState& run, ExtendedLineWriter& writer, std::string_view entry_line,
+                            const std::vector<std::string>& lines);
+
+// "Extending Files": writes the entries of the list work file with their extended lines, each
+// line re-laid from the old list's widths to the configured ones, at most MAXEXTENDEDLINES of
+// them per entry. `image` is the extended line file's bytes.
+void ExtendFiles(RunState& run, platform::dos::ReplaceFile& list, const std::vector<ListWorkRecord>& entries,
+                 std::string_view image, const fms::Widths& from, const fms::Widths& to);
+
+}  // namespace listward

@@ -1,0 +1,217 @@
+#include "listward/list_work.h"
+
+#include <algorithm>
+
+#include "listward/common.h"
+#include "listward/config.h"
+#include "listward/external.h"
+#include "listward/run.h"
+#include "platform/machine.h"
+
+namespace listward {
+
+namespace dos = platform::dos;
+
+namespace {
+
+constexpr std::size_t kWriteBuffer = 64 * 1024;
+
+// An order-free digest of a file's records: a sort may move records, never change one.
+struct Digest {
+  std::uint64_t sum = 0;
+  std::uint64_t mix = 0;
+  friend bool operator==(const Digest&, const Digest&) = default;
+};
+
+std::uint64_t Fnv(std::string_view bytes, std::uint64_t seed) {
+  std::uint64_t hash = seed;
+  for (unsigned char c : bytes) {
+    hash ^= c;
+    hash *= 0x100000001b3ULL;
+  }
+  return hash;
+}
+
+Digest DigestOf(std::string_view bytes, std::size_t length) {
+  Digest digest;
+  for (std::size_t at = 0; at + length <= bytes.size(); at += length) {
+    const std::string_view record = bytes.substr(at, length);
+    digest.sum += Fnv(record, 0xcbf29ce484222325ULL);
+    const std::uint64_t h = Fnv(record, 0x84222325cbf29ce4ULL);
+    digest.mix += h * h + h;
+  }
+  return digest;
+}
+
+std::string ReadAll(RunState& run, const std::string& path) {
+  std::string bytes;
+  if (const dos::Error error = dos::ReadWholeFile(run.dos, path, bytes); error != 0)
+    throw dos::DosFailure("Reading the sorted work file", path, error);
+  return bytes;
+}
+
+[[noreturn]] void SortFailed(RunState& run, const std::string& path, const std::string& reason) {
+  const std::string text = "Sorting " + path + " failed: " + reason;
+  auto& console = run.console;
+  PrintBlankLines(console, 1);
+  console.Color(15, 4);
+  console.Print(text.substr(0, 79));
+  console.Color(7, 0);
+  PrintBlankLines(console, 1);
+  run.log.Write('!', text);
+  throw RunAborted{RunAborted::kFailed};
+}
+
+}  // namespace
+
+std::string ListWorkRecord::Write(const fms::Widths& widths) const {
+  std::string out;
+  out.reserve(Length(widths));
+  fms::Line fields = line;
+  fields.tail.clear();
+  fields.WriteTo(out, widths);
+  out += ZeroPadded(extended_count, kExtendedCountWidth);
+  out += ZeroPadded(extended_position, kExtendedPositionWidth);
+  out += "\r\n";
+  return out;
+}
+
+ListWorkRecord ListWorkRecord::Read(std::string_view bytes, const fms::Widths& widths) {
+  ListWorkRecord record;
+  const std::size_t text = widths.line_length();
+  record.line = fms::Line::Read(bytes.substr(0, std::min(text, bytes.size())), widths);
+  const std::string_view numbers = bytes.size() > text ? bytes.substr(text) : std::string_view{};
+  record.extended_count = DigitsValue(numbers.substr(0, std::min(kExtendedCountWidth, numbers.size())));
+  if (numbers.size() > kExtendedCountWidth)
+    record.extended_position = DigitsValue(numbers.substr(kExtendedCountWidth, kExtendedPositionWidth));
+  return record;
+}
+
+std::string ExtendedRecord::Write(std::string_view text, std::uint32_t number, const fms::Widths& widths) {
+  std::string out(text.substr(0, widths.line_length()));
+  out.resize(widths.line_length(), ' ');
+  out += ZeroPadded(number, kExtendedPositionWidth);
+  out += "\r\n";
+  return out;
+}
+
+std::string_view ExtendedRecord::Text(std::string_view record, const fms::Widths& widths) {
+  return record.substr(0, std::min(widths.line_length(), record.size()));
+}
+
+std::uint32_t DigitsValue(std::string_view field) {
+  if (field.empty() || field.size() > 9) return 0;
+  std::uint32_t value = 0;
+  for (char c : field) {
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + static_cast<std::uint32_t>(c - '0');
+  }
+  return value;
+}
+
+std::string ZeroPadded(std::uint32_t value, std::size_t width) {
+  std::string digits = std::to_string(value);
+  if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+  return digits;
+}
+
+ListWorkNames WorkNamesOf(const Settings& settings, std::string list) {
+  std::string directory, name, extension;
+  SplitPath(list, directory, name, extension, true);
+  if (!settings.work_dir.empty()) directory = settings.work_dir + "\\";
+  const std::string base = directory + name;
+  return {base + ".SRT", base + ".WRK", base + ".EXT"};
+}
+
+RecordWriter::RecordWriter(dos::Dos& dos, std::string_view path) : file_(dos::File::Create(dos, path)) {
+  buffer_.reserve(kWriteBuffer);
+}
+
+RecordWriter::~RecordWriter() {
+  // A writer dropped on the way out of a failure leaves its file to the cleanup; the failure
+  // that brought us here is the one reported.
+  try {
+    Close();
+  } catch (...) {
+  }
+}
+
+void RecordWriter::Append(std::string_view record) {
+  buffer_ += record;
+  ++count_;
+  if (buffer_.size() >= kWriteBuffer) Flush();
+}
+
+void RecordWriter::Flush() {
+  if (buffer_.empty()) return;
+  file_.Write(buffer_);
+  buffer_.clear();
+}
+
+void RecordWriter::Close() {
+  if (!file_.is_open()) return;
+  Flush();
+  file_.Close();
+}
+
+void SortWorkFile(RunState& run, const std::string& path, std::string_view options, std::size_t record_length,
+                  std::size_t name_width) {
+  const std::string before = ReadAll(run, path);
+  const Digest given = DigestOf(before, record_length);
+  const std::string command = run.settings.sorter + " " + path + " " + std::string(options);
+  const platform::exec::CommandResult result = RunExternal(run, command);
+  if (result.error != 0)
+    SortFailed(run, path, result.message.empty() ? run.settings.sorter + " did not run (error " +
+                                                       std::to_string(result.error) + ")"
+                                                 : result.message);
+
+  const std::string after = ReadAll(run, path);
+  if (after.size() != before.size())
+    SortFailed(run, path, "it left " + std::to_string(after.size()) + " bytes in place of " +
+                              std::to_string(before.size()));
+  if (DigestOf(after, record_length) != given) SortFailed(run, path, "its records are not the ones it was given");
+  if (name_width != 0) {
+    const std::size_t width = std::min(name_width, record_length);
+    for (std::size_t at = record_length; at + record_length <= after.size(); at += record_length) {
+      const std::string_view previous(after.data() + at - record_length, width);
+      const std::string_view current(after.data() + at, width);
+      if (previous > current)
+        SortFailed(run, path, "it left the names out of order at record " + std::to_string(at / record_length + 1));
+    }
+  }
+  if (result.exit_code != 0)
+    run.log.Write('!', run.settings.sorter + " ended with code " + std::to_string(result.exit_code) + " on " +
+                           path + "; the file is in order");
+}
+
+std::string DriveOf(RunState& run, std::string_view path) {
+  std::string full;
+  if (run.dos.FullName(path, full) == 0 && !full.empty()) return full.substr(0, 1);
+  return std::string(1, run.settings.work_drive);
+}
+
+bool FindFile(RunState& run, const std::string& path, std::uint32_t& size) {
+  constexpr int kHiddenAndSystem = 0x06;
+  int error = 0;
+  run.services.FindFirst(path, kHiddenAndSystem, error);
+  if (error != 0) return false;
+  run.services.DtaSize(size);
+  return true;
+}
+
+void RemoveFile(RunState& run, const std::string& path) {
+  if (path.empty()) return;
+  int ignored = 0;
+  run.services.DeleteFile(path, ignored);
+}
+
+void ShowFileName(RunState& run, int row, int column, std::string_view name) {
+  auto& console = run.console;
+  console.Locate(row, column);
+  console.Color(14, 0);
+  std::string shown(name.substr(0, fms::kNameWidth));
+  shown.resize(fms::kNameWidth, ' ');
+  console.Print(shown);
+}
+
+}  // namespace listward

@@ -1,0 +1,105 @@
+// The work files of one FMS list: the entry sort file (.SRT) and the list work file (.WRK), one
+// list work record per entry, and the extended line file (.EXT); their names, a buffered writer,
+// and the outside sort of a work file with the checks that tell a sort that failed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "listward/fms_line.h"
+#include "platform/dos/file.h"
+
+namespace listward {
+
+struct RunState;
+struct Settings;
+
+// The digits of the two numbers behind an entry line in its list work record.
+inline constexpr std::size_t kExtendedCountWidth = 4;
+inline constexpr std::size_t kExtendedPositionWidth = 6;
+inline constexpr std::uint32_t kMaxExtendedPosition = 999'999;
+// The extended-line table: lines kept for one entry.
+inline constexpr std::size_t kExtendedTable = 199;
+
+// One entry of a list in its work files: the file entry line's fields at the list's widths (L - 2
+// characters), its extended-line count and the record number of its own record in the extended
+// line file, then CR LF: L + 10 bytes, L being the list's line length with its CR LF.
+struct ListWorkRecord {
+  fms::Line line;
+  std::uint32_t extended_count = 0;
+  std::uint32_t extended_position = 0;
+
+  static std::size_t Length(const fms::Widths& widths) { return widths.line_length() + 12; }
+  std::string Write(const fms::Widths& widths) const;
+  static ListWorkRecord Read(std::string_view bytes, const fms::Widths& widths);
+};
+
+// One record of the extended line file: a line of L - 2 characters, six digits, CR LF.
+struct ExtendedRecord {
+  static std::size_t Length(const fms::Widths& widths) { return widths.line_length() + 8; }
+  static std::string Write(std::string_view text, std::uint32_t number, const fms::Widths& widths);
+  // The line part of a record (the first L - 2 characters).
+  static std::string_view Text(std::string_view record, const fms::Widths& widths);
+};
+
+// The value of a field of decimal digits; 0 when it holds anything else, so a damaged field
+// never reads as a large number.
+std::uint32_t DigitsValue(std::string_view field);
+// A number written with leading zeros to `width` digits.
+std::string ZeroPadded(std::uint32_t value, std::size_t width);
+
+// The names of a list's work files: in WORKDIR when it is set, else beside the list; the list's
+// base name with ".SRT", ".WRK" and ".EXT".
+struct ListWorkNames {
+  std::string entry_sort;  // .SRT
+  std::string list_work;   // .WRK
+  std::string extended;    // .EXT
+};
+ListWorkNames WorkNamesOf(const Settings& settings, std::string list);
+
+// A work file written front to back through a buffer.
+class RecordWriter {
+ public:
+  RecordWriter() = default;
+  // Creates (or empties) the file.
+  RecordWriter(platform::dos::Dos& dos, std::string_view path);
+  RecordWriter(RecordWriter&&) = default;
+  RecordWriter& operator=(RecordWriter&&) = default;
+  ~RecordWriter();
+  void Append(std::string_view record);
+  void Close();
+  std::uint32_t count() const { return count_; }
+  bool is_open() const { return file_.is_open(); }
+
+ private:
+  void Flush();
+  platform::dos::File file_;
+  std::string buffer_;
+  std::uint32_t count_ = 0;
+};
+
+// Runs the sort program on a work file of fixed records (SORTER, a blank, the file, a blank, the
+// options) and checks what it left: the same records, each whole, none lost or added, and, when
+// `name_width` is not 0, the first `name_width` bytes of the records in byte order. A sort that
+// failed any of these, or did not run, is shown and logged ("!") and ends the run through the
+// abort, which restores what this run backed up. A sort that returned a failure code but left
+// the file as asked is only logged.
+void SortWorkFile(RunState& run, const std::string& path, std::string_view options, std::size_t record_length,
+                  std::size_t name_width);
+
+// The drive letter a path lies on, as a text for CheckDriveSpace.
+std::string DriveOf(RunState& run, std::string_view path);
+
+// Whether a file is there (hidden and system files included), and its size.
+bool FindFile(RunState& run, const std::string& path, std::uint32_t& size);
+
+// Removes a file if it is there.
+void RemoveFile(RunState& run, const std::string& path);
+
+// Shows the running name of a phase's FILE row: the name in colour 14 at `column`, padded to
+// 13 characters.
+void ShowFileName(RunState& run, int row, int column, std::string_view name);
+
+}  // namespace listward
