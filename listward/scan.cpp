@@ -129,19 +129,50 @@ void CloseWorkFile(RunState& run) {
   scan.work.Close();
 }
 
-// Whether the walk has entered this directory already, under this or another name. The packed
-// date and time of the directory entry sort out the candidates, so that only a directory that
-// could be the same one is asked about.
-bool AlreadyWalked(RunState& run, const std::string& path, std::int32_t stamp) {
-  for (const ScanState::Walked& walked : run.scan.walked) {
-    if (walked.stamp != -1 && stamp != -1 && walked.stamp != stamp) continue;
-    if (walked.path == path || run.dos.SameFile(walked.path, path)) return true;
-  }
-  return false;
+// A directory as the walk reads it: its sub-directories in search order, and a fingerprint of
+// its entries (the directory's own "." entry and every name, attribute, size, date and time in
+// it) that tells directories apart, so that only one that could be a directory already walked,
+// reached again through a link, is asked about.
+struct Listing {
+  bool found = false;
+  std::vector<std::string> subdirectories;
+  std::uint64_t fingerprint = 14695981039346656037ULL;
+};
+
+Listing ListDirectory(RunState& run, const std::string& directory) {
+  auto& console = run.console;
+  Listing listing;
+  PollAbortKey(run);
+  if (run.services.DirFindFirst(directory + "*.*", kDirectoryAttribute) != 0) return listing;
+  listing.found = true;
+  const int column = console.Pos();
+  if (column <= 78) console.Print(std::string(static_cast<std::size_t>(79 - column), ' '));
+  console.Locate(console.CsrLin(), 10);
+  ProgressSpinner(run);
+  do {
+    PollAbortKey(run);
+    ProgressSpinner(run);
+    dos::FindRecord record;
+    run.services.SaveDirSearch(record);
+    const std::string name = record.name();
+    // ".." is the parent of the way the directory was reached, not a part of the directory.
+    if (name == "..") continue;
+    for (std::size_t i = 21; i < record.bytes.size(); ++i)
+      listing.fingerprint = (listing.fingerprint ^ record.bytes[i]) * 1099511628211ULL;
+    if ((record.attribute() & kDirectoryAttribute) == 0 || name.empty() || name[0] == '.') continue;
+    listing.subdirectories.push_back(name);
+  } while (run.services.DirFindNext() == 0);
+  return listing;
 }
 
-std::int32_t EntryStamp(const dos::FindRecord& record) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(record.date()) << 16 | record.time()) & 0x7FFFFFFF;
+// Whether the walk has entered this directory already, under this or another name.
+bool AlreadyWalked(RunState& run, const std::string& path, const Listing& listing) {
+  for (const ScanState::Walked& walked : run.scan.walked) {
+    if (walked.path == path) return true;
+    if (listing.found && walked.fingerprint == listing.fingerprint && run.dos.SameFile(walked.path, path))
+      return true;
+  }
+  return false;
 }
 
 std::string WithoutBackslash(std::string path) {
@@ -227,58 +258,49 @@ void AddFileSpec(RunState& run, std::string value) {
     return;
   }
   s.file_specs.push_back(entry);
-  if (!walk) return;
-
-  std::string spec = entry.spec, directory, name, extension;
-  SplitPath(spec, directory, name, extension, true);
-  run.scan.walked.push_back({WithoutBackslash(directory), -1});
-  WalkSubdirectories(run, entry);
+  if (walk) WalkSubdirectories(run, entry);
 }
 
-void WalkSubdirectories(RunState& run, const FileSpec& entry) {
+namespace {
+
+// The sub-directories of one listed directory, each added as an entry and walked in its turn.
+void WalkListing(RunState& run, const FileSpec& entry, const std::string& directory, const std::string& name,
+                 const std::string& extension, const Listing& listing) {
   Settings& s = run.settings;
-  auto& console = run.console;
-  std::string spec = entry.spec, directory, name, extension;
-  SplitPath(spec, directory, name, extension, false);
-  if (!directory.empty() && directory.back() != '\\') directory += '\\';
-  if (Listed(s.directory_exclude, directory + "*.*")) return;
-
-  PollAbortKey(run);
-  if (run.services.DirFindFirst(directory + "*.*", kDirectoryAttribute) != 0) return;
-  const int column = console.Pos();
-  if (column <= 78) {
-    console.Print(std::string(static_cast<std::size_t>(79 - column), ' '));
-  }
-  console.Locate(console.CsrLin(), 10);
-  ProgressSpinner(run);
-
-  do {
-    PollAbortKey(run);
-    ProgressSpinner(run);
-    if ((run.services.DirEntryAttribute() & kDirectoryAttribute) == 0) continue;
-    const std::string sub = run.services.DirEntryName();
-    if (sub.empty() || sub[0] == '.') continue;
+  for (const std::string& sub : listing.subdirectories) {
     if (s.file_specs.size() >= kMaxFileSpecs) {
       TooManyFileSpecs(run);
       continue;
     }
     const std::string below = directory + sub + "\\";
     if (Listed(s.directory_exclude, below + "*.*")) continue;
-
     FileSpec added{below + name + "." + extension, entry.offline_dir, entry.days};
     if (TooLongForDos(added.spec)) {
       RefuseLongSpec(run, added.spec);
       continue;
     }
-    dos::FindRecord saved;
-    run.services.SaveDirSearch(saved);
+    const Listing inside = ListDirectory(run, below);
     const std::string path = WithoutBackslash(below);
-    if (AlreadyWalked(run, path, EntryStamp(saved))) continue;
-    run.scan.walked.push_back({path, EntryStamp(saved)});
+    if (AlreadyWalked(run, path, inside)) continue;
+    run.scan.walked.push_back({path, inside.fingerprint});
     s.file_specs.push_back(added);
-    WalkSubdirectories(run, added);
-    run.services.RestoreDirSearch(saved);
-  } while (run.services.DirFindNext() == 0);
+    if (inside.found) WalkListing(run, added, below, name, extension, inside);
+  }
+}
+
+}  // namespace
+
+void WalkSubdirectories(RunState& run, const FileSpec& entry) {
+  std::string spec = entry.spec, directory, name, extension;
+  SplitPath(spec, directory, name, extension, false);
+  if (!directory.empty() && directory.back() != '\\') directory += '\\';
+  if (Listed(run.settings.directory_exclude, directory + "*.*")) return;
+  const Listing listing = ListDirectory(run, directory);
+  if (!listing.found) return;
+  const std::string path = WithoutBackslash(directory);
+  if (AlreadyWalked(run, path, listing)) return;
+  run.scan.walked.push_back({path, listing.fingerprint});
+  WalkListing(run, entry, directory, name, extension, listing);
 }
 
 void ScanFileSpecs(RunState& run) {

@@ -34,8 +34,8 @@ struct ScanState {
 
   // Directories the walk has entered in this run, to enter none twice through a link.
   struct Walked {
-    std::string path;       // without a trailing "\"
-    std::int32_t stamp = -1;  // packed date and time of its directory entry, -1 unknown
+    std::string path;              // without a trailing "\"
+    std::uint64_t fingerprint = 0;  // of its entries, to tell it from other directories
   };
   std::vector<Walked> walked;
 };
