@@ -10,6 +10,7 @@
 
 #include "dosserv/dosserv.h"
 #include "dosserv/internal.h"
+#include "platform/text.h"
 
 namespace dosserv {
 
@@ -134,15 +135,13 @@ MatchField BuildField(std::string_view name, bool pattern) {
   return field;
 }
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool MatchMemberName(std::string_view member, std::string_view pattern, bool zip) {
   if (pattern.empty() || (!zip && member.empty())) return false;
   const MatchField m = BuildField(member, false);
   const MatchField p = BuildField(pattern, true);
   for (std::size_t i = 0; i < m.size(); ++i) {
-    const char pc = Upper(p[i]);
-    const char mc = Upper(m[i]);
+    const char pc = platform::AsciiUpper(p[i]);
+    const char mc = platform::AsciiUpper(m[i]);
     if (pc == '*' || pc == mc) continue;
     if (pc == '?' && mc != '\0') continue;
     return false;

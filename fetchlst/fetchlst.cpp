@@ -1,6 +1,7 @@
 #include "fetchlst/fetchlst.h"
 
 #include "platform/dos/file.h"
+#include "platform/text.h"
 #include "tally/config.h"
 #include "tally/count_list.h"
 #include "tally/outcome.h"
@@ -22,7 +23,7 @@ std::optional<Arguments> ParseTail(std::string_view tail) {
     const std::size_t next = tail.find('/', at + 1);
     const std::string_view piece =
         tail.substr(at + 1, next == std::string_view::npos ? std::string_view::npos : next - at - 1);
-    *field = std::string(tally::TrimBlanks(piece));
+    *field = std::string(platform::TrimBlanks(piece));
     at = next;
   }
   return arguments;

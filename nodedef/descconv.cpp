@@ -4,9 +4,9 @@
 #include <exception>
 
 #include "nodedef/definition.h"
-#include "nodedef/text.h"
 #include "platform/dos/file.h"
 #include "platform/items.h"
+#include "platform/text.h"
 
 namespace descconv {
 
@@ -48,11 +48,11 @@ class Converter {
     console_.Locate(10, 1);
     console_.Print(kAskDefinition);
     // A whole line each: a comma belongs to the name.
-    const std::string definition_name = nodedef::Upper(console_.LineInput());
+    const std::string definition_name = platform::AsciiUpper(console_.LineInput());
     console_.Color(14);
     console_.Locate(11, 1);
     console_.Print(kAskOutput);
-    const std::string output_name = nodedef::Upper(console_.LineInput());
+    const std::string output_name = platform::AsciiUpper(console_.LineInput());
 
     if (output_name.empty() || definition_name.size() < 2) {
       console_.PrintLine("Nothing to do...");
@@ -117,9 +117,9 @@ class Converter {
       console_.PrintLine(item);
       const std::string_view shown = ShownValue(item);
       if (label == kFirstNameLabel) first_name = shown;
-      std::string line(nodedef::TrimTrailingBlanks(label));
+      std::string line(platform::TrimTrailingBlanks(label));
       line += ' ';
-      line += nodedef::TrimTrailingBlanks(shown);
+      line += platform::TrimTrailingBlanks(shown);
       listing.WriteLine(line);
     }
     listing.Commit();

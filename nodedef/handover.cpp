@@ -4,8 +4,8 @@
 #include <stdexcept>
 
 #include "nodedef/pcboard_dat.h"
-#include "nodedef/text.h"
 #include "platform/dos/file.h"
+#include "platform/text.h"
 
 namespace handover {
 
@@ -56,7 +56,7 @@ void WritePcboardDat(platform::Machine& machine, const std::string& output,
 
 Arguments ParseTail(std::string_view tail) {
   std::string text(tail.substr(std::min(tail.find_first_not_of(' '), tail.size())));
-  nodedef::UpperInPlace(text);
+  text = platform::AsciiUpper(text);
   const std::size_t slash = text.find('/');
   if (slash == std::string::npos)
     throw std::runtime_error("the command tail \"" + text + "\" holds no \"/\" setting");
@@ -70,9 +70,9 @@ Arguments ParseTail(std::string_view tail) {
       settings[number - 1]->push_back(c);
     }
   }
-  nodedef::TrimBlanks(arguments.definition);
-  nodedef::TrimBlanks(arguments.node);
-  nodedef::TrimBlanks(arguments.directory);
+  platform::TrimBlanksInPlace(arguments.definition);
+  platform::TrimBlanksInPlace(arguments.node);
+  platform::TrimBlanksInPlace(arguments.directory);
   return arguments;
 }
 
@@ -83,8 +83,8 @@ std::string OutputName(std::string_view directory) {
 }
 
 bool DenyCheck(nodedef::DefinitionItems& items) {
-  nodedef::UpperInPlace(items.text(137));
-  nodedef::UpperInPlace(items.text(6));
+  items.text(137) = platform::AsciiUpper(items.text(137));
+  items.text(6) = platform::AsciiUpper(items.text(6));
   for (const DeniedName& denied : kDeniedNames)
     if (items.text(denied.item).find(denied.word) != std::string::npos) return true;
   return false;

@@ -1,13 +1,14 @@
 #include "nodedef/split_path.h"
 
 #include "nodedef/text.h"
+#include "platform/text.h"
 
 namespace handover {
 
 PathParts SplitPath(std::string_view path, int flag) {
   PathParts parts;
   if (path.empty()) return parts;
-  const std::string upper = nodedef::Upper(path);
+  const std::string upper = platform::AsciiUpper(path);
 
   const nodedef::Occurrences slashes = nodedef::CountOccurrences(upper, "\\");
   std::size_t name_start = 0;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/dos/process_dos.h"
+#include "platform/text.h"
 #include "standins/host_tools.h"
 
 namespace standins::extract {
@@ -47,13 +48,13 @@ bool IsOption(std::string_view word, const Program& program) {
   if (word[0] == '-') return true;
   if (word[0] != '/') return false;
   // A "/" also separates DOS paths: only a word of known flags is taken as one.
-  for (char c : host::Upper(word.substr(1)))
+  for (char c : platform::AsciiUpper(word.substr(1)))
     if (OverwriteFlags(program).find(c) == std::string_view::npos) return false;
   return true;
 }
 
 bool KnownOption(std::string_view word, const Program& program) {
-  for (char c : host::Upper(word.substr(1)))
+  for (char c : platform::AsciiUpper(word.substr(1)))
     if (OverwriteFlags(program).find(c) == std::string_view::npos) return false;
   return true;
 }
@@ -115,7 +116,7 @@ class Extractor {
       }
     }
 
-    host::TempDirectory work(host::Upper(program_.name));
+    host::TempDirectory work(platform::AsciiUpper(program_.name));
     if (!work.ok()) return Fail("cannot make a work directory", kWriteFailed);
     const bool zip = program_.format == Format::kZip;
     host::TempFile single(work.path(), zip ? "MEMBER.ZIP" : "MEMBER.ARC");

@@ -13,6 +13,8 @@
 #include <ctime>
 #include <system_error>
 
+#include "platform/text.h"
+
 extern char** environ;
 
 namespace standins::host {
@@ -50,13 +52,6 @@ mode_t CreationMode() {
 
 }  // namespace
 
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return upper;
-}
-
 std::optional<std::string> DosFileName(std::string_view name) {
   const std::size_t dot = name.find('.');
   const std::string_view base = name.substr(0, dot);
@@ -66,10 +61,10 @@ std::optional<std::string> DosFileName(std::string_view name) {
     if (!DosNameChar(c)) return std::nullopt;
   for (char c : extension)
     if (!DosNameChar(c)) return std::nullopt;
-  std::string dos_name = Upper(base);
+  std::string dos_name = platform::AsciiUpper(base);
   if (!extension.empty()) {
     dos_name += '.';
-    dos_name += Upper(extension);
+    dos_name += platform::AsciiUpper(extension);
   }
   return dos_name;
 }
@@ -77,7 +72,7 @@ std::optional<std::string> DosFileName(std::string_view name) {
 bool StoredNameIs(std::string_view stored, std::string_view dos_name) {
   if (stored.find_first_of("/\\") != std::string_view::npos) return false;
   if (!stored.empty() && stored.back() == '.') stored.remove_suffix(1);
-  return Upper(stored) == dos_name;
+  return platform::AsciiUpper(stored) == dos_name;
 }
 
 std::string_view LastComponent(std::string_view dos_path) {

@@ -13,9 +13,6 @@
 
 namespace standins::host {
 
-// ASCII upper case, as DOS compares names.
-std::string Upper(std::string_view text);
-
 // The DOS form of a plain file name (no drive, no directory, no wildcard): one to eight name
 // characters and an extension of up to three, upper-case, the "." of an empty extension
 // dropped. None for anything else.

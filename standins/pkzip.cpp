@@ -9,6 +9,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/text.h"
 #include "standins/host_tools.h"
 
 namespace standins::pkzip {
@@ -27,7 +28,7 @@ struct Input {
 
 // The name a file goes into the archive under: its DOS name, the "." of an empty extension dropped.
 std::string StoredName(std::string_view dos_path) {
-  std::string name = host::Upper(host::LastComponent(dos_path));
+  std::string name = platform::AsciiUpper(host::LastComponent(dos_path));
   if (!name.empty() && name.back() == '.') name.pop_back();
   return name;
 }
@@ -91,7 +92,7 @@ int Run(std::span<const std::string> args, dos::Dos& dos) {
   for (const std::string& arg : args) {
     if (arg.size() >= 2 && arg[0] == '-') {
       // Adding is what PKZIP does without options; "-a" says so.
-      if (host::Upper(arg) != "-A") {
+      if (platform::AsciiUpper(arg) != "-A") {
         host::Say(std::string(kPrefix) + "unknown option " + arg);
         return kBadCommand;
       }

@@ -4,22 +4,9 @@
 #include <cstdlib>
 
 #include "platform/dos/file.h"
+#include "platform/text.h"
 
 namespace tally {
-
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return upper;
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
-}
 
 std::string CommandTail(std::span<const std::string> args) {
   std::string tail;
@@ -27,7 +14,7 @@ std::string CommandTail(std::span<const std::string> args) {
     if (!tail.empty()) tail += ' ';
     tail += arg;
   }
-  return std::string(TrimBlanks(Upper(tail)));
+  return std::string(platform::TrimBlanks(platform::AsciiUpper(tail)));
 }
 
 double Val(std::string_view text) {
@@ -65,7 +52,7 @@ std::optional<int> Cint(double value) {
   return static_cast<int>(rounded);
 }
 
-bool IsNone(std::string_view line) { return Upper(TrimBlanks(line)) == "NONE"; }
+bool IsNone(std::string_view line) { return platform::AsciiUpper(platform::TrimBlanks(line)) == "NONE"; }
 
 std::string ReadWhole(platform::dos::Dos& dos, std::string_view name, std::uint8_t mode) {
   platform::dos::File file = platform::dos::File::Open(dos, name, mode);

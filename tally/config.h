@@ -16,11 +16,6 @@ namespace tally {
 // blanks at both ends removed.
 std::string CommandTail(std::span<const std::string> args);
 
-// ASCII upper-casing, the only kind DOS knows.
-std::string Upper(std::string_view text);
-// The text without blanks (code 32) at either end.
-std::string_view TrimBlanks(std::string_view text);
-
 // BASIC's VAL: leading blanks passed over, then the longest prefix that reads as a number (sign,
 // digits, one decimal point, an E or D exponent); 0 when there is none.
 double Val(std::string_view text);

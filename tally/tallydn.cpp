@@ -6,6 +6,7 @@
 #include "dosserv/dosserv.h"
 #include "listward/fms_line.h"
 #include "platform/dos/file.h"
+#include "platform/text.h"
 #include "tally/config.h"
 #include "tally/count_list.h"
 #include "tally/outcome.h"
@@ -36,11 +37,6 @@ struct Settings {
 };
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
-std::string_view StripTrailingBlanks(std::string_view text) {
-  const std::size_t last = text.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
-}
 
 class TallyDn {
  public:
@@ -139,7 +135,7 @@ void TallyDn::WriteCopies(const std::vector<std::string>& lines) {
       if (counts) {
         const std::uint32_t value =
             fms::CountValue(std::string_view(line).substr(count_at, kCountWidth)).value_or(0);
-        if (value != 0) counts->Write(StripTrailingBlanks(name), std::to_string(value));
+        if (value != 0) counts->Write(platform::TrimTrailingBlanks(name), std::to_string(value));
       }
     }
     out.WriteLine(shortened);

@@ -7,6 +7,7 @@
 #include "listward/fms_line.h"
 #include "platform/console/backend.h"
 #include "platform/dos/file.h"
+#include "platform/text.h"
 #include "tally/config.h"
 #include "tally/count_list.h"
 #include "tally/outcome.h"
@@ -158,7 +159,7 @@ void TallyUp::BuildWorkFile() {
   tally::EndRow(console_);
   console_.Color(15);
   console_.PrintLine("WorkDLList$=" + tally::DollarName(settings_.data));
-  console_.PrintLine("DLList$=" + tally::Upper(settings_.data));
+  console_.PrintLine("DLList$=" + platform::AsciiUpper(settings_.data));
 
   work_.Clear();
   const std::string bytes = tally::ReadWhole(dos_, settings_.data, Shared());
@@ -172,7 +173,7 @@ void TallyUp::BuildWorkFile() {
                  Quoted(name) + " has no count");
     // A count is one to five digits or nothing; anything else would be cut or copied into the
     // field as text.
-    const std::string_view text = tally::TrimBlanks(count);
+    const std::string_view text = platform::TrimBlanks(count);
     if (!text.empty() && (text.size() > 5 || !fms::CountValue(text)))
       throw Stop("the download count list " + settings_.data + " is malformed: record " +
                  std::to_string(reader.pairs_read()) + " (" + name + ") has the count " + Quoted(count) +
@@ -185,8 +186,8 @@ void TallyUp::BuildWorkFile() {
 // to the field's own (update mode), five digits.
 std::string TallyUp::CountFieldFor(const tally::WorkRecord& found, std::string_view record,
                                    const std::string& list, std::uint32_t m) const {
-  const std::string name(tally::TrimBlanks(record.substr(0, fms::kNameWidth)));
-  const std::string_view text = tally::TrimBlanks(found.count());
+  const std::string name(platform::TrimBlanks(record.substr(0, fms::kNameWidth)));
+  const std::string_view text = platform::TrimBlanks(found.count());
   if (mode_ == Mode::kAdd) {
     if (text.empty())
       throw Stop("the download count list " + settings_.data + " gives " + name + " an empty count");

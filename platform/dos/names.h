@@ -11,11 +11,11 @@
 #include <string_view>
 
 #include "platform/dos/dos.h"
+#include "platform/text.h"
 
 namespace platform::dos {
 
-inline char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-std::string AsciiUpper(std::string_view text);
+using platform::AsciiUpper;
 bool EqualNoCase(std::string_view a, std::string_view b);
 
 // An 8.3 name as a directory entry holds it: 8 bytes of name and 3 of extension, blank-filled,

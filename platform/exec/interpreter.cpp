@@ -15,6 +15,7 @@
 
 #include "platform/console/console.h"
 #include "platform/cp437.h"
+#include "platform/text.h"
 
 namespace platform::exec {
 
@@ -23,14 +24,6 @@ namespace fs = std::filesystem;
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string UpperCase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = Upper(c);
-  return out;
-}
 
 // The length of the command tail DOS would hand the program: each argument after a blank,
 // quoted when it holds a blank or is empty.
@@ -296,7 +289,7 @@ CommandResult Interpreter::RunCommand(const Command& command, Output output) {
 
   const std::string found = FindProgram(name);
   if (found.empty()) return refuse(dos::kFileNotFound, "bad command or file name: " + name);
-  if (UpperCase(Extension(found)) == "BAT")
+  if (AsciiUpper(Extension(found)) == "BAT")
     return refuse(kInvalidFormat, "batch files cannot be run: " + found);
   fs::path program;
   if (dos::Error e = dos_.HostPath(found, program); e != dos::kOk)
@@ -415,7 +408,7 @@ std::string Interpreter::FindProgram(std::string_view name) const {
   if (name.empty() || name.find_first_of("*?") != std::string_view::npos) return "";
   const std::string_view base = BaseName(name);
   if (base.empty()) return "";
-  const std::string extension = UpperCase(Extension(name));
+  const std::string extension = AsciiUpper(Extension(name));
   std::vector<std::string> candidates;
   if (extension.empty()) {
     // DOS tries each directory for .COM, .EXE and .BAT before the next one.
