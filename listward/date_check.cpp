@@ -181,8 +181,7 @@ void RefuseUnreadableOfflineDays(RunState& run) {
     // The sub-directory walk gives every entry below a FILESPEC line the line's offline part:
     // one message for the line.
     if (told.emplace(entry.offline_dir, entry.days).second) {
-      const std::string text = "Offline days \"" + entry.days + "\" for " + entry.spec +
-                               " are not a number: nothing is moved to " + entry.offline_dir;
+      const std::string text = "FILESPEC " + entry.spec + " days \"" + entry.days + "\" are not a number: no offline moving";
       console.Color(15, 4);
       console.Print(" " + text + " ");
       console.Color(7, 0);

@@ -67,6 +67,7 @@ OfflineRules::OfflineRules(const platform::dos::Dos& dos, const std::vector<File
     std::string path = spec.spec;
     std::string directory, name, extension;
     SplitPath(path, directory, name, extension, true);
+    if (!extension.empty() && extension.front() == '.') extension.erase(0, 1);
     by_directory_[CanonicalDirectory(dos, directory)].push_back({PatternTemplate(name, extension), &spec});
   }
 }
