@@ -13,6 +13,9 @@ namespace platform {
 // The Unicode glyph of each CP437 byte, 0-31 and 127 as the PC drew them (never as controls).
 char32_t Cp437Glyph(std::uint8_t byte);
 
+// The UTF-8 bytes of a Unicode character, appended.
+void AppendUtf8(std::string& out, char32_t c);
+
 // CP437 bytes to UTF-8. With controls_as_glyphs false, bytes 0-31 pass through as themselves.
 std::string Cp437ToUtf8(std::string_view bytes, bool controls_as_glyphs = true);
 

@@ -25,19 +25,6 @@ constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 std::string Number(int n) { return std::to_string(n); }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 class TerminalBackend final : public Backend {
  public:
   TerminalBackend(Clock& clock, int in_fd, int out_fd, int err_fd)
