@@ -21,17 +21,6 @@ BoardOptions Board(std::string cwd, std::string drives = "C") {
   return options;
 }
 
-DateTime At(int year, int month, int day, int hour, int minute) {
-  DateTime t;
-  t.year = year;
-  t.month = month;
-  t.day = day;
-  t.hour = hour;
-  t.minute = minute;
-  t.second = 0;
-  return t;
-}
-
 class DosservDirSearch : public ::testing::Test {
  protected:
   explicit DosservDirSearch(BoardOptions options = Board("C:\\WORK"))
@@ -126,10 +115,10 @@ TEST_F(DosservDirSearch, CountMatches) {
 }
 
 TEST_F(DosservDirSearch, DirEntryLine) {
-  board_.Write("C:\\L\\README", std::string(1234, 'x'), At(1994, 4, 3, 14, 5));
-  board_.Write("C:\\L\\FMS.DIR", std::string(7, 'x'), At(2003, 12, 25, 9, 7));
+  board_.Write("C:\\L\\README", std::string(1234, 'x'), DateTime{1994, 4, 3, 14, 5});
+  board_.Write("C:\\L\\FMS.DIR", std::string(7, 'x'), DateTime{2003, 12, 25, 9, 7});
   board_.MakeDir("C:\\L\\AREA");
-  board_.SetTime("C:\\L\\AREA", At(1999, 1, 31, 23, 59));
+  board_.SetTime("C:\\L\\AREA", DateTime{1999, 1, 31, 23, 59});
   board_.Write("C:\\L\\HUGE.DAT", "");
   std::filesystem::resize_file(board_.Host("C:\\L\\HUGE.DAT"), std::uintmax_t{5} << 30);  // sparse
   struct Case {

@@ -21,17 +21,6 @@ BoardOptions TwoDrives() {
   return options;
 }
 
-DateTime At(int year, int month, int day, int hour, int minute, int second) {
-  DateTime t;
-  t.year = year;
-  t.month = month;
-  t.day = day;
-  t.hour = hour;
-  t.minute = minute;
-  t.second = second;
-  return t;
-}
-
 class DosservFiles : public ::testing::Test {
  protected:
   DosservFiles() : board_(TwoDrives()), dos_(board_.machine()) {}
@@ -174,10 +163,10 @@ TEST_F(DosservFiles, PackedDateAndTime) {
     int month, day, year, hour, minute, second;
   };
   const std::vector<Case> cases = {
-      {At(1994, 4, 3, 23, 59, 58), 4, 3, 1994, 23, 59, 58},
-      {At(1994, 4, 3, 23, 59, 59), 4, 3, 1994, 23, 59, 58},  // seconds are kept in twos
-      {At(1980, 1, 1, 0, 0, 0), 1, 1, 1980, 0, 0, 0},
-      {At(2024, 12, 31, 12, 1, 2), 12, 31, 2024, 12, 1, 2},
+      {DateTime{1994, 4, 3, 23, 59, 58}, 4, 3, 1994, 23, 59, 58},
+      {DateTime{1994, 4, 3, 23, 59, 59}, 4, 3, 1994, 23, 59, 58},  // seconds are kept in twos
+      {DateTime{1980, 1, 1, 0, 0, 0}, 1, 1, 1980, 0, 0, 0},
+      {DateTime{2024, 12, 31, 12, 1, 2}, 12, 31, 2024, 12, 1, 2},
   };
   for (const Case& c : cases) {
     board_.Write("C:\\T\\STAMP.DAT", "x", c.when);
@@ -261,7 +250,7 @@ bool SameStamp(const DateTime& a, const DateTime& b) {
 }
 
 TEST_F(DosservCopyFile, CopiesBytesAndKeepsTheDateAndTime) {
-  const DateTime when = At(1993, 11, 20, 8, 30, 44);
+  const DateTime when{1993, 11, 20, 8, 30, 44};
   for (std::size_t size : {0, 1, 4095, 4096, 4097, 8192, 100000}) {
     const std::string bytes = Bytes(size);
     board_.Write("C:\\IN\\SOURCE.ZIP", bytes, when);
