@@ -181,20 +181,21 @@ void RefuseCollidingWorkFile(RunState& run) {
 std::string CollidingWorkFile(RunState& run) {
   const Settings& s = run.settings;
   const std::string work = DosName(run, run.work_file);
-  std::vector<std::string> others{s.name_file, s.location_file};
-  if (!s.tab_file.empty()) others.push_back(s.tab_file);
+  const std::string start = "The FFS index work file " + run.work_file;
+  std::vector<std::string> files{s.name_file, s.location_file};
+  if (!s.tab_file.empty()) files.push_back(s.tab_file);
   for (const std::string& list : s.fms_files) {
-    others.push_back(list);
     std::string spec = list, directory, name, extension;
     SplitPath(spec, directory, name, extension, true);
     if (!s.work_dir.empty()) directory = s.work_dir + "\\";
-    for (std::string_view kind : {".SRT", ".WRK", ".EXT"}) others.push_back(directory + name + std::string(kind));
+    for (std::string_view kind : {".SRT", ".WRK", ".EXT"})
+      if (DosName(run, directory + name + std::string(kind)) == work)
+        return start + " is also a work file of " + list;
+    files.push_back(list);
   }
-  for (const std::string& list : s.file_dirs) others.push_back(list);
-  for (const std::string& other : others) {
-    if (DosName(run, other) != work) continue;
-    return "The FFS index work file " + run.work_file + " and " + other + " are one file";
-  }
+  files.insert(files.end(), s.file_dirs.begin(), s.file_dirs.end());
+  for (const std::string& file : files)
+    if (DosName(run, file) == work) return start + " and " + file + " are one file";
   return {};
 }
 
@@ -371,6 +372,8 @@ void BuildNameFile(RunState& run) {
     console.Locate(row, column);
     marks = true;
     ++index.duplicates;
+    // A copy to FMSDUPEPATH can take a while: ESC is looked for again behind it.
+    PollAbortKey(run);
     // The name file points at the file that stays: when the kept record's file went, the
     // record takes the survivor's directory, and the next copy is compared with the survivor.
     if (removed == Removed::kPrevious) kept = Survivor{record, path};

@@ -1,0 +1,491 @@
+// Whole runs of LISTWARD that scan a board and build its FFS index: the name, location and tab
+// files byte for byte in each variant of the scan, the duplicates and what is done with them,
+// the sort's failures, the date-added bytes carried over, and the limits of the tables.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "listward/listward.h"
+#include "platform/testing/board.h"
+
+namespace listward {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::DateTime;
+using platform::testing::BoardOptions;
+using platform::testing::CrLf;
+using platform::testing::TestBoard;
+
+// A name record: the name blank-padded to 12, the location right-aligned in 4, then the
+// optional fields, CR LF.
+std::string Rec(std::string name, int location, std::string extra = "") {
+  name.resize(12, ' ');
+  std::string number = std::to_string(location);
+  return name + std::string(4 - number.size(), ' ') + number + extra + "\r\n";
+}
+
+std::string Loc(std::string directory) {
+  directory.resize(63, ' ');
+  return directory + ".\r\n";
+}
+
+std::string Locs(const std::vector<std::string>& directories) {
+  std::string bytes;
+  for (const std::string& d : directories) bytes += Loc(d);
+  return bytes;
+}
+
+// The date-added bytes of a day.
+std::string Added(int year, int month, int day) {
+  return {static_cast<char>(year - 1948), static_cast<char>(month + 31), static_cast<char>(day + 31)};
+}
+// The run date of every board: 3 April 1994.
+const std::string kToday = Added(1994, 4, 3);
+
+// The tab record from its 36 entries, "0".."9" then "A".."Z".
+std::string Tab(const std::array<int, 36>& entries) {
+  std::string bytes;
+  for (int e : entries) {
+    bytes += static_cast<char>(e & 0xFF);
+    bytes += static_cast<char>(e >> 8 & 0xFF);
+  }
+  return bytes;
+}
+
+// The tab record from runs of characters (in the order "0".."9", "A".."Z") and their entries;
+// characters in no run hold 1.
+struct Run {
+  char first, last;
+  int entry;
+};
+std::string TabOf(std::initializer_list<Run> runs) {
+  constexpr std::string_view kOrder = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  std::array<int, 36> entries;
+  entries.fill(1);
+  for (const Run& r : runs)
+    for (std::size_t k = kOrder.find(r.first); k <= kOrder.find(r.last); ++k) entries[k] = r.entry;
+  return Tab(entries);
+}
+
+std::vector<std::string> ScreenLines(TestBoard& board) {
+  std::vector<std::string> lines = board.screen().scrolled_lines();
+  auto& console = board.machine().console();
+  int last = platform::console::Console::kRows - 1;
+  auto row = [&](int r) {
+    std::string text = console.row_text(r);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+  };
+  while (last >= 0 && row(last).empty()) --last;
+  for (int r = 0; r <= last; ++r) lines.push_back(row(r));
+  return lines;
+}
+
+// Whether a text stood on the screen at any time the run looked at the keyboard, or at its end.
+bool EverShown(TestBoard& board, std::string_view text) {
+  for (const std::vector<std::string>& snapshot : board.screen().snapshots())
+    for (const std::string& line : snapshot)
+      if (line.find(text) != std::string::npos) return true;
+  for (const std::string& line : ScreenLines(board))
+    if (line.find(text) != std::string::npos) return true;
+  return false;
+}
+
+// The log's lines without their CR LF and without the date and time behind the prefix.
+std::vector<std::string> LogLines(TestBoard& board, std::string_view path = "C:\\RUN.LOG") {
+  std::vector<std::string> lines;
+  if (!board.Exists(path)) return lines;
+  const std::string log = board.Read(path);
+  std::size_t at = 0;
+  while (at < log.size()) {
+    std::size_t end = log.find("\r\n", at);
+    if (end == std::string::npos) end = log.size();
+    std::string line = log.substr(at, end - at);
+    // "+ 04-03 14:05:00 text": the prefix and the text.
+    if (line.size() > 17 && line[1] == ' ') line = line.substr(0, 2) + line.substr(17);
+    lines.push_back(line);
+    at = end + 2;
+  }
+  return lines;
+}
+
+bool Logged(TestBoard& board, std::string_view line) {
+  for (const std::string& l : LogLines(board))
+    if (l == line) return true;
+  return false;
+}
+
+int RunListward(TestBoard& board) { return board.Run(&listward::run, {}, 255); }
+
+// The row of a phase on the screen: its text padded to column 49, the count at column 50 and
+// the closing words right behind it.
+std::string CountLine(std::string text, long n, std::string_view words) {
+  text.resize(49, ' ');
+  return text + " " + std::to_string(n) + " " + std::string(words);
+}
+
+// The same with the closing words at column 56, as "Files Found" and "Duplicates" stand.
+std::string FoundLine(std::string text, long n, std::string_view words = "Files Found") {
+  text.resize(49, ' ');
+  std::string count = " " + std::to_string(n) + " ";
+  count.resize(6, ' ');
+  return text + count + std::string(words);
+}
+
+// A line of the settings echo: the label, dots to column 49, a blank and the value.
+std::string Echo(std::string label, std::string_view value) {
+  label.resize(49, '.');
+  return label + " " + std::string(value);
+}
+
+// --- The index files of a small board in each variant of the scan.
+
+struct IndexCase {
+  const char* what;
+  std::string drives;
+  std::vector<std::string> files;   // DOS paths, each written with its own name as content
+  std::vector<std::pair<std::string, std::string>> fixtures;  // DOS path and bytes
+  std::vector<std::string> config;
+  std::string names, locations, tabs;
+  std::vector<std::string> screen;  // lines the run shows
+  std::vector<std::string> log;     // lines the log holds (prefix and text)
+};
+
+TEST(ListwardIndex, TheIndexFilesOfEachKindOfScan) {
+  const std::string kCdList = CrLf({
+      "EARLY.ZIP  comes before any directory line",
+      " Volume in drive D is GAMES",
+      " Directory of D:\\GAMES",
+      "",
+      ".            <DIR>        03-01-94",
+      "CHESS    ZIP     31000 03-28-94",
+      "MAZE.ZIP  2048 03-30-94 a maze",
+      "toolongname.zip 100",
+      "BAD*NAME.ZIP",
+      "        3 file(s)",
+      " Directory of D:\\UTIL\\*.*",
+      "arj      exe      1234 02-01-94",
+  });
+  const std::vector<IndexCase> cases = {
+      {"a /S walk in search order, an excluded subtree left out",
+       "C",
+       {"C:\\FILES\\A.ZIP", "C:\\FILES\\NEW\\B.ZIP", "C:\\FILES\\NEW\\DEEP\\C.ZIP", "C:\\FILES\\OLD\\D.ZIP",
+        "C:\\FILES\\OLD\\SUB\\E.ZIP", "C:\\FILES\\ZED\\F.ZIP", "C:\\FILES\\ZED\\README.TXT"},
+       {},
+       {"DIRECTORYEXCLUDE C:\\FILES\\OLD\\*.*", "FILESPEC C:\\FILES\\*.ZIP /S"},
+       Rec("A.ZIP", 1) + Rec("B.ZIP", 2) + Rec("C.ZIP", 3) + Rec("F.ZIP", 4),
+       Locs({"C:\\FILES\\", "C:\\FILES\\NEW\\", "C:\\FILES\\NEW\\DEEP\\", "C:\\FILES\\ZED\\"}),
+       TabOf({{'B', 'B', 2}, {'C', 'C', 3}, {'D', 'F', 4}}),
+       {Echo("# of DOS Directories to Process ", "4"),
+        FoundLine("Processing FileSpec C:\\FILES\\*.ZIP", 1),
+        FoundLine("Processing FileSpec C:\\FILES\\NEW\\*.ZIP", 1),
+        FoundLine("Processing FileSpec C:\\FILES\\NEW\\DEEP\\*.ZIP", 1),
+        FoundLine("Processing FileSpec C:\\FILES\\ZED\\*.ZIP", 1),
+        CountLine("Building FIDX.DEF", 4, "Total Files"), CountLine("Creating FIDXT.DEF", 4, "Files Processed")},
+       {}},
+      {"FILENAMEEXCLUDE in every directory; a directory whose only file is excluded still gets its number",
+       "C",
+       {"C:\\FILES\\FILES.BBS", "C:\\FILES\\A.ZIP", "C:\\FILES\\SUB\\FILES.BBS", "C:\\FILES\\SUB2\\B.ZIP"},
+       {},
+       {"FILESPEC C:\\FILES\\*.* /S", "FILENAMEEXCLUDE FILES.BBS"},
+       Rec("A.ZIP", 1) + Rec("B.ZIP", 3),
+       Locs({"C:\\FILES\\", "C:\\FILES\\SUB\\", "C:\\FILES\\SUB2\\"}),
+       TabOf({{'B', 'B', 2}}),
+       {FoundLine("Processing FileSpec C:\\FILES\\*.*", 1), FoundLine("Processing FileSpec C:\\FILES\\SUB\\*.*", 0)},
+       {}},
+      {"CDROMDRIVE: the flag byte, T for files and listed names on the CD's drive",
+       "CD",
+       {"C:\\FILES\\A.ZIP", "D:\\CD\\B.ZIP"},
+       {{"C:\\LISTS\\CD.LST", CrLf({" Directory of D:\\MORE", "C.ZIP"})}},
+       {"FILESPEC C:\\FILES\\*.*", "FILESPEC D:\\CD\\*.*", "FILEDIR C:\\LISTS\\CD.LST", "CDROMDRIVE D"},
+       Rec("A.ZIP", 1, "F") + Rec("B.ZIP", 2, "T") + Rec("C.ZIP", 3, "T"),
+       Locs({"C:\\FILES\\", "D:\\CD\\", "D:\\MORE\\"}),
+       TabOf({{'B', 'B', 2}, {'C', 'C', 3}}),
+       {},
+       {}},
+      {"MAKEQDX on a first run: 21-byte records dated the run day",
+       "C",
+       {"C:\\FILES\\A.ZIP", "C:\\FILES\\B.ZIP"},
+       {},
+       {"MAKEQDX", "FILESPEC C:\\FILES\\*.*"},
+       Rec("A.ZIP", 1, kToday) + Rec("B.ZIP", 1, kToday),
+       Locs({"C:\\FILES\\"}),
+       TabOf({{'B', 'B', 2}}),
+       {},
+       {}},
+      {"MAKEQDX: the dates of the previous index carried over, by name, a file that changed directory "
+       "included",
+       "C",
+       {"C:\\FILES\\A.ZIP", "C:\\FILES\\B.ZIP", "C:\\OTHER\\Z.ZIP"},
+       {{"C:\\FIDX.DEF", Rec("A.ZIP", 1, Added(1993, 1, 5)) + Rec("OLD.ZIP", 1, Added(1992, 7, 7)) +
+                             Rec("Z.ZIP", 2, Added(1990, 6, 1))},
+        {"C:\\LIDX.DEF", Locs({"C:\\FILES\\", "C:\\MOVED\\"})}},
+       {"MAKEQDX", "FILESPEC C:\\FILES\\*.*", "FILESPEC C:\\OTHER\\*.*", "LOGFILE C:\\RUN.LOG", "LOGLEVEL 2"},
+       Rec("A.ZIP", 1, Added(1993, 1, 5)) + Rec("B.ZIP", 1, kToday) + Rec("Z.ZIP", 2, Added(1990, 6, 1)),
+       Locs({"C:\\FILES\\", "C:\\OTHER\\"}),
+       TabOf({{'B', 'B', 2}, {'C', 'Z', 3}}),
+       {CountLine("ReIndexing FIDX.DEF", 3, "Files ReIndexed")},
+       {"+ ReIndexing FIDX.DEF", ": 3 Files ReIndexed"}},
+      {"MAKEQDX switched on since the last run: the old records have no dates to give",
+       "C",
+       {"C:\\FILES\\A.ZIP"},
+       {{"C:\\FIDX.DEF", Rec("A.ZIP", 1)}, {"C:\\LIDX.DEF", Locs({"C:\\FILES\\"})}},
+       {"MAKEQDX", "FILESPEC C:\\FILES\\*.*"},
+       Rec("A.ZIP", 1, kToday),
+       Locs({"C:\\FILES\\"}),
+       TabOf({}),
+       {},
+       {}},
+      {"WRITEMODE KEEP: the location numbers of the previous location file stay, new directories behind",
+       "C",
+       {"C:\\FILES\\A.ZIP", "C:\\NEW\\B.ZIP"},
+       {{"C:\\LIDX.DEF", Locs({"C:\\OLD\\", "C:\\GONE\\", "C:\\FILES\\"})}},
+       {"WRITEMODE KEEP", "FILESPEC C:\\NEW\\*.*", "FILESPEC C:\\FILES\\*.*"},
+       Rec("A.ZIP", 3) + Rec("B.ZIP", 4),
+       Locs({"C:\\OLD\\", "C:\\GONE\\", "C:\\FILES\\", "C:\\NEW\\"}),
+       TabOf({{'B', 'B', 2}}),
+       {},
+       {}},
+      {"replace mode on the same board numbers the directories afresh",
+       "C",
+       {"C:\\FILES\\A.ZIP", "C:\\NEW\\B.ZIP"},
+       {{"C:\\LIDX.DEF", Locs({"C:\\OLD\\", "C:\\GONE\\", "C:\\FILES\\"})}},
+       {"FILESPEC C:\\NEW\\*.*", "FILESPEC C:\\FILES\\*.*"},
+       Rec("A.ZIP", 2) + Rec("B.ZIP", 1),
+       Locs({"C:\\NEW\\", "C:\\FILES\\"}),
+       TabOf({{'B', 'B', 2}}),
+       {},
+       {}},
+      {"FILEDIR lists: names in both layouts under their directory lines, a missing list skipped",
+       "C",
+       {},
+       {{"C:\\LISTS\\CD.LST", kCdList}},
+       {"FILEDIR C:\\LISTS\\NONE.LST", "FILEDIR C:\\LISTS\\CD.LST", "LOGFILE C:\\RUN.LOG", "LOGLEVEL 2"},
+       Rec("ARJ.EXE", 2) + Rec("CHESS.ZIP", 1) + Rec("MAZE.ZIP", 1),
+       Locs({"D:\\GAMES\\", "D:\\UTIL\\"}),
+       TabOf({{'B', 'C', 2}, {'D', 'M', 3}}),
+       {"Processing FileDir C:\\LISTS\\NONE.LST", FoundLine("   C:\\LISTS\\NONE.LST not found.  Skipping", 0),
+        FoundLine("Processing FileDir C:\\LISTS\\CD.LST", 3)},
+       {"+ Processing FileDir C:\\LISTS\\NONE.LST", "+ Processing FileDir C:\\LISTS\\CD.LST",
+        ": 3 Lines Skipped in C:\\LISTS\\CD.LST (no file name or no directory)", ": 3 Total Files"}},
+  };
+  for (const IndexCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    BoardOptions options;
+    options.drives = c.drives;
+    TestBoard board(options);
+    for (const std::string& file : c.files) board.Write(file, file);
+    for (const auto& [path, bytes] : c.fixtures) board.Write(path, bytes);
+    board.WriteLines("C:\\LISTWARD.CFG", c.config);
+    ASSERT_EQ(RunListward(board), 0) << board.last_failure();
+    EXPECT_EQ(board.Read("C:\\FIDX.DEF"), c.names);
+    EXPECT_EQ(board.Read("C:\\LIDX.DEF"), c.locations);
+    EXPECT_EQ(board.Read("C:\\FIDXT.DEF"), c.tabs);
+    // The work file is gone, and the previous index is in the backups.
+    EXPECT_FALSE(board.Exists("C:\\FIDX.WRK"));
+    for (const auto& [path, bytes] : c.fixtures) {
+      if (path == "C:\\FIDX.DEF" || path == "C:\\LIDX.DEF") {
+        EXPECT_EQ(board.Read(path.substr(0, path.size() - 3) + "BAK"), bytes);
+      }
+    }
+    const std::vector<std::string> screen = ScreenLines(board);
+    for (const std::string& line : c.screen)
+      EXPECT_NE(std::find(screen.begin(), screen.end(), line), screen.end()) << "not shown: [" << line << "]";
+    for (const std::string& line : c.log) EXPECT_TRUE(Logged(board, line)) << "not logged: [" << line << "]";
+  }
+}
+
+// --- Duplicates.
+
+struct DuplicateCase {
+  const char* what;
+  std::vector<std::string> config;  // FILESPEC lines and the duplicate settings
+  std::vector<std::string> files;   // DOS paths, each written with its path as content
+  std::vector<std::pair<std::string, std::string>> fixtures;
+  std::string names;                     // the name file
+  std::vector<std::pair<std::string, std::string>> after;  // the area files and their content
+  std::string marks;                     // shown behind the count, "" for none
+  int duplicates;
+};
+
+// The files under the areas and the duplicate directory, with their content.
+std::vector<std::pair<std::string, std::string>> AreaFiles(TestBoard& board) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const std::string& f : board.Files()) {
+    for (std::string_view area : {"C/A/", "C/B/", "C/C/", "C/DUPES/"})
+      if (f.rfind(area, 0) == 0) {
+        std::string dos = "C:\\" + f.substr(2);
+        std::replace(dos.begin(), dos.end(), '/', '\\');
+        files.emplace_back(dos, board.Read(dos));
+      }
+  }
+  return files;
+}
+
+TEST(ListwardIndex, Duplicates) {
+  const std::string kA = "C:\\A\\X.ZIP", kB = "C:\\B\\X.ZIP", kC = "C:\\C\\X.ZIP";
+  const std::string kDupe = "C:\\DUPES\\X.ZIP";
+  const std::vector<DuplicateCase> cases = {
+      {"without FMSDUPEPATH only reported",
+       {"FILESPEC C:\\A\\*.*", "FILESPEC C:\\B\\*.*"},
+       {kA, kB},
+       {},
+       Rec("X.ZIP", 1),
+       {{kA, kA}, {kB, kB}},
+       "DUPLICATE",
+       1},
+      {"moved: the lower path goes although its directory was scanned second; the record stays",
+       {"FILESPEC C:\\B\\*.*", "FILESPEC C:\\A\\*.*", "FMSDUPEPATH C:\\DUPES"},
+       {kA, kB},
+       {},
+       Rec("X.ZIP", 1),
+       {{kB, kB}, {kDupe, kA}},
+       "MOVING DUPLICATE",
+       1},
+      {"moved: the file of the kept record goes, and the record takes the survivor's directory",
+       {"FILESPEC C:\\A\\*.*", "FILESPEC C:\\B\\*.*", "FMSDUPEPATH C:\\DUPES\\"},
+       {kA, kB},
+       {},
+       Rec("X.ZIP", 2),
+       {{kB, kB}, {kDupe, kA}},
+       "MOVING DUPLICATE",
+       1},
+      {"deleted with an empty FMSDUPEPATH: three copies leave one, each compared with the survivor",
+       {"FILESPEC C:\\C\\*.*", "FILESPEC C:\\A\\*.*", "FILESPEC C:\\B\\*.*", "FMSDUPEPATH"},
+       {kA, kB, kC},
+       {},
+       Rec("X.ZIP", 1),
+       {{kC, kC}},
+       "DELETING DUPLICATE",
+       2},
+      {"deleted, three copies, the record following the survivor each time",
+       {"FILESPEC C:\\A\\*.*", "FILESPEC C:\\B\\*.*", "FILESPEC C:\\C\\*.*", "FMSDUPEPATH"},
+       {kA, kB, kC},
+       {},
+       Rec("X.ZIP", 3),
+       {{kC, kC}},
+       "DELETING DUPLICATE",
+       2},
+      {"NEVERDELETE, written as another form of the same DOS path, is copied and stays",
+       {"FILESPEC C:\\B\\*.*", "FILESPEC C:\\A\\*.*", "FMSDUPEPATH C:\\DUPES", "NEVERDELETE c:/b/../a/x.zip"},
+       {kA, kB},
+       {},
+       Rec("X.ZIP", 1),
+       {{kA, kA}, {kB, kB}, {kDupe, kA}},
+       "MOVING DUPLICATE",
+       1},
+      {"NEVERDELETE keeps a file from deletion",
+       {"FILESPEC C:\\B\\*.*", "FILESPEC C:\\A\\*.*", "FMSDUPEPATH", "NEVERDELETE C:\\A\\X.ZIP"},
+       {kA, kB},
+       {},
+       Rec("X.ZIP", 1),
+       {{kA, kA}, {kB, kB}},
+       "DELETING DUPLICATE",
+       1},
+      {"a file of that name in FMSDUPEPATH is never overwritten; the duplicate stays",
+       {"FILESPEC C:\\B\\*.*", "FILESPEC C:\\A\\*.*", "FMSDUPEPATH C:\\DUPES"},
+       {kA, kB},
+       {{kDupe, "moved there by an earlier run"}},
+       Rec("X.ZIP", 1),
+       {{kA, kA}, {kB, kB}, {kDupe, "moved there by an earlier run"}},
+       "MOVING DUPLICATE",
+       1},
+      {"one file met through two FILESPECs is no duplicate",
+       {"FILESPEC C:\\A\\*.*", "FILESPEC C:\\A\\*.ZIP", "FMSDUPEPATH"},
+       {kA},
+       {},
+       Rec("X.ZIP", 1),
+       {{kA, kA}},
+       "",
+       0},
+      {"a name read from a file list never moves or deletes a file, though one lies there",
+       {"FILESPEC C:\\A\\*.*", "FILEDIR C:\\LIST.TXT", "FMSDUPEPATH"},
+       {kA, kB},
+       {{"C:\\LIST.TXT", CrLf({"DIRECTORY OF C:\\B", "X.ZIP"})}},
+       Rec("X.ZIP", 1),
+       {{kA, kA}, {kB, kB}},
+       "DUPLICATE",
+       1},
+  };
+  for (const DuplicateCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestBoard board;
+    board.MakeDir("C:\\DUPES");
+    for (const std::string& file : c.files) board.Write(file, file);
+    for (const auto& [path, bytes] : c.fixtures) board.Write(path, bytes);
+    board.WriteLines("C:\\LISTWARD.CFG", c.config);
+    ASSERT_EQ(RunListward(board), 0) << board.last_failure();
+    EXPECT_EQ(board.Read("C:\\FIDX.DEF"), c.names);
+    EXPECT_EQ(AreaFiles(board), c.after);
+    if (c.marks.empty()) {
+      EXPECT_FALSE(EverShown(board, "DUPLICATE"));
+    } else {
+      EXPECT_TRUE(EverShown(board, CountLine("Building FIDX.DEF", 1, c.marks)));
+      // A move or delete is shown in full, a report alone with "DUPLICATE" only.
+      if (c.marks == "DUPLICATE") {
+        EXPECT_FALSE(EverShown(board, "MOVING"));
+        EXPECT_FALSE(EverShown(board, "DELETING"));
+      }
+    }
+    const std::vector<std::string> screen = ScreenLines(board);
+    if (c.duplicates == 0) {
+      EXPECT_EQ(std::find(screen.begin(), screen.end(), FoundLine("", 0, "Duplicate")), screen.end());
+    } else {
+      const std::string words = c.duplicates > 1 ? "Duplicates" : "Duplicate";
+      EXPECT_NE(std::find(screen.begin(), screen.end(), FoundLine("", c.duplicates, words)), screen.end());
+    }
+  }
+}
+
+// The duplicate lines at each log level; a copy that cannot be placed says why at every level.
+TEST(ListwardIndex, DuplicatesInTheLog) {
+  struct Case {
+    int level;
+    std::vector<std::string> log;
+  } cases[] = {
+      {1,
+       {"+ Begin LISTWARD version 3.2", "! Duplicate File: C:\\B\\X.ZIP", "! Duplicate File: C:\\A\\X.ZIP",
+        "! Duplicate File not moved: C:\\DUPES\\X.ZIP is there already", ": Elapsed Time: 00:00:00",
+        ": Files Per Sec: 0", "+ End LISTWARD version 3.2", ""}},
+      {2,
+       {"+ Processing FileSpec C:\\B\\*.*", "+ Processing FileSpec C:\\A\\*.*", "+ Sorting FIDX.DEF",
+        "+ Building FIDX.DEF", "! Duplicate File not moved: C:\\DUPES\\X.ZIP is there already",
+        ": 1 Total Files", ": 1 Total Duplicates", "+ Creating FIDXT.DEF", ": 1 Files Processed"}},
+      {3,
+       {"+ Building FIDX.DEF", "! Duplicate File: C:\\B\\X.ZIP", "! Duplicate File: C:\\A\\X.ZIP",
+        "! Duplicate File not moved: C:\\DUPES\\X.ZIP is there already", ": 1 Total Files",
+        ": 1 Total Duplicates"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    TestBoard board;
+    board.Write("C:\\A\\X.ZIP", "a");
+    board.Write("C:\\B\\X.ZIP", "b");
+    board.Write("C:\\DUPES\\X.ZIP", "there already");
+    board.WriteLines("C:\\LISTWARD.CFG", {"LOGFILE C:\\RUN.LOG", "LOGLEVEL " + std::to_string(c.level),
+                                          "FILESPEC C:\\B\\*.*", "FILESPEC C:\\A\\*.*", "FMSDUPEPATH C:\\DUPES"});
+    ASSERT_EQ(RunListward(board), 0) << board.last_failure();
+    const std::vector<std::string> log = LogLines(board);
+    if (c.level == 1) {
+      EXPECT_EQ(log, c.log);
+      continue;
+    }
+    // The lines in their order, among the settings and the rest.
+    auto at = log.begin();
+    for (const std::string& line : c.log) {
+      at = std::find(at, log.end(), line);
+      EXPECT_NE(at, log.end()) << "not logged in this order: [" << line << "]";
+      if (at == log.end()) break;
+    }
+    const bool duplicate_lines = std::find(log.begin(), log.end(), "! Duplicate File: C:\\A\\X.ZIP") != log.end();
+    EXPECT_EQ(duplicate_lines, c.level != 2);
+  }
+}
+
+}  // namespace
+}  // namespace listward
