@@ -328,9 +328,8 @@ TEST(VendDescProgram, RunsEndToEnd) {
   board.Write("C:\\UPLOADS\\VENDINFO.DIZ", Described().Seal().Diz());
   std::vector<std::string> env = platform::testing::BoardEnvironment(board.root());
   env.push_back("ZORV_STANDINS=" ZORV_DOS_BIN_DIR);
-  const platform::testing::Finished run =
-      platform::testing::RunProcess(ZORV_BIN_DIR "/venddesc", {"VENDINFO.DIZ", "C:\\UPLOADS\\FILE_ID.DIZ"}, env,
-                                    board.Host("C:\\UPLOADS"));
+  const platform::testing::Finished run = platform::testing::RunProcess(
+      ZORV_BIN_DIR "/venddesc", {"VENDINFO.DIZ", "C:\\UPLOADS\\FILE_ID.DIZ"}, env, board.Host("C:\\UPLOADS"));
   EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
   EXPECT_EQ(board.Read("C:\\UPLOADS\\FILE_ID.DIZ"), kDescribed);
   EXPECT_EQ(board.Files(), (std::vector<std::string>{"C/UPLOADS/FILE_ID.DIZ", "C/UPLOADS/VENDINFO.DIZ"}));

@@ -35,8 +35,14 @@ struct BoardOptions {
 BoardOptions InZorv();
 
 namespace detail {
-// The build's stand-in programs (QSORT.EXE, the archivers), known to test code only: a board's
-// command interpreter finds them first on its DOS PATH.
+// Where the build puts its programs (build/bin) and its stand-ins (QSORT.EXE and the archivers,
+// build/bin/dos), known to test code only: a board's command interpreter finds the stand-ins
+// first on its DOS PATH, and the end-to-end tests start the programs.
+#ifdef ZORV_BIN_DIR
+constexpr std::string_view kBuildPrograms = ZORV_BIN_DIR;
+#else
+constexpr std::string_view kBuildPrograms = "";
+#endif
 #ifdef ZORV_DOS_BIN_DIR
 constexpr std::string_view kBuildStandins = ZORV_DOS_BIN_DIR;
 #else

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/testing/board.h"
+
 namespace platform::testing {
 
 struct Finished {
@@ -27,15 +29,6 @@ Finished RunProcess(const std::filesystem::path& program, const std::vector<std:
 // The environment of a built program on a board under `root`: C: is <root>/C, no delays, named
 // locks in <root>/io, and a PATH of the system's own folders only.
 std::vector<std::string> BoardEnvironment(const std::filesystem::path& root);
-
-namespace detail {
-// The build's programs (build/bin), known to test code only.
-#ifdef ZORV_BIN_DIR
-constexpr std::string_view kBuildPrograms = ZORV_BIN_DIR;
-#else
-constexpr std::string_view kBuildPrograms = "";
-#endif
-}  // namespace detail
 
 // Starts the built program `name` (build/bin/<name>) in `cwd` on the board under `root` with
 // BoardEnvironment(root).
