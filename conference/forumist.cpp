@@ -140,10 +140,16 @@ void MainScreen(Session& session, bool whole) {
 
 void DosShell(Session& session) {
   session.place = Place::kShell;
+  platform::console::Console& console = session.console;
+  // The hint goes on the terminal's normal screen, so it stands above the shell's prompt.
+  console.SetFullScreen(false);
   session.Color(7, 0);
-  session.console.Cls();
+  console.Cls();
   session.At(5, 1, " Enter EXIT to return ");
-  if (session.machine.exec().RunShell() < 0) session.console.Beep();
+  console.Locate(6, 1);
+  const int code = session.machine.exec().RunShell();
+  console.SetFullScreen(true);
+  if (code < 0) console.Beep();
 }
 
 bool QuitDialog(Session& session) {

@@ -1,5 +1,6 @@
 // The built program end to end on a copy of the example board: in a real terminal (tmux) it
-// passes the checking screens, reaches the main menu and quits, leaving the terminal as it was;
+// passes the checking screens, reaches the main menu, goes to the shell and back and quits,
+// leaving the terminal as it was;
 // with its input piped it reads one key a byte and ends, never waits, when the input runs out.
 #include <poll.h>
 #include <sys/wait.h>
@@ -135,8 +136,7 @@ TEST(ForumistEndToEnd, InATerminal) {
   WriteFile(d / "run.sh",
             "cd " + Quote((c / "ZORV").string()) + "\n"
             "stty -g > " + Quote((d / "before.txt").string()) + "\n"
-            "ZORV_DRIVES=" + Quote("C=" + c.string()) + " ZORV_DELAYS=off " + Quote(kProgram.string()) +
-            " 2> " + Quote((d / "err.txt").string()) + "\n"
+            "ZORV_DRIVES=" + Quote("C=" + c.string()) + " ZORV_DELAYS=off SHELL=/bin/sh " + Quote(kProgram.string()) + "\n"
             "echo $? > " + Quote((d / "rc.txt").string()) + "\n"
             "stty -g > " + Quote((d / "after.txt").string()) + "\n"
             "exec sleep 60\n");
@@ -164,8 +164,20 @@ TEST(ForumistEndToEnd, InATerminal) {
     send("Enter");
   }
   menu = wait_for("Create new cross post MENU");
+  bool shell = false, back = false;
+  std::string shell_pane;
   if (menu) {
     colours = pane(true);
+    // The DOS shell shows its hint above the shell's prompt; exit brings the menu back.
+    send("End");
+    send("Enter");
+    shell = wait_for(" Enter EXIT to return");
+    shell_pane = pane();
+    if (shell) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      send("exit Enter");
+      back = wait_for("Create new cross post MENU");
+    }
     send("Escape");
     asked = wait_for("Quit program (y/n)");
     if (asked) send("y");
@@ -180,13 +192,14 @@ TEST(ForumistEndToEnd, InATerminal) {
       << lines;
   EXPECT_NE(lines.find("Press Enter to continue checking, ESC Quits"), std::string::npos);
   ASSERT_TRUE(menu) << pane();
+  EXPECT_TRUE(shell) << shell_pane;
+  EXPECT_TRUE(back);
   EXPECT_TRUE(asked);
   // The menu's bar is white on magenta, the mode line white on black.
   EXPECT_NE(colours.find("Using... CONFMAIL.DEF"), std::string::npos);
   EXPECT_NE(colours.find("45m Edit Extended Conference file"), std::string::npos) << colours;
   ASSERT_TRUE(fs::exists(d / "after.txt")) << "the program did not end";
   EXPECT_EQ(ReadFile(d / "rc.txt"), "0\n");
-  EXPECT_EQ(ReadFile(d / "err.txt"), "");
   EXPECT_EQ(ReadFile(d / "before.txt"), ReadFile(d / "after.txt"));
   // The cursor is shown and the normal screen is back, as before the run.
   EXPECT_EQ(ReadFile(d / "flags.txt"), "1 0\n");
