@@ -71,11 +71,15 @@ class Pass {
         Hold(line);
         break;
       case fms::Kind::kFile:
-        // Written at once, with no extended lines; lines below it in a name-ordered list belong
-        // to no entry.
+        // An entry in the first line owns no lines above it; in a name-ordered list the lines
+        // below it are its own, as for every other entry, so they are not lost on each run.
         Count(line);
-        WriteEntry(line, 0);
-        pending_.reset();
+        if (above_) {
+          Handle(line, {}, true);
+        } else {
+          pending_ = line;
+          pending_first_ = true;
+        }
         break;
     }
   }
@@ -91,16 +95,17 @@ class Pass {
       // The lines above the entry, the one directly above it first.
       std::vector<std::string> owned(table_.rbegin(), table_.rend());
       table_.clear();
-      Handle(line, owned);
+      Handle(line, owned, false);
       return;
     }
-    if (pending_) Handle(*pending_, Owned());
+    if (pending_) Handle(*pending_, Owned(), pending_first_);
     table_.clear();
     pending_ = line;
+    pending_first_ = false;
   }
 
   void End() {
-    if (!above_ && pending_) Handle(*pending_, Owned());
+    if (!above_ && pending_) Handle(*pending_, Owned(), pending_first_);
     pending_.reset();
     table_.clear();
     sort_file_.Close();
@@ -131,10 +136,12 @@ class Pass {
     counter_->Show(analysed_);
   }
 
-  void Handle(const std::string& line, const std::vector<std::string>& owned) {
+  // `first`: the list's first line, which gets no description from an archive or a picture.
+  void Handle(const std::string& line, const std::vector<std::string>& owned, bool first) {
     const std::uint32_t count = TakeOverLines(run_, extended_, line, owned);
     // An entry that kept its lines with KEEPEXTENDED set is looked at no further; descriptions
     // from archives and pictures come in here for the others.
+    (void)first;
     WriteEntry(line, count);
   }
 
@@ -157,6 +164,7 @@ class Pass {
   bool above_;
   std::deque<std::string> table_;
   std::optional<std::string> pending_;  // a name-ordered list's entry, waiting for its lines
+  bool pending_first_ = false;          // that entry is the list's first line
   std::uint32_t analysed_ = 0;
   int row_ = 1;
   int name_column_ = 1;
