@@ -59,9 +59,6 @@ bool OfflineDaysReadable(std::string_view days) { return !days.empty() && days[0
 OfflineRules::OfflineRules(const platform::dos::Dos& dos, const std::vector<FileSpec>& specs,
                            const std::vector<std::string>& locations)
     : locations_(locations) {
-  canonical_locations_.reserve(locations_.size());
-  for (const std::string& directory : locations_)
-    canonical_locations_.push_back(directory.empty() ? std::string{} : CanonicalDirectory(dos, directory));
   for (const FileSpec& spec : specs) {
     // The directory the scan files this entry's files under, and its name pattern.
     std::string path = spec.spec;
@@ -69,6 +66,11 @@ OfflineRules::OfflineRules(const platform::dos::Dos& dos, const std::vector<File
     SplitPath(path, directory, name, extension, true);
     if (!extension.empty() && extension.front() == '.') extension.erase(0, 1);
     by_directory_[CanonicalDirectory(dos, directory)].push_back({PatternTemplate(name, extension), &spec});
+  }
+  by_location_.reserve(locations_.size());
+  for (const std::string& directory : locations_) {
+    const auto found = directory.empty() ? by_directory_.end() : by_directory_.find(CanonicalDirectory(dos, directory));
+    by_location_.push_back(found == by_directory_.end() ? nullptr : &found->second);
   }
 }
 
@@ -80,10 +82,10 @@ const std::string* OfflineRules::Directory(int location) const {
 
 const FileSpec* OfflineRules::EntryFor(int location, std::string_view file_name) const {
   if (Directory(location) == nullptr || file_name.empty()) return nullptr;
-  const auto found = by_directory_.find(canonical_locations_[static_cast<std::size_t>(location - 1)]);
-  if (found == by_directory_.end()) return nullptr;
+  const std::vector<Candidate>* candidates = by_location_[static_cast<std::size_t>(location - 1)];
+  if (candidates == nullptr) return nullptr;
   const NameTemplate name = NameTemplateOf(file_name);
-  for (const Candidate& candidate : found->second) {
+  for (const Candidate& candidate : *candidates) {
     if (!TemplateMatches(candidate.pattern, name)) continue;
     const FileSpec& spec = *candidate.spec;
     if (spec.offline_dir.empty() || !OfflineDaysReadable(spec.days)) return nullptr;

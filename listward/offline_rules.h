@@ -58,9 +58,9 @@ class OfflineRules {
     const FileSpec* spec;
   };
   std::vector<std::string> locations_;
-  std::vector<std::string> canonical_locations_;
-  // The entries of each directory, in table order.
+  // The entries of each directory, in table order, and those of each location (nullptr: none).
   std::unordered_map<std::string, std::vector<Candidate>> by_directory_;
+  std::vector<const std::vector<Candidate>*> by_location_;
 };
 
 }  // namespace listward

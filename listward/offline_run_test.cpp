@@ -257,6 +257,15 @@ TEST(ListwardOffline, BulletinOnlyWhenAFileIsWithinTheWarningDays) {
   }
 }
 
+TEST(ListwardOffline, ABulletinThatCannotBeWrittenEndsTheRun) {
+  OfflineBoard f(OfflineSetup{"30", "BULLETINFILE C:\\NOBULL\\OFFLINE.TXT 5"});
+  EXPECT_EQ(f.Run(), 255);
+  EXPECT_NE(f.board.last_failure().find("C:\\NOBULL\\OFFLINE.TXT"), std::string::npos) << f.board.last_failure();
+  // What was moved stays moved; nothing of the bulletin is left behind.
+  EXPECT_TRUE(f.board.Exists("C:\\OFFLINE\\A.ZIP"));
+  EXPECT_FALSE(f.board.Exists("C:\\NOBULL"));
+}
+
 TEST(ListwardOffline, DaysThatAreNoNumberMoveNothing) {
   for (const char* days : {"X30", "-5", "+5"}) {
     OfflineBoard f(OfflineSetup{days});
