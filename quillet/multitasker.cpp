@@ -25,14 +25,19 @@ void Multitasker::ReleaseTimeSlice() {
 }
 
 platform::dos::Error Multitasker::AcquireNamedLock(std::string_view name) {
-  const std::string work(name.substr(0, kMaxLockName));
   for (;;) {
     bool acquired = false;
-    const platform::dos::Error error = machine_.dos().AcquireNamedLock(work, acquired);
+    const platform::dos::Error error = TryAcquireNamedLock(name, acquired);
     if (error != platform::dos::kOk) return error;
     if (acquired) return platform::dos::kOk;
     ReleaseTimeSlice();
   }
+}
+
+platform::dos::Error Multitasker::TryAcquireNamedLock(std::string_view name, bool& acquired) {
+  const std::string work(name.substr(0, kMaxLockName));
+  acquired = false;
+  return machine_.dos().AcquireNamedLock(work, acquired);
 }
 
 void Multitasker::ReleaseNamedLock(std::string_view name) {

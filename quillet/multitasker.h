@@ -44,6 +44,8 @@ class Multitasker {
   // Returns once the lock of that name is held, giving up the time slice between tries while
   // another holder keeps it; 0, or the DOS error that kept the lock from being taken at all.
   platform::dos::Error AcquireNamedLock(std::string_view name);
+  // One try, never a wait: `acquired` says whether the lock is now held.
+  platform::dos::Error TryAcquireNamedLock(std::string_view name, bool& acquired);
   void ReleaseNamedLock(std::string_view name);
 
   // Major version in the high byte; 0 when DESQview is absent, as it always is here.

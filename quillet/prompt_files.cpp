@@ -55,7 +55,6 @@ void PromptRecord::SetText(std::string_view prompt) {
 
 void PromptRecordFile::ReopenPromptRecords(platform::dos::Dos& dos, std::string_view name, bool share) {
   file_.Close();
-  dos_ = &dos;
   const std::uint8_t sharing = share ? platform::dos::kShareDenyNone : platform::dos::kShareCompat;
   file_ = File::Open(dos, name, platform::dos::kOpenReadWrite | sharing);
 }
@@ -80,13 +79,13 @@ void PromptRecordFile::Write(int number, const PromptRecord& record) {
   file_.Write(record.Write());
 }
 
-Error PromptRecordFile::Lock(int number) {
-  return dos_->LockRegion(file_.handle(), static_cast<std::uint32_t>(number - 1) * PromptRecord::kSize,
+Error PromptRecordFile::Lock(int number, LockServices& locks) {
+  return locks.LockRegion(file_.handle(), static_cast<std::uint32_t>(number - 1) * PromptRecord::kSize,
                           PromptRecord::kSize);
 }
 
-Error PromptRecordFile::Unlock(int number) {
-  return dos_->UnlockRegion(file_.handle(), static_cast<std::uint32_t>(number - 1) * PromptRecord::kSize,
+Error PromptRecordFile::Unlock(int number, LockServices& locks) {
+  return locks.UnlockRegion(file_.handle(), static_cast<std::uint32_t>(number - 1) * PromptRecord::kSize,
                             PromptRecord::kSize);
 }
 

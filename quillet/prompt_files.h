@@ -23,6 +23,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos/file.h"
+#include "quillet/locks.h"
 #include "quillet/video.h"
 
 namespace quillet {
@@ -71,12 +72,12 @@ class PromptRecordFile {
 
   PromptRecord Read(int number);
   void Write(int number, const PromptRecord& record);
-  // DOS record locks on the record's 130 bytes; 0 or the DOS error (33 when another holds it).
-  platform::dos::Error Lock(int number);
-  platform::dos::Error Unlock(int number);
+  // DOS record locks on the record's 130 bytes, (n - 1) x 130 to n x 130 - 1, taken through
+  // `locks`; 0 or the DOS error (33 when another holds them).
+  platform::dos::Error Lock(int number, LockServices& locks);
+  platform::dos::Error Unlock(int number, LockServices& locks);
 
  private:
-  platform::dos::Dos* dos_ = nullptr;
   platform::dos::File file_;
   std::uint32_t count_ = 0;
   int last_length_ = static_cast<int>(PromptRecord::kSize);

@@ -80,7 +80,8 @@ TEST_F(QuilletPromptFiles, ARecordLockCoversItsOwn130Bytes) {
   board_.Write(kRecords, std::string(130 * 6, ' '));
   PromptRecordFile file;
   file.OpenPromptRecords(board_.dos(), kRecords, true);
-  ASSERT_EQ(file.Lock(5), platform::dos::kOk);
+  SystemLocks locks(board_.machine());
+  ASSERT_EQ(file.Lock(5, locks), platform::dos::kOk);
   // Another program on the machine sees bytes 520-649 locked, and only those.
   platform::dos::Dos other(board_.dos().drives(), board_.dos().host_cwd(), board_.root());
   platform::dos::Handle h = -1;
@@ -89,7 +90,7 @@ TEST_F(QuilletPromptFiles, ARecordLockCoversItsOwn130Bytes) {
   EXPECT_EQ(other.LockRegion(h, 649, 1), platform::dos::kLockViolation);
   EXPECT_EQ(other.LockRegion(h, 519, 1), platform::dos::kOk);
   EXPECT_EQ(other.LockRegion(h, 650, 1), platform::dos::kOk);
-  ASSERT_EQ(file.Unlock(5), platform::dos::kOk);
+  ASSERT_EQ(file.Unlock(5, locks), platform::dos::kOk);
   EXPECT_EQ(other.LockRegion(h, 520, 130), platform::dos::kOk);
   other.Close(h);
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/machine.h"
+#include "quillet/locks.h"
 
 namespace quillet {
 
@@ -18,5 +19,7 @@ inline constexpr int kStopExitCode = 1;
 inline constexpr int kFailureExitCode = 1;
 
 int run(std::span<const std::string> args, platform::Machine& machine);
+// The same run with the save's locks going through `locks`.
+int run(std::span<const std::string> args, platform::Machine& machine, LockServices& locks);
 
 }  // namespace quillet

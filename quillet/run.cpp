@@ -78,8 +78,8 @@ Outcome StartOnce(Quillet& q, const std::string& tail, bool rebuild) {
       return Outcome{Ending::kEnded, std::move(stop), true};
   }
 
-  q.multitasker.DesqviewVersion(q.multitasker_flag);
-  q.services.ShareInstalled(q.share_flag);
+  q.multitasker_flag = q.locks.DesqviewVersion();
+  q.share_flag = q.locks.ShareInstalled();
 
   console.Color(7, 0);
   console.Cls();
@@ -97,7 +97,15 @@ Outcome StartOnce(Quillet& q, const std::string& tail, bool rebuild) {
   }
   DrawMainScreen(q.video);
 
-  BrowseLoop(q);
+  try {
+    Browser(q).Run();
+  } catch (...) {
+    // However the run ends after a save (the end of input, a second request to end, a file
+    // failure), the text file takes the saved prompts first, so the two files agree.
+    q.records.Close();
+    if (q.store.modified) RewriteTextFile(q.video, dos, text_file, q.store);
+    throw;
+  }
 
   q.records.Close();
   if (q.store.modified) RewriteTextFile(q.video, dos, text_file, q.store);
@@ -109,13 +117,18 @@ Outcome StartOnce(Quillet& q, const std::string& tail, bool rebuild) {
 }  // namespace
 
 int run(std::span<const std::string> args, platform::Machine& machine) {
+  SystemLocks locks(machine);
+  return run(args, machine, locks);
+}
+
+int run(std::span<const std::string> args, platform::Machine& machine, LockServices& locks) {
   platform::console::Console& console = machine.console();
   console.SetFullScreen(true);
   const std::string tail = CommandTail(args);
 
   Outcome outcome;
   for (int start = 0;; ++start) {
-    Quillet q(machine);
+    Quillet q(machine, locks);
     outcome = StartOnce(q, tail, start > 0);
     if (outcome.ending != Ending::kRestart) break;
     if (start > 0) {

@@ -9,6 +9,9 @@
 #include "platform/machine.h"
 #include "quillet/config.h"
 #include "quillet/formatted_view.h"
+#include "quillet/keyboard.h"
+#include "quillet/line_editor.h"
+#include "quillet/locks.h"
 #include "quillet/multitasker.h"
 #include "quillet/prompt_files.h"
 #include "quillet/video.h"
@@ -16,16 +19,21 @@
 namespace quillet {
 
 struct Quillet {
-  explicit Quillet(platform::Machine& m) : machine(m), services(m), video(m.console()), multitasker(m), view(video, settings) {}
+  // The line editor's Alt-H shows the help screen and then the main screen.
+  Quillet(platform::Machine& m, LockServices& l);
   Quillet(const Quillet&) = delete;
   Quillet& operator=(const Quillet&) = delete;
 
   platform::Machine& machine;
+  LockServices& locks;
   dosserv::DosServices services;
   Video video;
   Multitasker multitasker;
+  Keyboard keyboard;
   Settings settings;
   FormattedView view;
+  EditSettings edit_settings;  // never changed by QUILLET: all 0
+  LineEditor editor;
 
   std::string config_file{kDefaultConfigFile};
   int multitasker_flag = 0;  // the DESQview version found at start-up
@@ -33,6 +41,8 @@ struct Quillet {
 
   PromptRecordFile records;
   PromptStore store;
+  // FindPrompt's search string, kept from one search to the next.
+  std::string search_string = std::string(PromptRecord::kTextLength, ' ');
 };
 
 }  // namespace quillet
