@@ -129,25 +129,25 @@ TEST(ForumistRun, F1ShowsTheMainHelp) {
 // load with error 9.
 TEST(ForumistRun, EveryActionLoadsTheFileAgain) {
   const std::vector<std::vector<Key>> actions = {
-      {keys::kEnter},
-      {keys::kDown, keys::kEnter},
-      {keys::kDown, keys::kDown, keys::kEnter},
-      {keys::F(1), keys::kEnter},
+      {keys::kEnter, keys::kEsc},                                // the list, left unchanged
+      {keys::kDown, keys::kEnter, keys::kEnter},                 // the conference menu, no name
+      {keys::kDown, keys::kDown, keys::kEnter, keys::kEnter},    // the cross-post menu, no name
+      {keys::F(1), keys::kEnter},                                // the help, any key
   };
   for (const auto& action : actions) {
     RunBoard b;
     b.board.screen().Script(kThroughThePass);
-    int step = 0;
+    std::size_t step = 0;
     b.board.screen().OnIdle([&]() -> std::optional<Key> {
       if (step == 0) b.board.WriteLines(kControl, {Conference(501, "BAD", "Out of the table")});
-      if (step < static_cast<int>(action.size())) return action[static_cast<std::size_t>(step++)];
-      if (step++ == static_cast<int>(action.size())) return keys::kEnter;  // the error screen's key
+      if (step < action.size()) return action[step++];
+      if (step++ == action.size()) return keys::kEnter;  // the error screen's key
       return std::nullopt;
     });
-    EXPECT_EQ(b.Run(), kFailureExitCode);
+    EXPECT_EQ(b.Run(), kFailureExitCode) << action.size() << " " << b.board.last_failure();
     EXPECT_NE(b.board.screen().stderr_text().find("FORUMIST: error 9 SEGMENT OR STACK EXPIRED: conference number 501"),
               std::string::npos)
-        << b.board.screen().stderr_text();
+        << action.size() << " " << b.board.last_failure();
   }
 }
 
