@@ -56,7 +56,7 @@ class Pass {
         drive_(DriveOf(run, entry_sort)),
         sort_file_(run.dos, entry_sort),
         extended_(run, extended, widths),
-        above_(run.lists.kind == fms::ListKind::kDateSorted) {
+        above_(run.lists.list.kind == fms::ListKind::kDateSorted) {
     auto& console = run.console;
     row_ = console.CsrLin();
     name_column_ = console.Pos() + 1;
@@ -150,7 +150,7 @@ class Pass {
     std::string record = line;
     record.resize(text_length_, ' ');
     record += ZeroPadded(count, kExtendedCountWidth);
-    record += ZeroPadded(run_.lists.extended_records - count, kExtendedPositionWidth);
+    record += ZeroPadded(run_.lists.list.extended_records - count, kExtendedPositionWidth);
     record += "\r\n";
     sort_file_.Append(record);
   }
@@ -174,12 +174,12 @@ class Pass {
 }  // namespace
 
 void AnalyseList(RunState& run, std::size_t) {
-  ListState& lists = run.lists;
+  CurrentList& lists = run.lists.list;
   if (lists.skipped) return;
   const Settings& s = run.settings;
   const fms::Widths configured{s.fms_desc_len, s.fms_extra, s.fms_cat_len};
   lists.old_widths = configured;
-  lists.kind = fms::KindOfList(lists.format_word);
+  lists.kind = fms::KindOfList(run.lists.format_word);
 
   // A list of 2 bytes or fewer holds no line to take the line length from: it is a new list.
   std::uint32_t size = 0;
@@ -197,8 +197,9 @@ void AnalyseList(RunState& run, std::size_t) {
 
   const std::optional<int> width = fms::DescriptionWidthOf(first.size(), s.fms_extra, s.fms_cat_len);
   if (!width || first.size() > kMaxLineLength) Malformed(run, 1, configured.line_length());
-  lists.format_word = fms::NextFormatWord(first, lists.format_word);
-  lists.kind = fms::KindOfList(lists.format_word);
+  std::string& format_word = run.lists.format_word;
+  format_word = fms::NextFormatWord(first, format_word);
+  lists.kind = fms::KindOfList(format_word);
   lists.old_widths = configured.WithDescription(*width);
   if (fms::KindOf(first, true) == fms::Kind::kHeader) {
     lists.has_header = true;

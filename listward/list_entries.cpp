@@ -100,14 +100,14 @@ class OldEntries {
 // list, in name order, old entries merged in.
 void WalkIndex(RunState& run, std::size_t k) {
   const Settings& s = run.settings;
-  ListState& lists = run.lists;
+  CurrentList& lists = run.lists.list;
   const fms::Widths& widths = lists.old_widths;
   const std::string& work_path = run.list_work_files[1];
 
   std::optional<OldEntries> old;
   if (lists.had_old_file) old.emplace(run, run.list_work_files[0], widths);
   RecordWriter work(run.dos, work_path);
-  const IndexImage index = IndexImage::Load(run);
+  const IndexImage& index = RebuildIndex(run);
 
   auto& console = run.console;
   run.log.Write('+', "Processing Files", LogClass::kDetail);
@@ -133,8 +133,8 @@ void WalkIndex(RunState& run, std::size_t k) {
     const std::uint32_t i = index.InNameOrder(p);
     const std::string_view name = index.Name(i);
     if (processed != 0 && name == last) continue;
+    if (index.ListNumber(i) != list_number) continue;
     const WorkRecord record = index.Read(i);
-    if (DigitsValue(record.list_number) != list_number) continue;
 
     ++processed;
     last = std::string(name);
@@ -211,7 +211,7 @@ void DateSort(RunState& run) {
   Heading(run, "Date Sorting ", run.current_list);
   console.Color(7, 0);
   PrintBlankLines(console, 1);
-  SortWorkFile(run, run.list_work_files[1], run.settings.date_sort, ListWorkRecord::Length(run.lists.old_widths), 0);
+  SortWorkFile(run, run.list_work_files[1], run.settings.date_sort, ListWorkRecord::Length(run.lists.list.old_widths), 0);
   PrintBlankLines(console, 2);
 }
 
@@ -250,7 +250,7 @@ void AddFiles(RunState& run, dos::ReplaceFile& list, const std::vector<ListWorkR
 // The rebuilt list, written beside the old one and renamed over it once it is whole.
 void WriteList(RunState& run) {
   const Settings& s = run.settings;
-  ListState& lists = run.lists;
+  CurrentList& lists = run.lists.list;
   const fms::Widths& from = lists.old_widths;
   const fms::Widths to{s.fms_desc_len, s.fms_extra, s.fms_cat_len};
 
@@ -272,6 +272,8 @@ void WriteList(RunState& run) {
   else
     AddFiles(run, list, entries, to);
   list.Commit();
+  // From here on an abort puts the old list back from its backup.
+  run.list_backup.made = lists.backup_made;
 
   for (const std::string& work : run.list_work_files) RemoveFile(run, work);
   PrintBlankLines(run.console, 1);
@@ -324,6 +326,7 @@ void AssignListNumbers(RunState& run) {
     }
   }
   index.Save(run);
+  run.lists.index.reset();
   counter.Draw(lines);
   console.Color(15, 0);
   console.Print("Files ReIndexed");
@@ -332,7 +335,7 @@ void AssignListNumbers(RunState& run) {
 }
 
 void RebuildList(RunState& run, std::size_t k) {
-  ListState& lists = run.lists;
+  CurrentList& lists = run.lists.list;
   if (lists.skipped) return;
   lists.extended_image.clear();
   if (lists.had_old_file) {

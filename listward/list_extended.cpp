@@ -17,7 +17,7 @@ ExtendedLineWriter::ExtendedLineWriter(RunState& run, const std::string& path, c
     : run_(run), widths_(widths), drive_(DriveOf(run, path)), file_(run.dos, path) {}
 
 std::uint32_t ExtendedLineWriter::Write(std::string_view entry_line, const std::vector<std::string>& lines) {
-  ListState& lists = run_.lists;
+  CurrentList& lists = run_.lists.list;
   // The six digits of an entry's position number at most 999,999 records.
   if (lines.empty() || lists.extended_records + 1 + lines.size() > kMaxExtendedPosition) return 0;
   const auto length = static_cast<std::int64_t>(ExtendedRecord::Length(widths_));
@@ -35,7 +35,7 @@ std::uint32_t ExtendedLineWriter::Write(std::string_view entry_line, const std::
 std::uint32_t TakeOverLines(RunState& run, ExtendedLineWriter& writer, std::string_view entry_line,
                             const std::vector<std::string>& lines) {
   const std::uint32_t written = writer.Write(entry_line, lines);
-  if (written > 0) ++run.lists.entries_extended;
+  if (written > 0) ++run.lists.list.entries_extended;
   return written;
 }
 
@@ -61,7 +61,7 @@ void ExtendFiles(RunState& run, platform::dos::ReplaceFile& list, const std::vec
   const std::size_t length = ExtendedRecord::Length(from);
   const auto records = static_cast<std::uint32_t>(image.size() / length);
   auto record = [&](std::uint32_t n) { return image.substr(static_cast<std::size_t>(n - 1) * length, length); };
-  const bool above = run.lists.kind == fms::ListKind::kDateSorted;
+  const bool above = run.lists.list.kind == fms::ListKind::kDateSorted;
   const auto most = static_cast<std::size_t>(std::max(run.settings.max_extended_lines, 0));
 
   std::uint32_t extended = 0;

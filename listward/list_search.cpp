@@ -1,6 +1,7 @@
 #include "listward/list_search.h"
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 
 #include "listward/list_work.h"
@@ -54,6 +55,10 @@ std::pair<std::uint32_t, std::uint32_t> IndexImage::Range(std::string_view key) 
   return {lo, end};
 }
 
+std::uint32_t IndexImage::ListNumber(std::uint32_t i) const {
+  return DigitsValue(Record(i).substr(layout_.work_list_number_offset(), kFfsListNumberWidth));
+}
+
 std::optional<std::uint32_t> IndexImage::Find(std::string_view name) const {
   const auto [first, last] = Range(Key(name));
   if (first == last) return std::nullopt;
@@ -69,6 +74,11 @@ std::uint32_t IndexImage::GiveToList(std::string_view name, int k) {
     bytes_.replace(at, kFfsListNumberWidth, number);
   }
   return last - first;
+}
+
+const IndexImage& RebuildIndex(RunState& run) {
+  if (!run.lists.index) run.lists.index = std::make_shared<const IndexImage>(IndexImage::Load(run));
+  return *run.lists.index;
 }
 
 void IndexImage::Save(RunState& run) const {

@@ -30,6 +30,8 @@ class IndexImage {
   // Its 12-character name field.
   std::string_view Name(std::uint32_t i) const;
   WorkRecord Read(std::uint32_t i) const { return WorkRecord::Read(Record(i), layout_); }
+  // The value of its list number (0 when the field holds no number).
+  std::uint32_t ListNumber(std::uint32_t i) const;
 
   // The record (from 0) at a position (from 0) in name order: the file's own order once it is
   // sorted by name.
@@ -58,5 +60,9 @@ class IndexImage {
   std::pair<std::uint32_t, std::uint32_t> Range(std::string_view key) const;
   std::uint32_t At(std::uint32_t position) const { return order_.empty() ? position : order_[position]; }
 };
+
+// The index the rebuilds of the lists share, read once after the verification and the
+// list-number pass have changed the work file for the last time.
+const IndexImage& RebuildIndex(RunState& run);
 
 }  // namespace listward

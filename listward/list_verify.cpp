@@ -52,17 +52,19 @@ void Heading(RunState& run, std::string_view word, std::string_view object) {
 }
 
 // Copies a file to its backup and checks the copy's length. False, with a "!" line, when the
-// copy failed; true when it was made, or when there is no file to back up (made stays false).
-bool CopyToBackup(RunState& run, Backup& backup) {
+// copy failed; true when it was made (`copied`), or when there is no file to back up. The
+// backup's `made` stays false: the file is not replaced yet, so an abort has nothing to put back.
+bool CopyToBackup(RunState& run, Backup& backup, bool& copied) {
   backup.backup = BackupName(backup.file);
   backup.made = false;
+  copied = false;
   std::uint32_t size = 0;
   if (!FindFile(run, backup.file, size)) return true;
   int error = 0;
   run.services.CopyFile(backup.file, backup.backup, error);
-  std::uint32_t copied = 0;
-  if (error == 0 && FindFile(run, backup.backup, copied) && copied == size) {
-    backup.made = true;
+  std::uint32_t copy_size = 0;
+  if (error == 0 && FindFile(run, backup.backup, copy_size) && copy_size == size) {
+    copied = true;
     return true;
   }
   std::string text = "Backup of " + backup.file + " to " + backup.backup + " failed";
@@ -191,17 +193,19 @@ void VerifyFirstList(RunState& run) {
   console.Color(7, 0);
   PrintBlankLines(console, 1);
   SortWorkFile(run, run.work_file, s.alpha_sort, layout.work_record_length(), kFfsNameWidth);
+  run.lists.index.reset();
   PrintBlankLines(console, 2);
 }
 
 void BackUpList(RunState& run, std::size_t k) {
   const Settings& s = run.settings;
-  ListState& lists = run.lists;
-  lists.StartList();
-  if (!lists.format_started) {
-    lists.format_word = s.fms_format;
-    lists.format_started = true;
+  ListState& state = run.lists;
+  state.list = CurrentList{};
+  if (!state.format_started) {
+    state.format_word = s.fms_format;
+    state.format_started = true;
   }
+  CurrentList& lists = state.list;
   const std::string& list = s.fms_files[k];
   run.current_list = list;
   run.list_backup = Backup{list, BackupName(list), false};
@@ -212,7 +216,7 @@ void BackUpList(RunState& run, std::size_t k) {
   run.log.Write('+', "Backing Up " + list, LogClass::kDetail);
   PrintBlankLines(console, 1);
   Heading(run, "Backing Up ", list);
-  if (!CopyToBackup(run, run.list_backup)) {
+  if (!CopyToBackup(run, run.list_backup, lists.backup_made)) {
     lists.skipped = true;
     return;
   }
@@ -220,13 +224,12 @@ void BackUpList(RunState& run, std::size_t k) {
   // left is the old list.
   lists.old_list = run.list_backup.backup;
 
-  lists.alpha_backed_up = true;
   if (!s.fms_alpha.empty()) {
     run.alpha_backup.file = s.fms_alpha;
     run.log.Write('+', "Backing Up " + s.fms_alpha, LogClass::kDetail);
     PrintBlankLines(console, 1);
     Heading(run, "Backing Up ", s.fms_alpha);
-    lists.alpha_backed_up = CopyToBackup(run, run.alpha_backup);
+    lists.alpha_writable = CopyToBackup(run, run.alpha_backup, lists.alpha_backup_made);
   }
 
   const ListWorkNames names = WorkNamesOf(s, list);
