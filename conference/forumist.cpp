@@ -52,7 +52,7 @@ int NotFound(Session& session) {
 }
 
 // From the checking pass to the quit dialog.
-int Forumist(Session& session, std::span<const std::string> args) {
+int RunSession(Session& session, std::span<const std::string> args) {
   session.place = Place::kStart;
   session.console.Cls();
   session.console.Cls();
@@ -184,7 +184,7 @@ int run(std::span<const std::string> args, platform::Machine& machine) {
   Session session(machine);
   machine.console().SetFullScreen(true);
   try {
-    return Forumist(session, args);
+    return RunSession(session, args);
   } catch (const platform::console::NoMoreInput&) {
     throw;
   } catch (const platform::console::Interrupted&) {

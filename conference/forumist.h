@@ -11,6 +11,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 #include "conference/session.h"
 #include "platform/machine.h"

@@ -1,6 +1,6 @@
 // FORUMIST's program-wide state: one object a run owns and every part of the program works on
 // (the conference table, the control file's name, the noisy and changed flags, the list box's
-// place, the pending keys), with the run-time error that ends a run through the error screen.
+// place, the pending keys), and where the run stands for the error screen.
 #pragma once
 
 #include <cstdint>
