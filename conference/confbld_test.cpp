@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -237,6 +238,20 @@ TEST(ConfbldEndToEnd, PipedAnswersWriteConfmailNew) {
             "1,GENERAL,,5,5,R,N,C:\\ZORV\\GENU.DAT,C:\\ZORV\\GENM.DAT,General\r\n"
             "12,PRIVATE,PRIV,20,30,U,Y,U12.DAT,M12.DAT,Private talk\r\n");
   EXPECT_TRUE(platform::testing::HasLine(done.out, "All Done, CONFMAIL.NEW created!")) << done.out;
+}
+
+// The example board's number file with the answers scripts/demo pipes in gives back the
+// board's own CONFMAIL.DEF.
+TEST(ConfbldEndToEnd, TheExampleBoardsNumberFile) {
+  TestBoard board;
+  const std::filesystem::path zorv = std::filesystem::path(ZORV_SOURCE_DIR) / "examples" / "board" / "C" / "ZORV";
+  board.Write("C:\\ZORV\\CONFMAIL.NUM", platform::testing::ReadHost(zorv / "CONFMAIL.NUM"));
+  const std::string input =
+      "CONFMAIL.NUM\n" "general\n\n10\n10\nu\nn\n\n" "sysop\n\n100\n100\nr\nn\n\n" "netchat\nnetchat\n20\n20\nu\ny\n\n";
+  const platform::testing::Finished done =
+      platform::testing::Start("confbld", {}, board.root(), board.Host("C:\\ZORV"), input);
+  EXPECT_EQ(done.exit_code, 0) << done.err;
+  EXPECT_EQ(board.Read("C:\\ZORV\\CONFMAIL.NEW"), platform::testing::ReadHost(zorv / "CONFMAIL.DEF"));
 }
 
 TEST(ConfbldEndToEnd, AMissingNumberFileEndsNonZeroWithOneLine) {
