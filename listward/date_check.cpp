@@ -37,13 +37,6 @@ long LeadingNumber(std::string_view text, int& digits) {
   return value;
 }
 
-// A name names a file of its directory only when it is a plain name: a wildcard would reach
-// other files, a path part another directory.
-bool PlainFileName(std::string_view name) {
-  return !name.empty() && name.find_first_of("*?\\/:") == std::string_view::npos && name != "." &&
-         name != "..";
-}
-
 bool NeverDelete(RunState& run, const std::string& path) {
   for (const std::string& entry : run.settings.never_delete)
     if (Upper(Trimmed(entry)) == Upper(path) || run.dos.SameFile(entry, path)) return true;

@@ -109,6 +109,8 @@ TEST(ListwardDateCheck, TheFirstEntryOfTheFilesDirectoryRules) {
   EXPECT_EQ(entry(0, "A.ZIP"), 0);
   EXPECT_EQ(entry(5, "A.ZIP"), 0);    // beyond the location file
   EXPECT_EQ(entry(4, "A.ZIP"), 0);
+  // Names that are no plain file names reach other files or directories.
+  for (const char* name : {"SUB\\A.ZIP", "*.*", "A?.ZIP", "..", "C:A.ZIP", ""}) EXPECT_EQ(entry(1, name), 0) << name;
   ASSERT_NE(rules.Directory(1), nullptr);
   EXPECT_EQ(*rules.Directory(1), "c:\\files\\");
   EXPECT_EQ(rules.Directory(3), nullptr);

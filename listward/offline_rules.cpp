@@ -54,6 +54,10 @@ std::string CanonicalDirectory(const platform::dos::Dos& dos, std::string_view d
   return full;
 }
 
+bool PlainFileName(std::string_view name) {
+  return !name.empty() && name.find_first_of("*?\\/:") == std::string_view::npos && name != "." && name != "..";
+}
+
 bool OfflineDaysReadable(std::string_view days) { return !days.empty() && days[0] >= '0' && days[0] <= '9'; }
 
 OfflineRules::OfflineRules(const platform::dos::Dos& dos, const std::vector<FileSpec>& specs,
@@ -81,7 +85,7 @@ const std::string* OfflineRules::Directory(int location) const {
 }
 
 const FileSpec* OfflineRules::EntryFor(int location, std::string_view file_name) const {
-  if (Directory(location) == nullptr || file_name.empty()) return nullptr;
+  if (Directory(location) == nullptr || !PlainFileName(file_name)) return nullptr;
   const std::vector<Candidate>* candidates = by_location_[static_cast<std::size_t>(location - 1)];
   if (candidates == nullptr) return nullptr;
   const NameTemplate name = NameTemplateOf(file_name);

@@ -34,6 +34,10 @@ bool TemplateMatches(const NameTemplate& pattern, const NameTemplate& name);
 // "\": the form in which two spellings of one directory compare equal.
 std::string CanonicalDirectory(const platform::dos::Dos& dos, std::string_view directory);
 
+// Whether a name names a file of its directory: no wildcard (it would reach other files) and no
+// path part (another directory), not "." or "..".
+bool PlainFileName(std::string_view name);
+
 // Whether a days text can be read as a number of days: it begins with a digit. Any other text
 // ("X", "-5", "") would count as 0 days, and 0 days move every file added before today.
 bool OfflineDaysReadable(std::string_view days);
@@ -48,8 +52,9 @@ class OfflineRules {
   // the number names no record or an empty one: such a file has no directory to move from.
   const std::string* Directory(int location) const;
 
-  // The entry ruling a file, or nullptr when the file has no directory, when no entry covers it,
-  // or when the first entry that covers it moves nothing offline.
+  // The entry ruling a file, or nullptr when the file has no directory, when its name is not a
+  // plain file name, when no entry covers it, or when the first entry that covers it moves
+  // nothing offline.
   const FileSpec* EntryFor(int location, std::string_view file_name) const;
 
  private:
