@@ -8,7 +8,6 @@
 #include "conference/help_screens.h"
 #include "conference/screen_services.h"
 #include "conference/text_helpers.h"
-#include "dirscreen/search.h"
 #include "dirscreen/window.h"
 
 namespace forumist {
