@@ -1,0 +1,49 @@
+// The example board's FMS lists after a run on a fixed day, as the demo shows them: the upload
+// and the other new files entered in the first list, the deleted file of the first list labelled
+// and the one of the second list removed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "listward/listward.h"
+#include "platform/testing/board.h"
+
+namespace listward {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::testing::BoardOptions;
+using platform::testing::CrLf;
+using platform::testing::TestBoard;
+
+TEST(ListwardListsExample, UploadEnteredDeletedFilesLabelledAndRemoved) {
+  TestBoard board{BoardOptions{"C", platform::DateTime{1994, 4, 3, 9, 0, 0}, "C:\\ZORV"}};
+  const fs::path from = fs::path(ZORV_SOURCE_DIR) / "examples/board/C";
+  ASSERT_TRUE(fs::is_directory(from)) << from;
+  fs::copy(from, board.root() / "C", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  // The areas' files as old as the lists say; the upload came in the day before.
+  for (const char* file : {"C:\\FILES\\UTIL\\README.TXT", "C:\\FILES\\UTIL\\SORTER.DOC", "C:\\FILES\\GAMES\\CHESS.TXT",
+                           "C:\\FILES\\GAMES\\MAZE.TXT", "C:\\FILES\\ARCHIVE\\OLDNEWS.TXT"})
+    board.SetTime(file, platform::DateTime{1994, 1, 10, 12, 0, 0});
+  board.SetTime("C:\\UPLOADS\\SYSKIT.ZIP", platform::DateTime{1994, 4, 2, 18, 30, 0});
+
+  ASSERT_EQ(board.Run(&listward::run, {}, 255), 0) << board.last_failure();
+  EXPECT_EQ(board.Read("C:\\ZORV\\DIRS\\UTIL.DIR"),
+            CrLf({
+                "OLDTOOL.ZIP  *MISSING* 11-30-93  A tool whose file has since been deleted      002",
+                "SORTER.DOC         51  02-01-94  Notes on sorting text files by column keys    002",
+                "README.TXT         53  03-15-94  How the utility area is laid out              001",
+                "SYSKIT.ZIP       1537  04-03-94  Uploaded file, no description yet             999",
+                "OLDNEWS.TXT        63  04-03-94  Uploaded file, no description yet             999",
+                "MAZE.TXT           28  04-03-94  Uploaded file, no description yet             999",
+            }));
+  EXPECT_EQ(board.Read("C:\\ZORV\\DIRS\\GAMES.DIR"),
+            CrLf({
+                "\\FMS TOP                                                                         .",
+                "CHESS.TXT          31  01-10-94  Chess openings, a short list                  010",
+            }));
+}
+
+}  // namespace
+}  // namespace listward
