@@ -9,7 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "listward/config.h"
+#include "listward/ffs_records.h"
+#include "listward/index_backup.h"
+#include "listward/index_build.h"
 #include "listward/listward.h"
+#include "listward/run.h"
+#include "listward/scan.h"
 #include "platform/testing/board.h"
 
 namespace listward {
@@ -485,6 +491,265 @@ TEST(ListwardIndex, DuplicatesInTheLog) {
     const bool duplicate_lines = std::find(log.begin(), log.end(), "! Duplicate File: C:\\A\\X.ZIP") != log.end();
     EXPECT_EQ(duplicate_lines, c.level != 2);
   }
+}
+
+// --- The sort, checked.
+
+// The previous run's index, which a failed run leaves in place.
+const std::string kOldNames = Rec("OLD.ZIP", 1);
+const std::string kOldLocations = Loc("C:\\OLD\\");
+
+// Stand-ins of a test's own: shell scripts under DOS names, beside the real QSORT.
+void FakeSorter(TestBoard& board, const std::string& dos_name, const std::string& script) {
+  const fs::path dir = board.root() / "fake";
+  fs::create_directories(dir);
+  const fs::path path = dir / dos_name;
+  std::ofstream(path) << "#!/bin/sh\n" << script << "\n";
+  fs::permissions(path, fs::perms::owner_all);
+  board.UseStandins(dir);
+}
+
+TEST(ListwardIndex, TheSortIsChecked) {
+  const std::string qsort = (fs::path(ZORV_DOS_BIN_DIR) / "QSORT.EXE").string();
+  struct Case {
+    const char* what;
+    std::string sorter;  // SORTER; a fake one's script below
+    std::string script;
+    int exit_code;
+    std::vector<std::string> log;  // lines the log holds, in order
+  } cases[] = {
+      {"a sorter that is not there leaves the work file out of order: the run ends and puts back the index",
+       "NOSORT", "", 255,
+       {"! The sort of FIDX.WRK left it out of order (record 2, A.ZIP)", "! aborted"}},
+      {"a sorter that ends with an exit code but leaves the file in order is only logged", "BADEXIT",
+       "'" + qsort + "' \"$@\"; exit 3", 0, {"! BADEXIT FIDX.WRK  ended with exit code 3", ": 2 Total Files"}},
+      {"a sorter that changes the record count or length", "ADDS", "printf X >> \"$WORK\"", 255,
+       {"! The sort of FIDX.WRK changed its records (2 written, 3 after the sort)", "! aborted"}},
+      {"a sorter that sorts nothing", "NOTHING", "exit 0", 255,
+       {"! The sort of FIDX.WRK left it out of order (record 2, A.ZIP)", "! aborted"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestBoard board;
+    board.Write("C:\\FIDX.DEF", kOldNames);
+    board.Write("C:\\LIDX.DEF", kOldLocations);
+    // Scanned in this order, the names are out of order until the sort.
+    board.Write("C:\\B\\Z.ZIP", "z");
+    board.Write("C:\\A\\A.ZIP", "a");
+    board.WriteLines("C:\\LISTWARD.CFG", {"LOGFILE C:\\RUN.LOG", "LOGLEVEL 2", "SORTER " + c.sorter,
+                                          "FILESPEC C:\\B\\*.*", "FILESPEC C:\\A\\*.*"});
+    if (!c.script.empty()) {
+      std::string script = c.script;
+      const std::string work = board.Host("C:\\FIDX.WRK").string();
+      if (const std::size_t at = script.find("$WORK"); at != std::string::npos) script.replace(at, 5, work);
+      FakeSorter(board, c.sorter + ".EXE", script);
+    }
+    EXPECT_EQ(RunListward(board), c.exit_code) << board.last_failure();
+    const std::vector<std::string> log = LogLines(board);
+    auto at = log.begin();
+    for (const std::string& line : c.log) {
+      at = std::find(at, log.end(), line);
+      EXPECT_NE(at, log.end()) << "not logged in this order: [" << line << "]";
+      if (at == log.end()) break;
+    }
+    EXPECT_FALSE(board.Exists("C:\\FIDX.WRK"));
+    if (c.exit_code == 0) {
+      EXPECT_EQ(board.Read("C:\\FIDX.DEF"), Rec("A.ZIP", 2) + Rec("Z.ZIP", 1));
+    } else {
+      EXPECT_EQ(board.Read("C:\\FIDX.DEF"), kOldNames);
+      EXPECT_EQ(board.Read("C:\\LIDX.DEF"), kOldLocations);
+      EXPECT_TRUE(EverShown(board, c.log.front().substr(2)));
+    }
+  }
+  // A sorter that is missing is logged; the files of one directory come in order anyway.
+  TestBoard board;
+  board.Write("C:\\A\\B.ZIP", "b");
+  board.Write("C:\\A\\A.ZIP", "a");
+  board.WriteLines("C:\\LISTWARD.CFG", {"LOGFILE C:\\RUN.LOG", "SORTER NOSORT", "FILESPEC C:\\A\\*.*"});
+  EXPECT_EQ(RunListward(board), 0) << board.last_failure();
+  EXPECT_EQ(board.Read("C:\\FIDX.DEF"), Rec("A.ZIP", 1) + Rec("B.ZIP", 1));
+  const std::vector<std::string> log = LogLines(board);
+  EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) { return l.rfind("! Sort not run: ", 0) == 0; }));
+}
+
+// The previous name file is merged with the new one by name; one the sort could not order is
+// searched forward from the last match, as far as the end.
+TEST(ListwardIndex, DatesFromAPreviousIndexOutOfOrder) {
+  const std::string d1 = Added(1991, 1, 1), d2 = Added(1992, 2, 2), d3 = Added(1993, 3, 3);
+  const std::string backup = Rec("C.ZIP", 1, d1) + Rec("A.ZIP", 1, d2) + Rec("B.ZIP", 1, d3);
+  struct Case {
+    const char* what;
+    std::string sorter;
+    std::string names;
+  } cases[] = {
+      {"sorted first: every date found", "QSORT", Rec("A.ZIP", 1, d2) + Rec("B.ZIP", 1, d3) + Rec("C.ZIP", 1, d1)},
+      {"left out of order: C.ZIP stands before the match of A.ZIP and is not found again", "NOSORT",
+       Rec("A.ZIP", 1, d2) + Rec("B.ZIP", 1, d3) + Rec("C.ZIP", 1, kToday)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestBoard board;
+    board.Write("C:\\FIDX.DEF", backup);
+    for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP"}) board.Write(std::string("C:\\FILES\\") + name, name);
+    board.WriteLines("C:\\LISTWARD.CFG", {"MAKEQDX", "SORTER " + c.sorter, "FILESPEC C:\\FILES\\*.*"});
+    ASSERT_EQ(RunListward(board), 0) << board.last_failure();
+    EXPECT_EQ(board.Read("C:\\FIDX.DEF"), c.names);
+  }
+}
+
+TEST(ListwardIndex, ConfigurationsWhoseFilesWouldBeOneAreRefused) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> config;
+    std::string text;
+  } cases[] = {
+      {"the FFS index work file is a work file of a list",
+       {"NAMEFILE C:\\ZORV\\FIDX.DEF", "WORKDIR C:\\WORK", "FMSFILE C:\\LISTS\\FIDX.DIR", "FILESPEC C:\\FILES\\*.*"},
+       "The FFS index work file C:\\WORK\\FIDX.WRK is also a work file of C:\\LISTS\\FIDX.DIR"},
+      {"a file list that the work file would overwrite",
+       {"NAMEFILE C:\\ZORV\\FIDX.DEF", "FILEDIR C:\\ZORV\\FIDX.WRK", "FILESPEC C:\\FILES\\*.*"},
+       "The FFS index work file C:\\ZORV\\FIDX.WRK and C:\\ZORV\\FIDX.WRK are one file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestBoard board;
+    board.MakeDir("C:\\WORK");
+    board.MakeDir("C:\\ZORV");
+    board.MakeDir("C:\\LISTS");
+    board.Write("C:\\FILES\\A.ZIP", "a");
+    board.Write("C:\\ZORV\\FIDX.DEF", kOldNames);
+    board.Write("C:\\ZORV\\FIDX.WRK", "a list the sysop keeps");
+    std::vector<std::string> config = c.config;
+    config.insert(config.begin(), "LOGFILE C:\\RUN.LOG");
+    board.WriteLines("C:\\LISTWARD.CFG", config);
+    std::vector<std::string> before = board.Files();
+    EXPECT_EQ(RunListward(board), 255);
+    EXPECT_TRUE(Logged(board, "! " + c.text));
+    // Nothing written but the log.
+    before.push_back("C/RUN.LOG");
+    std::sort(before.begin(), before.end());
+    EXPECT_EQ(board.Files(), before);
+    EXPECT_EQ(board.Read("C:\\ZORV\\FIDX.WRK"), "a list the sysop keeps");
+  }
+}
+
+// --- The limits of the tables and fields.
+
+// A run's scan phases on their own, for what the work file holds before the build removes it.
+struct Scanned {
+  std::string work;  // the work file's bytes
+};
+
+Scanned ScanOnly(TestBoard& board, RunState& state, const std::vector<std::string>& config) {
+  for (const std::string& line : config) ApplyConfigLine(state, line);
+  ApplyAfterReading(state);
+  state.work_file = WorkFileName(state.settings);
+  ApplyWriteMode(state);
+  ScanFileSpecs(state);
+  ScanFileLists(state);
+  return {board.Exists(state.work_file) ? board.Read(state.work_file) : std::string()};
+}
+
+TEST(ListwardIndex, WorkRecordsOfFilesAndOfListedNames) {
+  BoardOptions options;
+  options.drives = "CD";
+  TestBoard board(options);
+  board.Write("C:\\FILES\\A.ZIP", std::string(1234, 'a'), DateTime{1994, 3, 15, 10, 0, 0, 0, 0});
+  board.Write("C:\\FILES\\BIG.ISO", "");
+  fs::resize_file(board.Host("C:\\FILES\\BIG.ISO"), 1'500'000'000);
+  board.SetTime("C:\\FILES\\BIG.ISO", DateTime{1993, 12, 31, 23, 59, 58, 0, 0});
+  board.Write("C:\\LIST.TXT", CrLf({"DIRECTORY OF D:\\CDGAMES", "CHESS.ZIP 31000", "DIRECTORY OF C:\\TAPES", "X.ARJ"}));
+  RunState state(board.machine());
+  const Scanned scanned = ScanOnly(board, state, {"MAKEQDX", "CDROMDRIVE D", "FILESPEC C:\\FILES\\*.*", "FILEDIR C:\\LIST.TXT"});
+  const std::string blank17(17, ' ');
+  EXPECT_EQ(scanned.work, "A.ZIP          1" + kToday + "1234     03/15/94F001\r\n" +  //
+                              "BIG.ISO        1" + kToday + "99999999912/31/93F001\r\n" +
+                              "CHESS.ZIP      2" + kToday + blank17 + "T001\r\n" +  //
+                              "X.ARJ          3" + kToday + blank17 + "F001\r\n");
+  EXPECT_EQ(state.files_found, 4u);
+  const FfsLayout layout = FfsLayout::Of(state.settings);
+  EXPECT_EQ(layout.work_record_length(), 42u);
+  EXPECT_TRUE(WorkRecord::Read(scanned.work.substr(0, 42), layout).on_disk());
+  EXPECT_FALSE(WorkRecord::Read(scanned.work.substr(84, 42), layout).on_disk());
+  ASSERT_NE(LocationDirectory(state, 2), nullptr);
+  EXPECT_EQ(*LocationDirectory(state, 2), "D:\\CDGAMES\\");
+  EXPECT_EQ(LocationDirectory(state, 0), nullptr);
+  EXPECT_EQ(LocationDirectory(state, 4), nullptr);
+}
+
+TEST(ListwardIndex, ADirectoryTheLocationFileCannotHold) {
+  // 30 + 30 characters of directory names: a path of 68 characters, over the 63 of the field.
+  const std::string deep = "C:\\" + std::string(30, 'D') + "\\" + std::string(30, 'E') + "\\";
+  TestBoard board;
+  board.Write(deep + "LONG.ZIP", "long");
+  board.Write("C:\\FILES\\A.ZIP", "a");
+  {
+    RunState state(board.machine());
+    const Scanned scanned = ScanOnly(board, state, {"FILESPEC " + deep + "*.*", "FILESPEC C:\\FILES\\*.*"});
+    // The work record names the directory in full, under a number outside the location file.
+    EXPECT_EQ(scanned.work.substr(0, 16), "LONG.ZIP    9999");
+    ASSERT_NE(LocationDirectory(state, 9999), nullptr);
+    EXPECT_EQ(*LocationDirectory(state, 9999), deep);
+    EXPECT_EQ(scanned.work.substr(38, 16), "A.ZIP          1");
+    board.dos().Delete(state.work_file);
+  }
+  board.WriteLines("C:\\LISTWARD.CFG", {"LOGFILE C:\\RUN.LOG", "FILESPEC " + deep + "*.*", "FILESPEC C:\\FILES\\*.*"});
+  ASSERT_EQ(RunListward(board), 0) << board.last_failure();
+  EXPECT_EQ(board.Read("C:\\FIDX.DEF"), Rec("A.ZIP", 1));
+  EXPECT_EQ(board.Read("C:\\LIDX.DEF"), Loc("C:\\FILES\\"));
+  EXPECT_TRUE(Logged(board, "! Directory left out of the FFS name file (the path is over 63 characters): " + deep));
+}
+
+TEST(ListwardIndex, TheFileSpecTableHoldsAThousandEntries) {
+  TestBoard board;
+  for (int i = 0; i < 1001; ++i) board.MakeDir("C:\\AREAS\\A" + std::to_string(1000 + i));
+  board.WriteLines("C:\\LISTWARD.CFG", {"LOGFILE C:\\RUN.LOG", "FILESPEC C:\\AREAS\\*.* /S", "FILESPEC C:\\AREAS\\*.ZIP"});
+  RunListward(board);
+  // The walk's root and 999 of its 1001 directories; the rest, and the line behind, refused.
+  const std::vector<std::string> log = LogLines(board);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "! Too Many FileSpecs!"), 3);
+  const std::vector<std::string> screen = ScreenLines(board);
+  EXPECT_NE(std::find(screen.begin(), screen.end(), Echo("# of DOS Directories to Process ", "1000")), screen.end());
+}
+
+TEST(ListwardIndex, MoreNamesThanTheTabFileCanReach) {
+  std::vector<std::string> list = {"DIRECTORY OF C:\\CD"};
+  for (int i = 0; i < 32767; ++i) list.push_back("A" + std::to_string(1000000 + i) + ".ZIP");
+  list.push_back("B0000000.ZIP");
+  list.push_back("C0000000.ZIP");
+  TestBoard board;
+  board.Write("C:\\CD.LST", CrLf(list));
+  board.WriteLines("C:\\LISTWARD.CFG", {"LOGFILE C:\\RUN.LOG", "FILEDIR C:\\CD.LST"});
+  ASSERT_EQ(RunListward(board), 0) << board.last_failure();
+  EXPECT_EQ(board.Read("C:\\FIDX.DEF").size(), 32769u * 18);
+  // B begins at record 32768 and C at 32769: both held at 32767, never wrapped below 1.
+  EXPECT_EQ(board.Read("C:\\FIDXT.DEF"), TabOf({{'B', 'C', 32767}}));
+  EXPECT_TRUE(Logged(board, "! More than 32767 names: FIDXT.DEF points no further than record 32767"));
+}
+
+TEST(ListwardIndex, TheWalkFollowsLinksButEntersNoDirectoryTwice) {
+  TestBoard board;
+  board.Write("C:\\FILES\\REAL\\X.ZIP", "x");
+  fs::create_directory_symlink(board.Host("C:\\FILES\\REAL"), board.Host("C:\\FILES\\ALIAS"));
+  // A link back up the tree, which a walk without memory would follow until DOS's names ran out.
+  fs::create_directory_symlink(board.Host("C:\\FILES"), board.Host("C:\\FILES\\REAL\\LOOP"));
+  board.WriteLines("C:\\LISTWARD.CFG", {"FILESPEC C:\\FILES\\*.* /S", "FMSDUPEPATH"});
+  ASSERT_EQ(RunListward(board), 0) << board.last_failure();
+  const std::vector<std::string> screen = ScreenLines(board);
+  EXPECT_NE(std::find(screen.begin(), screen.end(), Echo("# of DOS Directories to Process ", "2")), screen.end());
+  EXPECT_EQ(board.Read("C:\\FIDX.DEF"), Rec("X.ZIP", 1));
+  EXPECT_EQ(board.Read("C:\\LIDX.DEF"), Loc("C:\\FILES\\ALIAS\\"));
+  EXPECT_TRUE(board.Exists("C:\\FILES\\REAL\\X.ZIP"));
+
+  // Two FILESPECs over one directory by two names: one file, not a duplicate to delete.
+  TestBoard twice;
+  twice.Write("C:\\FILES\\REAL\\X.ZIP", "x");
+  fs::create_directory_symlink(twice.Host("C:\\FILES\\REAL"), twice.Host("C:\\FILES\\ALIAS"));
+  twice.WriteLines("C:\\LISTWARD.CFG", {"FILESPEC C:\\FILES\\REAL\\*.*", "FILESPEC C:\\FILES\\ALIAS\\*.*", "FMSDUPEPATH"});
+  ASSERT_EQ(RunListward(twice), 0) << twice.last_failure();
+  EXPECT_EQ(twice.Read("C:\\FIDX.DEF"), Rec("X.ZIP", 1));
+  EXPECT_TRUE(twice.Exists("C:\\FILES\\REAL\\X.ZIP"));
+  EXPECT_FALSE(EverShown(twice, "DUPLICATE"));
 }
 
 }  // namespace
