@@ -135,6 +135,7 @@ void CloseWorkFile(RunState& run) {
 // reached again through a link, is asked about.
 struct Listing {
   bool found = false;
+  bool empty = true;  // nothing in it but "." and ".."
   std::vector<std::string> subdirectories;
   std::uint64_t fingerprint = 14695981039346656037ULL;
 };
@@ -157,6 +158,7 @@ Listing ListDirectory(RunState& run, const std::string& directory) {
     const std::string name = record.name();
     // ".." is the parent of the way the directory was reached, not a part of the directory.
     if (name == "..") continue;
+    if (name != ".") listing.empty = false;
     for (std::size_t i = 21; i < record.bytes.size(); ++i)
       listing.fingerprint = (listing.fingerprint ^ record.bytes[i]) * 1099511628211ULL;
     if ((record.attribute() & kDirectoryAttribute) == 0 || name.empty() || name[0] == '.') continue;
@@ -165,11 +167,15 @@ Listing ListDirectory(RunState& run, const std::string& directory) {
   return listing;
 }
 
-// Whether the walk has entered this directory already, under this or another name.
+// Whether the walk has entered this directory already, under this or another name. An empty
+// directory is asked about by its name only: it holds no file to index twice and no link to
+// follow, and empty directories made together, which no fingerprint tells apart, would each be
+// asked about every other.
 bool AlreadyWalked(RunState& run, const std::string& path, const Listing& listing) {
   for (const ScanState::Walked& walked : run.scan.walked) {
     if (walked.path == path) return true;
-    if (listing.found && walked.fingerprint == listing.fingerprint && run.dos.SameFile(walked.path, path))
+    if (listing.found && !listing.empty && walked.fingerprint == listing.fingerprint &&
+        run.dos.SameFile(walked.path, path))
       return true;
   }
   return false;
