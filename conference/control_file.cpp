@@ -21,6 +21,15 @@ std::string Upper(std::string_view text) {
 }
 
 // The save passes over a slot whose users file names EMPTY: the editor's mark of an empty slot.
+// An empty slot is known by its number entry alone: "* EMPTY *" is only what the list shows,
+// and a real users file may be named C:\ZORV\EMPTYU.DAT.
+bool EmptySlot(const conference::ConferenceRecord& record) {
+  std::string number = record[Field::kNumber];
+  conference::TrimBoth(number);
+  return number.empty();
+}
+
+// The mark the list puts in an empty slot's fields.
 bool MarkedEmpty(const conference::ConferenceRecord& record) {
   return Upper(record[Field::kUsersFile]).find("EMPTY") != std::string::npos;
 }
@@ -124,12 +133,6 @@ std::string DroppedLine(const ConferenceTable& table) {
     const TableSlot& slot = table.slot(index);
     if (HoldsRecord(slot)) AddGroup(line, "slot " + std::to_string(index), {Named(slot)});
   }
-  std::vector<std::string> marked;
-  for (int index = kFirstSaved; index <= kLastSaved; ++index) {
-    const TableSlot& slot = table.slot(index);
-    if (!slot.record[Field::kNumber].empty() && MarkedEmpty(slot.record)) marked.push_back(Named(slot));
-  }
-  AddGroup(line, "EMPTY users file", marked);
   std::vector<std::string> replaced;
   for (const ReplacedRecord& r : table.replaced()) replaced.push_back("line " + std::to_string(r.line));
   AddGroup(line, "replaced at load", replaced);
@@ -142,7 +145,7 @@ std::vector<std::vector<int>> SharedNumbers(const ConferenceTable& table) {
   std::vector<int> order;
   for (int index = kFirstSaved; index <= kLastSaved; ++index) {
     const TableSlot& slot = table.slot(index);
-    if (MarkedEmpty(slot.record)) continue;
+    if (EmptySlot(slot.record)) continue;
     const int target = ConferenceTable::SlotOf(slot.record[Field::kNumber]);
     std::vector<int>& slots = by_target[target];
     if (slots.empty()) order.push_back(target);
@@ -158,7 +161,7 @@ std::string SavedText(ConferenceTable& table) {
   std::string text;
   for (int index = kFirstSaved; index <= kLastSaved; ++index) {
     conference::ConferenceRecord& record = table.slot(index).record;
-    if (MarkedEmpty(record)) continue;
+    if (EmptySlot(record)) continue;
     conference::TrimBoth(record[Field::kNumber]);
     text += record.Line();
     text += "\r\n";

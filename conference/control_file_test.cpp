@@ -135,6 +135,8 @@ TEST(ForumistSave, WritesSlots1To499AndKeepsTheOldFileAsTheBackup) {
                                          Conference(1, "ONE", "One"),
                                          "2,TWO,TAG,5,6,R,Y,C:\\U2.DAT,C:\\M2.DAT,Two  ",
                                          Conference(3, "THREE2", "Three again"),
+                                         // A users file named EMPTYU.DAT is a conference like any other.
+                                         "4,GONE,,1,1,U,N,C:\\ZORV\\EMPTYU.DAT,C:\\M4.DAT,Four",
                                      }));
   EXPECT_EQ(b.board.Read(kBackup), b.before);
   // The numbers stand trimmed in the table too.
@@ -153,7 +155,7 @@ TEST(ForumistSave, WritesSlots1To499AndKeepsTheOldFileAsTheBackup) {
   // The screen named what the save leaves out, then asked.
   const auto& asked = b.board.screen().snapshots().front();
   EXPECT_EQ(asked[23], std::string(12, ' ') + " Now Exiting, Do you wish to save changes (y/n)?");
-  EXPECT_EQ(asked[24], " Not saved: slot 0: line 3; slot 500: line 4; EMPTY users file: line 5; repl...");
+  EXPECT_EQ(asked[24], " Not saved: slot 0: line 3; slot 500: line 4; replaced at load: line 1");
   // It ends on a cleared screen in black on black.
   EXPECT_EQ(Row(b.board, 10), "");
   EXPECT_EQ(b.board.machine().console().attribute(), 0x00);

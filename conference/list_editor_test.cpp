@@ -241,8 +241,9 @@ TEST(ForumistListEditor, TheFormsChecks) {
        " Must have a 'M' before the dot in C:\\ZORV\\MAIL\\USERS.DAT ENTER to Override",
        "3,CONF3,ECHO3,10,20,R,Y,C:\\ZORV\\MAIL\\C3U.DAT,C:\\ZORV\\MAIL\\USERS.DAT,Conference 3"},
       {"a comma is refused as it is typed", 8, "a,b\r", "", "3,CONF3,ECHO3,10,20,R,Y," + files + ",ab"},
-      {"a double quote in front is caught", 0, "\"q\r\x01\r", " Excuse me, But... a field must not begin with a double quote",
-       "3,Q,ECHO3,10,20,R,Y," + files + ",Conference 3"},
+      {"a double quote in front is refused as it is typed", 0, "\"q\r", "", "3,Q,ECHO3,10,20,R,Y," + files + ",Conference 3"},
+      {"a double quote brought to the front is caught on leaving", 0, "a\"q\x01\r\x01\r",
+       " Excuse me, But... a field must not begin with a double quote", "3,Q,ECHO3,10,20,R,Y," + files + ",Conference 3"},
   };
   const std::vector<std::string> old = {"CONF3", "ECHO3", "10", "20", "R", "Y", "C:\\ZORV\\MAIL\\C3U.DAT",
                                         "C:\\ZORV\\MAIL\\C3M.DAT", "Conference 3"};

@@ -313,7 +313,11 @@ void FieldEditor(Session& session, std::string_view mask, std::string& text, int
         char c = static_cast<char>(key);
         if (!mask.empty() && static_cast<unsigned char>(mask[0]) == 24 && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
         if (!mask.empty() && static_cast<unsigned char>(mask[0]) == 25 && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-        if (mask.empty() || mask.find(c) != std::string_view::npos) {
+        if (c == ',' || (c == '"' && at == 0)) {
+          // A comma would split the field in the control file, and a leading quote would make
+          // its reader take the rest of the line as one item.
+          console.Beep();
+        } else if (mask.empty() || mask.find(c) != std::string_view::npos) {
           if (InsertOn(session) == 0) {
             buffer.insert(static_cast<std::size_t>(at), 1, c);
             buffer.pop_back();
