@@ -92,16 +92,21 @@ KeyPress Keyboard::GetKey(int /*reader_value*/) {
 
 void Keyboard::FlushKeyboard() { console_.FlushKeys(); }
 
+bool IsEnhancedKeyboard(std::uint8_t model, std::uint8_t year_tens, std::uint8_t year_ones,
+                        std::uint8_t keyboard_type) {
+  if (model < 0xE6) return false;
+  if (!IsDigit(year_tens) || !IsDigit(year_ones)) return false;
+  const int year = (year_tens - '0') * 10 + (year_ones - '0');
+  if (year >= 10 && year <= 82) return false;
+  return (keyboard_type & 0x10) != 0;
+}
+
 void Keyboard::InitKeyboardKind() {
-  kind_ = 0;
-  if (console_.PeekByte(kRomSegment, kModelByte) < 0xE6) return;
-  const std::uint8_t tens = console_.PeekByte(kRomSegment, kBiosYear);
-  const std::uint8_t ones = console_.PeekByte(kRomSegment, kBiosYear + 1);
-  if (!IsDigit(tens) || !IsDigit(ones)) return;
-  const int year = (tens - '0') * 10 + (ones - '0');
-  if (year >= 10 && year <= 82) return;
-  if ((console_.PeekByte(kBiosSegment, kKeyboardTypeByte) & 0x10) == 0) return;
-  kind_ = 0xFF;
+  const bool enhanced =
+      IsEnhancedKeyboard(console_.PeekByte(kRomSegment, kModelByte), console_.PeekByte(kRomSegment, kBiosYear),
+                         console_.PeekByte(kRomSegment, kBiosYear + 1),
+                         console_.PeekByte(kBiosSegment, kKeyboardTypeByte));
+  kind_ = enhanced ? 0xFF : 0;
 }
 
 int Keyboard::KeyboardKind() {

@@ -71,6 +71,11 @@ struct CursorShape {
 };
 CursorShape CursorInfo(const platform::console::Console& console);
 
+// Whether the machine has an enhanced (101/102-key) keyboard: a model byte of E6h or above, a
+// BIOS year of two digits that is 83-99 or 00-09, and bit 4 of the keyboard type byte.
+bool IsEnhancedKeyboard(std::uint8_t model, std::uint8_t year_tens, std::uint8_t year_ones,
+                        std::uint8_t keyboard_type);
+
 class Keyboard {
  public:
   explicit Keyboard(platform::console::Console& console) : console_(console) {}
