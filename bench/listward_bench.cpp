@@ -4,7 +4,9 @@
 // same tree. Each is run three times and the median shown, with LISTWARD's peak memory (its sort
 // program included), at 10,000 and 100,000 files unless other counts are given.
 //
-//   listward_bench [files...]
+// A second table times the whole run with two FMS lists of 5,000 and 20,000 entries each.
+//
+//   listward_bench [files...] [lists entries...]
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -122,12 +124,130 @@ void Generate(const fs::path& root, int files) {
   }
 }
 
+// --- The whole run with two FMS lists. Each list names `entries` files: 95 in 100 of them on
+// disk, the rest deleted (labelled in the first list, removed from the second), every tenth
+// with two extended lines; a further tenth of new files is in no list. The first list is
+// date-sorted, the second name-ordered under "\FMS TOP"; both in no order as generated. The
+// floor is find | sort over the tree and sort over each list. The lists are put back as
+// generated before each run.
+
+std::string FmsEntry(const std::string& name, std::uint64_t size, std::uint64_t n) {
+  char line[128];
+  const int year = static_cast<int>(Mix(n ^ 0x1234) % 30 + 90) % 100;
+  std::snprintf(line, sizeof line, "%-13s%8llu  %02d-%02d-%02d  %-46s%s", name.c_str(),
+                static_cast<unsigned long long>(size % 10'000'000), static_cast<int>(Mix(n) % 12 + 1),
+                static_cast<int>(Mix(n ^ 7) % 28 + 1), year, ("Generated entry " + std::to_string(n)).c_str(), "001");
+  return line;
+}
+
+std::string FmsExtended(std::uint64_t n, int k) {
+  char line[128];
+  std::snprintf(line, sizeof line, "  %-77s  .", ("Extended line " + std::to_string(k) + " of entry " +
+                                                  std::to_string(n)).c_str());
+  return line;
+}
+
+// root/C/AREA/Dnnn, root/C/ZORV/ONE.DIR and TWO.DIR (and their pristine copies), the configuration.
+int GenerateLists(const fs::path& root, int entries) {
+  const fs::path area = root / "C" / "AREA";
+  const fs::path zorv = root / "C" / "ZORV";
+  fs::create_directories(zorv);
+  std::ofstream(zorv / "LISTWARD.CFG", std::ios::binary)
+      << "NAMEFILE C:\\ZORV\\FIDX.DEF\r\nLOCATIONFILE C:\\ZORV\\LIDX.DEF\r\nTABFILE C:\\ZORV\\FIDXT.DEF\r\n"
+         "FILESPEC C:\\AREA\\*.* /S\r\nFMSFILE C:\\ZORV\\ONE.DIR\r\nFMSFILE C:\\ZORV\\TWO.DIR\r\n"
+         "FMSMISSING *MISSING*\r\n";
+  for (int d = 0; d < kDirectories; ++d) {
+    char dir_name[16];
+    std::snprintf(dir_name, sizeof dir_name, "D%03d", d);
+    fs::create_directories(area / dir_name);
+  }
+  std::unordered_set<std::string> used;
+  std::uint64_t serial = 1'000'000;
+  int files = 0;
+  auto file = [&](const std::string& name, std::uint64_t n) {
+    char dir_name[16];
+    std::snprintf(dir_name, sizeof dir_name, "D%03d", static_cast<int>(Mix(n ^ 0x77) % kDirectories));
+    const fs::path path = area / dir_name / name;
+    { std::ofstream(path, std::ios::binary); }
+    fs::resize_file(path, Mix(n) % (4u << 20));
+    ++files;
+  };
+  auto fresh = [&] {
+    std::string name;
+    do name = Name(serial++);
+    while (!used.insert(name).second);
+    return name;
+  };
+  for (int list = 0; list < 2; ++list) {
+    std::ofstream out(zorv / (list == 0 ? "ONE.ORG" : "TWO.ORG"), std::ios::binary);
+    if (list == 1) out << "\\FMS TOP" << std::string(71, ' ') << "  .\r\n";
+    for (int i = 0; i < entries; ++i) {
+      const std::uint64_t n = serial;
+      const std::string name = fresh();
+      if (Mix(n ^ 0x99) % 100 >= 5) file(name, n);
+      const bool extended = n % 10 == 0;
+      if (extended && list == 0) out << FmsExtended(n, 2) << "\r\n" << FmsExtended(n, 1) << "\r\n";
+      out << FmsEntry(name, Mix(n) % (4u << 20), n) << "\r\n";
+      if (extended && list == 1) out << FmsExtended(n, 1) << "\r\n" << FmsExtended(n, 2) << "\r\n";
+    }
+  }
+  for (int i = 0; i < entries / 5; ++i) {
+    const std::uint64_t n = serial;
+    file(fresh(), n);
+  }
+  return files;
+}
+
+void RunListsBench(const fs::path& listward, const std::vector<int>& counts) {
+  std::printf("\nLISTWARD's whole run with two FMS lists beside find | sort and sort of the lists, median of %d runs\n",
+              kRuns);
+  std::printf("%9s %9s %12s %14s %7s %12s %15s\n", "entries", "files", "floor ms", "LISTWARD ms", "ratio", "peak MB",
+              "us per entry");
+  for (int entries : counts) {
+    const fs::path root = fs::temp_directory_path() / ("zorv-lwlists-" + std::to_string(::getpid()) + "-" +
+                                                       std::to_string(entries));
+    fs::remove_all(root);
+    const int files = GenerateLists(root, entries);
+    const fs::path drive = root / "C";
+    const fs::path zorv = drive / "ZORV";
+    const std::string tree = (drive / "AREA").string();
+    std::vector<Figure> floors, runs;
+    bool complete = true;
+    for (int r = 0; r < kRuns; ++r) {
+      for (const char* list : {"ONE", "TWO"})
+        fs::copy_file(zorv / (std::string(list) + ".ORG"), zorv / (std::string(list) + ".DIR"),
+                      fs::copy_options::overwrite_existing);
+      floors.push_back(Start({"/bin/sh", "-c",
+                              "find '" + tree + "' -type f -printf '%f %s %T@\\n' | sort; sort '" +
+                                  (zorv / "ONE.DIR").string() + "'; sort '" + (zorv / "TWO.DIR").string() + "'"},
+                             root, drive));
+      runs.push_back(Start({listward.string()}, zorv, drive));
+      // Every entry of the first list stays (labelled when deleted), new files join it.
+      std::error_code ec;
+      if (fs::file_size(zorv / "ONE.DIR", ec) < static_cast<std::uintmax_t>(entries) * 84) complete = false;
+    }
+    const Figure floor = Median(floors);
+    const Figure run = Median(runs);
+    std::printf("%9d %9d %12.1f %14.1f %7.2f %12.1f %15.2f%s\n", entries, files, floor.ms, run.ms, run.ms / floor.ms,
+                static_cast<double>(run.max_rss_kb) / 1024.0, 1000.0 * run.ms / (2.0 * entries),
+                run.exit_code != 0 || floor.exit_code != 0 || !complete ? "  (a run failed or a list is short)" : "");
+    fs::remove_all(root);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<int> counts;
-  for (int i = 1; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
-  if (counts.empty()) counts = {10'000, 100'000};
+  // File counts for the index build, then, after the word "lists", entry counts for the run
+  // with two FMS lists.
+  std::vector<int> counts, list_counts;
+  bool lists = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "lists") lists = true;
+    else (lists ? list_counts : counts).push_back(std::atoi(argv[i]));
+  }
+  if (counts.empty() && !lists) counts = {10'000, 100'000};
+  if (list_counts.empty()) list_counts = {5'000, 20'000};
   const fs::path listward = fs::path(ZORV_BIN_DIR) / "listward";
   if (!fs::exists(listward)) {
     std::fprintf(stderr, "listward_bench: %s is not built\n", listward.c_str());
@@ -163,5 +283,6 @@ int main(int argc, char** argv) {
                     : "");
     fs::remove_all(root);
   }
+  RunListsBench(listward, list_counts);
   return 0;
 }

@@ -57,10 +57,7 @@ class Pass {
         sort_file_(run.dos, entry_sort),
         extended_(run, extended, widths),
         above_(run.lists.list.kind == fms::ListKind::kDateSorted) {
-    auto& console = run.console;
-    row_ = console.CsrLin();
-    name_column_ = console.Pos() + 1;
-    counter_.emplace(run, kCountColumn);
+    row_.emplace(run);
   }
 
   void First(const std::string& line) {
@@ -113,7 +110,7 @@ class Pass {
   }
 
   std::uint32_t analysed() const { return analysed_; }
-  LiveCount& counter() { return *counter_; }
+  FileRow& row() { return *row_; }
 
  private:
   // An extended line waits for the entry it belongs to. The table keeps the lines that can be
@@ -132,8 +129,7 @@ class Pass {
 
   void Count(const std::string& line) {
     ++analysed_;
-    ShowFileName(run_, row_, name_column_, line);
-    counter_->Show(analysed_);
+    row_->Show(line, analysed_);
   }
 
   // `first`: the list's first line, which gets no description from an archive or a picture.
@@ -166,9 +162,7 @@ class Pass {
   std::optional<std::string> pending_;  // a name-ordered list's entry, waiting for its lines
   bool pending_first_ = false;          // that entry is the list's first line
   std::uint32_t analysed_ = 0;
-  int row_ = 1;
-  int name_column_ = 1;
-  std::optional<LiveCount> counter_;
+  std::optional<FileRow> row_;
 };
 
 }  // namespace
@@ -219,7 +213,7 @@ void AnalyseList(RunState& run, std::size_t) {
   pass.End();
   reader.reset();
 
-  pass.counter().Draw(pass.analysed());
+  pass.row().Draw(pass.analysed());
   const int analysed_column = console.Pos();
   console.Color(15, 0);
   console.Print("Files Analyzed");

@@ -114,9 +114,7 @@ void WalkIndex(RunState& run, std::size_t k) {
   PrintBlankLines(console, 1);
   Heading(run, "Processing ", "FILE");
   console.Color(14, 0);
-  const int row = console.CsrLin();
-  const int name_column = console.Pos() + 1;
-  LiveCount counter(run, kCountColumn);
+  FileRow row(run);
 
   const platform::DateTime now = run.machine.clock().Now();
   const std::string today = fms::DateFieldOfToday(now, s.date_separator);
@@ -156,8 +154,7 @@ void WalkIndex(RunState& run, std::size_t k) {
     const std::string* code = DirectoryCode(s, directory);
     entry.line.category = code ? FirstOf(*code, s.fms_cat_len) : s.fms_cat_code;
 
-    ShowFileName(run, row, name_column, file_name);
-    counter.Show(processed);
+    row.Show(file_name, processed);
 
     bool matched = false;
     if (old) {
@@ -198,7 +195,7 @@ void WalkIndex(RunState& run, std::size_t k) {
   }
   work.Close();
 
-  counter.Draw(processed);
+  row.Draw(processed);
   console.Color(15, 0);
   console.Print("Files Processed");
   run.log.Write(':', std::to_string(processed) + " Files Processed", LogClass::kDetail);
@@ -225,14 +222,11 @@ void AddFiles(RunState& run, dos::ReplaceFile& list, const std::vector<ListWorkR
   PrintBlankLines(console, 1);
   Heading(run, "Adding ", "FILE");
   console.Color(14, 0);
-  const int row = console.CsrLin();
-  const int name_column = console.Pos() + 1;
-  LiveCount counter(run, kCountColumn);
+  FileRow row(run);
   std::string out;
   std::uint32_t number = 0;
   for (const ListWorkRecord& entry : entries) {
-    ShowFileName(run, row, name_column, entry.line.name);
-    counter.Show(++number);
+    row.Show(entry.line.name, ++number);
     entry.line.WriteTo(out, to);
     out += "\r\n";
     if (out.size() >= 64 * 1024) {
@@ -241,7 +235,7 @@ void AddFiles(RunState& run, dos::ReplaceFile& list, const std::vector<ListWorkR
     }
   }
   list.Write(out);
-  counter.Draw(number);
+  row.Draw(number);
   console.Color(15, 0);
   console.Print("Total Files");
   run.log.Write(':', std::to_string(number) + " Total Files", LogClass::kDetail);

@@ -9,10 +9,6 @@
 
 namespace listward {
 
-namespace {
-constexpr int kCountColumn = 50;
-}  // namespace
-
 ExtendedLineWriter::ExtendedLineWriter(RunState& run, const std::string& path, const fms::Widths& widths)
     : run_(run), widths_(widths), drive_(DriveOf(run, path)), file_(run.dos, path) {}
 
@@ -54,9 +50,7 @@ void ExtendFiles(RunState& run, platform::dos::ReplaceFile& list, const std::vec
   console.Color(11, 0);
   console.Print("FILE");
   console.Color(14, 0);
-  const int row = console.CsrLin();
-  const int name_column = console.Pos() + 1;
-  LiveCount counter(run, kCountColumn);
+  FileRow row(run);
 
   const std::size_t length = ExtendedRecord::Length(from);
   const auto records = static_cast<std::uint32_t>(image.size() / length);
@@ -69,7 +63,6 @@ void ExtendFiles(RunState& run, platform::dos::ReplaceFile& list, const std::vec
   std::string out;
   for (const ListWorkRecord& entry : entries) {
     PollAbortKey(run);
-    ShowFileName(run, row, name_column, entry.line.name);
     table.clear();
     if (entry.extended_count > 0) {
       std::string name = entry.line.name.substr(0, fms::kNameWidth);
@@ -78,7 +71,7 @@ void ExtendFiles(RunState& run, platform::dos::ReplaceFile& list, const std::vec
       for (std::uint32_t n = std::max<std::uint32_t>(entry.extended_position, 1); n <= records && found == 0; ++n)
         if (record(n).substr(0, fms::kNameWidth) == name) found = n;
       if (found != 0) {
-        counter.Show(++extended);
+        ++extended;
         for (std::uint32_t n = found + 1; n <= records && table.size() < kExtendedTable; ++n) {
           const std::string_view line = ExtendedRecord::Text(record(n), from);
           if (line.empty() || line.front() != ' ') break;
@@ -99,8 +92,9 @@ void ExtendFiles(RunState& run, platform::dos::ReplaceFile& list, const std::vec
       for (std::size_t place = 1; place <= shown; ++place)
         out += fms::Relayout(table[place - 1], fms::Kind::kExtended, from, to) + "\r\n";
     list.Write(out);
+    row.Show(entry.line.name, extended);
   }
-  counter.Draw(extended);
+  row.Draw(extended);
   console.Color(15, 0);
   console.Print("Files Extended");
   run.log.Write(':', std::to_string(extended) + " Files Extended", LogClass::kDetail);

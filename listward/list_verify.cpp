@@ -119,9 +119,7 @@ void VerifyFirstList(RunState& run) {
   PrintBlankLines(console, 1);
   Heading(run, "Verifying ", "FILE");
   console.Color(14, 0);
-  const int row = console.CsrLin();
-  const int name_column = console.Pos() + 1;
-  LiveCount counter(run, kCountColumn);
+  FileRow row(run);
 
   // Entries of the first list whose file the index does not hold: checked against the index
   // work file, which holds every file the rebuild can list, a file whose directory the name
@@ -139,15 +137,15 @@ void VerifyFirstList(RunState& run) {
       PollAbortKey(run);
       if (fms::BeginsHeader(line) || (!line.empty() && line.front() == ' ')) continue;
       const std::string name = NameField(line.substr(0, std::min(line.size(), kFfsNameWidth)));
-      ShowFileName(run, row, name_column, name);
       if (index.Find(name)) {
         ++verified;
         if (marked) {
-          counter.Draw(verified);
+          // The count and 7 blanks over the mark of the file before.
+          row.Draw(name, verified);
           console.Print(std::string(7, ' '));
           marked = false;
         } else {
-          counter.Show(verified);
+          row.Show(name, verified);
         }
         continue;
       }
@@ -155,7 +153,7 @@ void VerifyFirstList(RunState& run) {
       StripTrailing(shown, ' ');
       run.log.Write('!', shown + " Missing", LogClass::kDetail);
       ++missing;
-      counter.Draw(verified);
+      row.Draw(name, verified);
       console.Color(31, 0);
       console.Print(" MISSING");
       console.Color(14, 0);
@@ -164,7 +162,7 @@ void VerifyFirstList(RunState& run) {
       missing_records += missing_record.Write(layout);
     }
   }
-  counter.Draw(verified);
+  row.Draw(verified);
   console.Color(15, 0);
   console.Print("Files Verified");
   run.log.Write(':', std::to_string(verified) + " Files Verified", LogClass::kDetail);

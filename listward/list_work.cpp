@@ -1,6 +1,7 @@
 #include "listward/list_work.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "listward/common.h"
 #include "listward/config.h"
@@ -23,22 +24,28 @@ struct Digest {
   friend bool operator==(const Digest&, const Digest&) = default;
 };
 
-std::uint64_t Fnv(std::string_view bytes, std::uint64_t seed) {
-  std::uint64_t hash = seed;
-  for (unsigned char c : bytes) {
-    hash ^= c;
-    hash *= 0x100000001b3ULL;
+// A record's hash, eight bytes at a time.
+std::uint64_t RecordHash(std::string_view record) {
+  std::uint64_t hash = 0x9E3779B97F4A7C15ULL ^ record.size();
+  std::size_t at = 0;
+  for (; at + 8 <= record.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, record.data() + at, 8);
+    hash = (hash ^ word) * 0xBF58476D1CE4E5B9ULL;
+    hash ^= hash >> 31;
   }
-  return hash;
+  for (; at < record.size(); ++at) hash = (hash ^ static_cast<unsigned char>(record[at])) * 0x100000001B3ULL;
+  hash ^= hash >> 29;
+  hash *= 0x94D049BB133111EBULL;
+  return hash ^ (hash >> 32);
 }
 
 Digest DigestOf(std::string_view bytes, std::size_t length) {
   Digest digest;
   for (std::size_t at = 0; at + length <= bytes.size(); at += length) {
-    const std::string_view record = bytes.substr(at, length);
-    digest.sum += Fnv(record, 0xcbf29ce484222325ULL);
-    const std::uint64_t h = Fnv(record, 0x84222325cbf29ce4ULL);
-    digest.mix += h * h + h;
+    const std::uint64_t h = RecordHash(bytes.substr(at, length));
+    digest.sum += h;
+    digest.mix += h * h + (h >> 7);
   }
   return digest;
 }
@@ -212,6 +219,22 @@ void ShowFileName(RunState& run, int row, int column, std::string_view name) {
   std::string shown(name.substr(0, fms::kNameWidth));
   shown.resize(fms::kNameWidth, ' ');
   console.Print(shown);
+}
+
+FileRow::FileRow(RunState& run)
+    : run_(run), row_(run.console.CsrLin()), name_column_(run.console.Pos() + 1), counter_(run, 50) {}
+
+void FileRow::Show(std::string_view name, long long n) {
+  const std::int64_t now = run_.machine.clock().MonotonicMicros();
+  if (drawn_ && now - last_us_ < 100'000) return;
+  Draw(name, n);
+}
+
+void FileRow::Draw(std::string_view name, long long n) {
+  ShowFileName(run_, row_, name_column_, name);
+  counter_.Draw(n);
+  last_us_ = run_.machine.clock().MonotonicMicros();
+  drawn_ = true;
 }
 
 }  // namespace listward

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "listward/fms_line.h"
+#include "listward/progress.h"
 #include "platform/dos/file.h"
 
 namespace listward {
@@ -101,5 +102,26 @@ void RemoveFile(RunState& run, const std::string& path);
 // Shows the running name of a phase's FILE row: the name in colour 14 at `column`, padded to
 // 13 characters.
 void ShowFileName(RunState& run, int row, int column, std::string_view name);
+
+// The running row of a phase that goes through files, begun behind its "FILE": each file's name
+// one blank after it and the count at column 50. Drawing both for every one of thousands of
+// files would be most of a phase's time on a terminal, so Show draws at most ten times a second;
+// Draw always draws (the final count, and before anything is shown behind it) and leaves the
+// cursor behind the count.
+class FileRow {
+ public:
+  explicit FileRow(RunState& run);
+  void Show(std::string_view name, long long n);
+  void Draw(std::string_view name, long long n);
+  void Draw(long long n) { counter_.Draw(n); }
+
+ private:
+  RunState& run_;
+  int row_;
+  int name_column_;
+  LiveCount counter_;
+  std::int64_t last_us_ = 0;
+  bool drawn_ = false;
+};
 
 }  // namespace listward
