@@ -44,6 +44,17 @@ TEST(QuilletEndToEnd, PipedItBuildsTheRecordFileAndEndsOnEsc) {
   EXPECT_EQ(ReadFile(dir.path() / "C" / "ZORV-PC.LNG"), Record("Hello {FN") + Record("Bye"));
 }
 
+TEST(QuilletEndToEnd, PipedItEditsAndSavesAPromptAndRewritesTheTextFile) {
+  TempDir dir;
+  WriteFile(dir.path() / "C" / "ZORV-PC.TXT", "Hello {FN\r\n~note\r\nBye\r\n");
+  // H moves on as Up does, ENTER edits, "Ciao" overwrites "Bye", ENTER saves, ESC ends.
+  const auto outcome = RunPiped(dir.path(), "H\rCiao\r\x1b");
+  EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(ReadFile(dir.path() / "C" / "ZORV-PC.LNG"), Record("Hello {FN") + Record("Ciao"));
+  EXPECT_EQ(ReadFile(dir.path() / "C" / "ZORV-PC.TXT"), "Hello {FN\r\n~note\r\nCiao\r\n");
+}
+
 TEST(QuilletEndToEnd, PipedAStopIsOneLineOnStderrAndNonZero) {
   TempDir dir;
   fs::create_directories(dir.path() / "C");
@@ -128,6 +139,40 @@ TEST_F(QuilletInATerminal, ShowsPrompt1OnTheAlternateScreenAndEndsOnEsc) {
   EXPECT_EQ(Flags(), "1 0\n");
   EXPECT_EQ(Pane().find("Quillet Editor"), std::string::npos);
   EXPECT_EQ(ReadFile(dir_.path() / "ZORV-PC.LNG"), Record("Hello {FN, \x1b[31mred?"));
+}
+
+TEST_F(QuilletInATerminal, BrowsesEditsAPromptSavesItAndLeaves) {
+  WriteFile(dir_.path() / "ZORV-PC.TXT", "Hello {FN\r\n~note\r\nSecond\r\n");
+  Start();
+  auto shows = [&](const std::string& text) {
+    return WaitFor([&] { return Pane().find(text) != std::string::npos; });
+  };
+  ASSERT_TRUE(shows("Hello <First Name>")) << Pane();
+  Shell(Tmux() + "send-keys -t q Up");
+  ASSERT_TRUE(shows("Unformatted Text Line: 2")) << Pane();
+  EXPECT_NE(Pane().find("\u2551  note"), std::string::npos) << Pane();  // the comment box
+  Shell(Tmux() + "send-keys -t q Enter");
+  ASSERT_TRUE(shows("[OVR]")) << Pane();  // the editor's indicators on the bottom frame
+  Shell(Tmux() + "send-keys -t q End");
+  ASSERT_TRUE(shows("[  8]")) << Pane();
+  Shell(Tmux() + "send-keys -t q -l line");
+  ASSERT_TRUE(shows("[ 12]")) << Pane();
+  Shell(Tmux() + "send-keys -t q Enter");
+  ASSERT_TRUE(WaitFor([&] { return Pane().find("[OVR]") == std::string::npos; })) << Pane();
+  ASSERT_TRUE(shows("Second line")) << Pane();
+  EXPECT_EQ(ReadFile(dir_.path() / "ZORV-PC.LNG"), Record("Hello {FN") + Record("Second line"));
+  // The text file follows at the end of the run.
+  EXPECT_EQ(ReadFile(dir_.path() / "ZORV-PC.TXT"), "Hello {FN\r\n~note\r\nSecond\r\n");
+  Shell(Tmux() + "send-keys -t q Escape");
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(dir_.path() / "after.txt"); })) << "the program did not end";
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(ReadFile(dir_.path() / "rc.txt"), "0\n");
+  EXPECT_EQ(ReadFile(dir_.path() / "ZORV-PC.LNG"), Record("Hello {FN") + Record("Second line"));
+  EXPECT_EQ(ReadFile(dir_.path() / "ZORV-PC.TXT"), "Hello {FN\r\n~note\r\nSecond line\r\n");
+  // The terminal as it was: its settings, the normal screen, the cursor shown.
+  EXPECT_EQ(ReadFile(dir_.path() / "before.txt"), ReadFile(dir_.path() / "after.txt"));
+  EXPECT_EQ(Flags(), "1 0\n");
+  EXPECT_EQ(Pane().find("Quillet Editor"), std::string::npos);
 }
 
 TEST_F(QuilletInATerminal, AStopLeavesItsLineOnTheNormalScreen) {
