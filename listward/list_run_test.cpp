@@ -641,6 +641,20 @@ TEST(ListwardLists, AFailedSortLeavesTheList) {
   }
 }
 
+// A disk that fails while a list is rebuilt: the run ends with the failure, the list as it was.
+TEST(ListwardLists, AFailingWriteLeavesTheList) {
+  Lists t;
+  t.File("C:\\FILES\\A.ZIP", 100, Day(1994, 2, 1));
+  t.File("C:\\FILES\\B.ZIP", 100, Day(1994, 2, 1));
+  const std::vector<std::string> list = {Entry("A.ZIP", "     100 ", "02-01-94", "Archive A", "999")};
+  t.List("C:\\ZORV\\FILES.DIR", list);
+  t.board.dos().faults().io_faults.push_back({"FILES.WRK", platform::dos::IoOp::kWrite, platform::dos::kWriteFault});
+  t.Config({"FILESPEC C:\\FILES\\*.*", "FMSFILE C:\\ZORV\\FILES.DIR"});
+  EXPECT_EQ(t.Run(), 255);
+  EXPECT_NE(t.board.last_failure().find("FILES.WRK"), std::string::npos) << t.board.last_failure();
+  EXPECT_EQ(t.Read("C:\\ZORV\\FILES.DIR"), list);
+}
+
 // A list whose backup cannot be made is left as it stands; the other lists are rebuilt.
 TEST(ListwardLists, ABackupThatFailsSkipsTheList) {
   Lists t;
