@@ -1,6 +1,5 @@
 #include "quillet/browse.h"
 
-#include <algorithm>
 #include <string>
 
 #include "platform/dos/names.h"

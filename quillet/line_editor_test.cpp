@@ -13,6 +13,7 @@
 #include "platform/testing/board.h"
 #include "quillet/main_screen.h"
 #include "quillet/state.h"
+#include "quillet/test_support.h"
 
 namespace quillet {
 namespace {
@@ -245,6 +246,26 @@ TEST_F(QuilletLineEditor, CursorShapesFromTheSettings) {
     EXPECT_EQ(start, c.start) << c.overwrite << " " << c.insert << " " << c.insert_mode;
     EXPECT_EQ(stop, 7);
   }
+}
+
+TEST(QuilletLineEditorHelp, AltHReturns27AfterTheHelpAndTheMainScreenWereDrawn) {
+  testing::LoadedBoard t(platform::testing::CrLf({"one", "two"}));
+  t.screen().Script({keys::Char('z'), keys::Alt('H'), keys::Char('x')});
+  t.console().Locate(12, 8);
+  std::string text = Padded("one");
+  int length = 128;
+  std::string raw;
+  int exit_key = 0;
+  t.q.editor.MInput(text, length, 65, "", raw, 55, 0, 15, 31, exit_key);
+  EXPECT_EQ(exit_key, 27);
+  EXPECT_EQ(text, Padded("zne"));  // the edit's text comes back; the caller saves nothing
+  const auto& snaps = t.screen().snapshots();
+  ASSERT_EQ(snaps.size(), 3u);
+  EXPECT_EQ(snaps[2][4].substr(6, 10), "\xC9[ Help ]\xCD");  // the help window awaits its key
+  // Then the main screen, with the field drawn again in it.
+  EXPECT_EQ(t.Row(1).substr(0, 25), "\xC9[ Quillet Editor v1.23 ]");
+  EXPECT_EQ(t.Row(6).find("Help"), std::string::npos);
+  EXPECT_EQ(t.Row(12).substr(7, 3), "zne");
 }
 
 TEST_F(QuilletLineEditor, TypeAheadIsDiscardedBeforeEachKeyIsRead) {

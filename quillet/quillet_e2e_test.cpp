@@ -155,6 +155,10 @@ TEST_F(QuilletInATerminal, BrowsesEditsAPromptSavesItAndLeaves) {
   ASSERT_TRUE(shows("[OVR]")) << Pane();  // the editor's indicators on the bottom frame
   Shell(Tmux() + "send-keys -t q End");
   ASSERT_TRUE(shows("[  8]")) << Pane();
+  // An unknown escape sequence, and one cut short, type nothing into the field.
+  Shell(Tmux() + "send-keys -t q -H 1b 5b 39 39 7e");
+  Shell(Tmux() + "send-keys -t q -H 1b 5b 31 3b");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   Shell(Tmux() + "send-keys -t q -l line");
   ASSERT_TRUE(shows("[ 12]")) << Pane();
   Shell(Tmux() + "send-keys -t q Enter");

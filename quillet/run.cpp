@@ -97,18 +97,19 @@ Outcome StartOnce(Quillet& q, const std::string& tail, bool rebuild) {
   }
   DrawMainScreen(q.video);
 
+  // However the run ends after a save (ESC, the end of input, a second request to end, a file
+  // failure), the text file takes the saved prompts first, so the two files agree.
+  auto close_and_rewrite = [&] {
+    q.records.Close();
+    if (q.store.modified) RewriteTextFile(q.video, dos, text_file, q.store);
+  };
   try {
     Browser(q).Run();
   } catch (...) {
-    // However the run ends after a save (the end of input, a second request to end, a file
-    // failure), the text file takes the saved prompts first, so the two files agree.
-    q.records.Close();
-    if (q.store.modified) RewriteTextFile(q.video, dos, text_file, q.store);
+    close_and_rewrite();
     throw;
   }
-
-  q.records.Close();
-  if (q.store.modified) RewriteTextFile(q.video, dos, text_file, q.store);
+  close_and_rewrite();
   console.Color(7, 0);
   console.Cls();
   return Outcome{};
