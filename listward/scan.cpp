@@ -98,18 +98,6 @@ void FlushWork(ScanState& scan) {
   scan.pending.clear();
 }
 
-void OpenWorkFile(RunState& run);
-
-void WriteRecord(RunState& run, WorkRecord& record) {
-  ScanState& scan = run.scan;
-  OpenWorkFile(run);
-  record.location = scan.current_location;
-  record.date_added = scan.date_added;
-  scan.pending += record.Write(FfsLayout::Of(run.settings));
-  ++scan.records;
-  if (scan.pending.size() >= kWorkFlushBytes) FlushWork(scan);
-}
-
 // The work file is created with the first record and closed after the second scan phase; a
 // run that finds nothing leaves none behind.
 void OpenWorkFile(RunState& run) {
@@ -120,6 +108,16 @@ void OpenWorkFile(RunState& run) {
   scan.records = 0;
   const platform::DateTime today = run.machine.clock().Now();
   scan.date_added = EncodeDateAdded(today.year, today.month, today.day);
+}
+
+void WriteRecord(RunState& run, WorkRecord& record) {
+  ScanState& scan = run.scan;
+  OpenWorkFile(run);
+  record.location = scan.current_location;
+  record.date_added = scan.date_added;
+  scan.pending += record.Write(FfsLayout::Of(run.settings));
+  ++scan.records;
+  if (scan.pending.size() >= kWorkFlushBytes) FlushWork(scan);
 }
 
 void CloseWorkFile(RunState& run) {
@@ -226,7 +224,9 @@ void AddFileSpec(RunState& run, std::string value) {
   Settings& s = run.settings;
   FileSpec entry;
   std::string offline;
-  if (const std::size_t at = value.find("/S"); at != std::string::npos) {
+  const std::size_t at = value.find("/S");
+  const bool walk = at != std::string::npos;
+  if (walk) {
     entry.spec = Trimmed(std::string_view(value).substr(0, at));
     const std::string_view behind = std::string_view(value).substr(at + 2);
     if (const std::size_t blank = behind.find(' '); blank != std::string_view::npos)
@@ -237,7 +237,6 @@ void AddFileSpec(RunState& run, std::string value) {
   } else {
     entry.spec = value;
   }
-  const bool walk = value.find("/S") != std::string::npos;
 
   if (!offline.empty()) {
     s.offline_moving = true;
