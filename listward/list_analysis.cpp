@@ -32,8 +32,8 @@ void Heading(RunState& run, std::string_view word, std::string_view object) {
 }
 
 // A list whose lines the rebuild cannot lay out: said on the screen and in the log whatever
-// LOGLEVEL is, and the run ends through the abort, which puts the list (never replaced yet) and
-// the alphabetical listing back as they were and removes the work files.
+// LOGLEVEL is, and the run ends through the abort, which leaves the list (not replaced yet) as
+// it was and removes the work files.
 [[noreturn]] void Malformed(RunState& run, std::uint32_t line_number, std::size_t length) {
   const std::string text =
       "Line #" + std::to_string(line_number) + " not " + std::to_string(length) + " characters long!  Aborting...";
@@ -46,7 +46,8 @@ void Heading(RunState& run, std::string_view word, std::string_view object) {
   throw RunAborted{RunAborted::kFailed};
 }
 
-// The pass over the old list's lines after the first.
+// The pass over the old list's lines: entries to the entry sort file, each with the extended
+// lines it owns handed to the extended line file.
 class Pass {
  public:
   Pass(RunState& run, const fms::Widths& widths, const std::string& entry_sort, const std::string& extended)
@@ -56,9 +57,8 @@ class Pass {
         drive_(DriveOf(run, entry_sort)),
         sort_file_(run.dos, entry_sort),
         extended_(run, extended, widths),
-        above_(run.lists.list.kind == fms::ListKind::kDateSorted) {
-    row_.emplace(run);
-  }
+        above_(run.lists.list.kind == fms::ListKind::kDateSorted),
+        row_(run) {}
 
   void First(const std::string& line) {
     switch (fms::KindOf(line, true)) {
@@ -110,7 +110,7 @@ class Pass {
   }
 
   std::uint32_t analysed() const { return analysed_; }
-  FileRow& row() { return *row_; }
+  FileRow& row() { return row_; }
 
  private:
   // An extended line waits for the entry it belongs to. The table keeps the lines that can be
@@ -129,15 +129,14 @@ class Pass {
 
   void Count(const std::string& line) {
     ++analysed_;
-    row_->Show(line, analysed_);
+    row_.Show(line, analysed_);
   }
 
-  // `first`: the list's first line, which gets no description from an archive or a picture.
-  void Handle(const std::string& line, const std::vector<std::string>& owned, bool first) {
+  // An entry with the lines it owns. Descriptions from archives and pictures come in between
+  // the two steps, for entries other than the list's first line (`first`) and, with
+  // KEEPEXTENDED set, other than those that kept lines of their own.
+  void Handle(const std::string& line, const std::vector<std::string>& owned, [[maybe_unused]] bool first) {
     const std::uint32_t count = TakeOverLines(run_, extended_, line, owned);
-    // An entry that kept its lines with KEEPEXTENDED set is looked at no further; descriptions
-    // from archives and pictures come in here for the others.
-    (void)first;
     WriteEntry(line, count);
   }
 
@@ -162,7 +161,7 @@ class Pass {
   std::optional<std::string> pending_;  // a name-ordered list's entry, waiting for its lines
   bool pending_first_ = false;          // that entry is the list's first line
   std::uint32_t analysed_ = 0;
-  std::optional<FileRow> row_;
+  FileRow row_;
 };
 
 }  // namespace
