@@ -465,6 +465,20 @@ TEST(ListwardLists, SizeFieldsAndTheMissingLabel) {
   }
 }
 
+// The missing label without a tab file: the verification needs none.
+TEST(ListwardLists, MissingLabelWithoutATabFile) {
+  Lists t;
+  t.File("C:\\FILES\\A.ZIP", 100, Day(1994, 2, 1));
+  t.List("C:\\ZORV\\FILES.DIR", {Entry("A.ZIP", "     100 ", "02-01-94", "Here", "999"),
+                                 Entry("GONE.ZIP", "     100 ", "02-01-94", "Deleted", "999")});
+  t.Config({"TABFILE", "FILESPEC C:\\FILES\\*.*", "FMSFILE C:\\ZORV\\FILES.DIR", "FMSMISSING Gone"});
+  ASSERT_EQ(t.Run(), 0) << t.board.last_failure();
+  EXPECT_FALSE(t.board.Exists("C:\\ZORV\\FIDXT.DEF"));
+  // Date-sorted: one date, so the names descending.
+  EXPECT_EQ(t.Read("C:\\ZORV\\FILES.DIR"), (std::vector<std::string>{Entry("GONE.ZIP", "    Gone ", "02-01-94", "Deleted", "999"),
+                                                                    Entry("A.ZIP", "     100 ", "02-01-94", "Here", "999")}));
+}
+
 // Without FMSMISSING an entry whose file is gone leaves the first list too.
 TEST(ListwardLists, FmsMissingEmptyRemovesTheEntry) {
   Lists t;

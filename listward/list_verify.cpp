@@ -111,8 +111,8 @@ void RefuseListCollisions(RunState& run) {
 
 void VerifyFirstList(RunState& run) {
   const Settings& s = run.settings;
+  // The search needs no tab table, so a run without a tab file labels missing entries too.
   if (s.fms_files.empty() || s.fms_missing.empty()) return;
-  if (run.index.tab_record.size() != TabRecord::kLength) return;
   const std::string& list = s.fms_files.front();
   std::uint32_t list_size = 0;
   if (!FindFile(run, list, list_size) || list_size <= 2) return;
