@@ -130,27 +130,32 @@ bool NamesInOrder(RunState& run, const std::string& path, std::size_t length, st
   return true;
 }
 
+std::int64_t SizeOf(RunState& run, const std::string& path) {
+  std::uint32_t size = 0;
+  if (!Exists(run, path, kHiddenAndSystem)) return -1;
+  run.services.DtaSize(size);
+  return size;
+}
+
 void SortBackup(RunState& run) {
   IndexState& index = run.index;
   const std::string& backup = run.name_backup.backup;
   const std::size_t length = FfsLayout::Of(run.settings).name_record_length();
-  std::uint32_t before = 0;
-  index.backup_in_order = NamesInOrder(run, backup, length, before);
+  std::uint32_t count = 0;
+  index.backup_in_order = NamesInOrder(run, backup, length, count);
   // A backup that is in order is left byte for byte as the previous index, which an abort puts
   // back; only one out of order is worth the risk of handing it to the sort program.
   if (index.backup_in_order) return;
+  const std::int64_t before = SizeOf(run, backup);
   RunSort(run, backup);
-  std::uint32_t after = 0;
-  index.backup_in_order = NamesInOrder(run, backup, length, after);
-  std::uint32_t size = 0;
-  const bool there = Exists(run, backup, kHiddenAndSystem);
-  if (there) run.services.DtaSize(size);
-  if (there && after == before && size == static_cast<std::uint64_t>(after) * length) return;
+  const std::int64_t after = SizeOf(run, backup);
+  index.backup_in_order = NamesInOrder(run, backup, length, count);
+  if (after == before) return;
   // The sort damaged the backup: it is made again from the name file, which nothing has
   // touched yet, and the run ends.
   int error = 0;
   run.services.CopyFile(run.name_backup.file, backup, error);
-  Fail(run, "The sort of " + backup + " changed its records (" + std::to_string(before) + " before, " +
+  Fail(run, "The sort of " + backup + " changed its length (" + std::to_string(before) + " bytes before, " +
                 std::to_string(after) + " after)");
 }
 

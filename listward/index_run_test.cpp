@@ -595,6 +595,35 @@ TEST(ListwardIndex, DatesFromAPreviousIndexOutOfOrder) {
     ASSERT_EQ(RunListward(board), 0) << board.last_failure();
     EXPECT_EQ(board.Read("C:\\FIDX.DEF"), c.names);
   }
+
+  // A previous index with an end-of-file mark behind its records: not whole records, so it is
+  // searched forward, and every date is still found.
+  {
+    TestBoard board;
+    const std::string sorted = Rec("A.ZIP", 1, d2) + Rec("B.ZIP", 1, d3) + Rec("C.ZIP", 1, d1);
+    board.Write("C:\\FIDX.DEF", sorted + "\x1A");
+    for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP"}) board.Write(std::string("C:\\FILES\\") + name, name);
+    board.WriteLines("C:\\LISTWARD.CFG", {"MAKEQDX", "FILESPEC C:\\FILES\\*.*"});
+    ASSERT_EQ(RunListward(board), 0) << board.last_failure();
+    EXPECT_EQ(board.Read("C:\\FIDX.DEF"), sorted);
+  }
+
+  // A sort that changes the backup's length: the backup is made again from the previous name
+  // file before the run ends, so the restore puts back the previous index as it was.
+  {
+    TestBoard board;
+    board.Write("C:\\FIDX.DEF", backup);
+    for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP"}) board.Write(std::string("C:\\FILES\\") + name, name);
+    const std::string qsort = (fs::path(ZORV_DOS_BIN_DIR) / "QSORT.EXE").string();
+    FakeSorter(board, "DAMAGE.EXE",
+               "case \"$1\" in *BAK) printf X >> '" + board.Host("C:\\FIDX.BAK").string() + "';; esac\n'" + qsort +
+                   "' \"$@\"");
+    board.WriteLines("C:\\LISTWARD.CFG", {"LOGFILE C:\\RUN.LOG", "MAKEQDX", "SORTER DAMAGE", "FILESPEC C:\\FILES\\*.*"});
+    EXPECT_EQ(RunListward(board), 255);
+    EXPECT_TRUE(Logged(board, "! The sort of FIDX.BAK changed its length (63 bytes before, 64 after)"));
+    EXPECT_EQ(board.Read("C:\\FIDX.DEF"), backup);
+    EXPECT_FALSE(board.Exists("C:\\FIDX.WRK"));
+  }
 }
 
 TEST(ListwardIndex, ConfigurationsWhoseFilesWouldBeOneAreRefused) {
