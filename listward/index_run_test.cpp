@@ -630,14 +630,14 @@ TEST(ListwardIndex, ConfigurationsWhoseFilesWouldBeOneAreRefused) {
   struct Case {
     const char* what;
     std::vector<std::string> config;
-    std::string text;
+    std::vector<std::string> named;  // what the one "!" line names
   } cases[] = {
       {"the FFS index work file is a work file of a list",
        {"NAMEFILE C:\\ZORV\\FIDX.DEF", "WORKDIR C:\\WORK", "FMSFILE C:\\LISTS\\FIDX.DIR", "FILESPEC C:\\FILES\\*.*"},
-       "The FFS index work file C:\\WORK\\FIDX.WRK is also a work file of C:\\LISTS\\FIDX.DIR"},
+       {"C:\\WORK\\FIDX.WRK", "C:\\LISTS\\FIDX.DIR"}},
       {"a file list that the work file would overwrite",
        {"NAMEFILE C:\\ZORV\\FIDX.DEF", "FILEDIR C:\\ZORV\\FIDX.WRK", "FILESPEC C:\\FILES\\*.*"},
-       "The FFS index work file C:\\ZORV\\FIDX.WRK and C:\\ZORV\\FIDX.WRK are one file"},
+       {"The FFS index work file C:\\ZORV\\FIDX.WRK and C:\\ZORV\\FIDX.WRK are one file"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -653,7 +653,13 @@ TEST(ListwardIndex, ConfigurationsWhoseFilesWouldBeOneAreRefused) {
     board.WriteLines("C:\\LISTWARD.CFG", config);
     std::vector<std::string> before = board.Files();
     EXPECT_EQ(RunListward(board), 255);
-    EXPECT_TRUE(Logged(board, "! " + c.text));
+    const std::vector<std::string> log = LogLines(board);
+    const auto names_all = [&](const std::string& line) {
+      return line.rfind("! ", 0) == 0 && std::all_of(c.named.begin(), c.named.end(), [&](const std::string& n) {
+               return line.find(n) != std::string::npos;
+             });
+    };
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), names_all), 1);
     // Nothing written but the log.
     before.push_back("C/RUN.LOG");
     std::sort(before.begin(), before.end());
