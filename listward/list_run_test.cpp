@@ -701,8 +701,6 @@ TEST(ListwardLists, CollidingNamesAreRefused) {
        "C:\\ZORV\\FILES.DIR and C:\\ZORV\\FILES.ALP would share the backup C:\\ZORV\\FILES.BAK"},
       {{"FMSFILE C:\\ZORV\\OTHER.DIR", "FMSFILE C:\\ZORV\\FIDX.DIR"},
        "C:\\ZORV\\FIDX.DIR and C:\\ZORV\\FIDX.DEF would share the backup C:\\ZORV\\FIDX.BAK"},
-      {{"WORKDIR C:\\ZORV", "FMSFILE C:\\FILES\\FIDX.DIR"},
-       "C:\\FILES\\FIDX.DIR would have the FFS index work file C:\\ZORV\\FIDX.WRK as its work file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

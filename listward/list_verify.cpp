@@ -35,13 +35,12 @@ constexpr std::size_t kMaxLists = 999;  // the list number has three digits
   throw RunStopped{};
 }
 
-std::string Full(RunState& run, const std::string& path) {
+std::string FullBackupName(RunState& run, const std::string& file) {
+  const std::string backup = BackupName(file);
   std::string full;
-  if (run.dos.FullName(path, full) != 0) full = Upper(path);
+  if (run.dos.FullName(backup, full) != 0) full = Upper(backup);
   return full;
 }
-
-std::string FullBackupName(RunState& run, const std::string& file) { return Full(run, BackupName(file)); }
 
 // A phase heading: the word in colour 6, its object in colour 11.
 void Heading(RunState& run, std::string_view word, std::string_view object) {
@@ -93,19 +92,12 @@ void RefuseListCollisions(RunState& run) {
   std::vector<std::pair<std::string, std::string>> others;
   for (const std::string* file : {&s.fms_alpha, &s.name_file, &s.location_file, &s.tab_file})
     if (!file->empty()) others.emplace_back(*file, FullBackupName(run, *file));
-  // A list's work files lie in WORKDIR or beside it under its base name: one of them would be
-  // the FFS index work file of a list named after the name file.
-  const std::string index_work = WorkFileName(s);
-  const std::string index_work_full = Full(run, index_work);
+  // (A list's work file that would be the FFS index work file is refused with the index files.)
   for (const std::string& list : s.fms_files) {
     const std::string backup = FullBackupName(run, list);
     for (const auto& [other, other_backup] : others)
       if (backup == other_backup)
         Refuse(run, list + " and " + other + " would share the backup " + BackupName(list));
-    const ListWorkNames work = WorkNamesOf(s, list);
-    for (const std::string* name : {&work.entry_sort, &work.list_work, &work.extended})
-      if (Full(run, *name) == index_work_full)
-        Refuse(run, list + " would have the FFS index work file " + index_work + " as its work file");
   }
 }
 
