@@ -155,9 +155,14 @@ int TallyDn::Run(std::span<const std::string> args) {
     ReadSettings();
     DrawScreen();
 
-    // Nothing is written over the list or onto the other output.
+    // Nothing is written over the list, the configuration or the other output.
     if (dos_.SameFile(settings_.output, settings_.list))
       throw Stop("the output file " + settings_.output + " is the list " + settings_.list);
+    if (dos_.SameFile(settings_.output, settings_.config))
+      throw Stop("the output file " + settings_.output + " is the configuration file " + settings_.config);
+    if (!settings_.none && dos_.SameFile(settings_.data, settings_.config))
+      throw Stop("the download count list " + settings_.data + " is the configuration file " +
+                 settings_.config);
     if (!settings_.none && dos_.SameFile(settings_.data, settings_.list))
       throw Stop("the download count list " + settings_.data + " is the list " + settings_.list);
     if (!settings_.none && dos_.SameFile(settings_.data, settings_.output))

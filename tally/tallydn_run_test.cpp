@@ -189,6 +189,18 @@ TEST(TallyDnRun, FailuresChangeNothing) {
          b.WriteLines("C:\\ZORV\\TALLYDN.CFG", {"FMS.DIR", "46", "3", "OUT.DIR", "out.dir"});
        },
        "the download count list out.dir is the output file OUT.DIR"},
+      {"output is the configuration",
+       {},
+       [](TestBoard& b) {
+         b.WriteLines("C:\\ZORV\\TALLYDN.CFG", {"FMS.DIR", "46", "3", "c:\\zorv\\tallydn.cfg", "OUT.CNT"});
+       },
+       "the output file c:\\zorv\\tallydn.cfg is the configuration file TALLYDN.CFG"},
+      {"count list is the configuration",
+       {},
+       [](TestBoard& b) {
+         b.WriteLines("C:\\ZORV\\TALLYDN.CFG", {"FMS.DIR", "46", "3", "OUT.DIR", "tallydn.cfg"});
+       },
+       "the download count list tallydn.cfg is the configuration file TALLYDN.CFG"},
   };
   for (const Case& c : cases) {
     TestBoard board(InZorv());

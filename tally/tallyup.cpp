@@ -338,10 +338,12 @@ int TallyUp::Run(std::span<const std::string> args) {
     if (!first) throw Stop("the list " + settings_.list + " is empty");
     CheckLayout(first->size());
 
-    // Nothing is written over an input or onto another output.
+    // Nothing is written over an input (the configuration included) or onto another output.
     if (mode_ == Mode::kAdd) {
       if (dos_.SameFile(settings_.output, settings_.list))
         throw Stop("the output file " + settings_.output + " is the list " + settings_.list);
+      if (dos_.SameFile(settings_.output, settings_.config))
+        throw Stop("the output file " + settings_.output + " is the configuration file " + settings_.config);
       if (!settings_.none && dos_.SameFile(settings_.output, settings_.data))
         throw Stop("the output file " + settings_.output + " is the download count list " + settings_.data);
     } else if (!settings_.none && dos_.SameFile(settings_.data, settings_.list)) {

@@ -427,6 +427,13 @@ TEST_F(TallyUpRun, FailuresChangeNothing) {
        },
        "the output file ..\\ZORV\\dl.lst is the download count list DL.LST",
        ""},
+      {"output is the configuration",
+       {},
+       [](TestBoard& b) {
+         b.WriteLines("C:\\ZORV\\TALLYUP.CFG", {"FMS.DIR", "46", "DL.LST", "tallyup.cfg"});
+       },
+       "the output file tallyup.cfg is the configuration file TALLYUP.CFG",
+       ""},
       {"update: the count list is the list",
        {},
        [&](TestBoard& b) {
