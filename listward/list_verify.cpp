@@ -136,7 +136,8 @@ void VerifyFirstList(RunState& run) {
     std::string line;
     while (reader.ReadLine(line)) {
       PollAbortKey(run);
-      if (fms::BeginsHeader(line) || (!line.empty() && line.front() == ' ')) continue;
+      // An empty line names no file (and fails the analysis's length test).
+      if (line.empty() || line.front() == ' ' || fms::BeginsHeader(line)) continue;
       const std::string name = NameField(line.substr(0, std::min(line.size(), kFfsNameWidth)));
       if (index.Find(name)) {
         ++verified;
