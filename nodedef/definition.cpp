@@ -85,10 +85,23 @@ DefinitionItems ParseDefinitionItems(std::string_view bytes, std::string_view na
 }
 
 DefinitionItems ReadDefinitionItems(platform::Machine& machine, std::string_view name) {
+  namespace dos = platform::dos;
+  // The file is opened before "Reading" is shown: a name that opens nothing shows no such line.
+  dos::File file;
+  try {
+    file = dos::File::Open(machine.dos(), name);
+  } catch (const dos::DosFailure& failure) {
+    throw dos::DosFailure("cannot read the definition file", std::string(name), failure.code());
+  }
   machine.console().PrintLine("Reading " + std::string(name) + "...");
   std::string bytes;
-  if (platform::dos::Error error = platform::dos::ReadWholeFile(machine.dos(), name, bytes))
-    throw platform::dos::DosFailure("cannot read the definition file", std::string(name), error);
+  char buffer[64 * 1024];
+  try {
+    for (std::size_t n; (n = file.Read(buffer, sizeof buffer)) != 0;) bytes.append(buffer, n);
+    file.Close();
+  } catch (const dos::DosFailure& failure) {
+    throw dos::DosFailure("cannot read the definition file", std::string(name), failure.code());
+  }
   return ParseDefinitionItems(bytes, name);
 }
 

@@ -188,6 +188,18 @@ TEST(Handover, FailuresWriteNothing) {
   }
 }
 
+TEST(Handover, ReadingIsShownOnceTheDefinitionFileOpens) {
+  for (const bool exists : {false, true}) {
+    TestBoard board;
+    if (exists) board.Write("C:\\ZORV1PC.DEF", DefinitionFixture().OnePerLine(300));
+    EXPECT_EQ(board.Run(&run, {"/zorv1pc.def /doors /1"}, kFailureExitCode), kFailureExitCode);
+    const std::vector<std::string> screen = ScreenLines(board);
+    ASSERT_FALSE(screen.empty());
+    EXPECT_EQ(screen.back() == "Reading ZORV1PC.DEF...", exists) << screen.back();
+    EXPECT_EQ(screen.back() == "OutPut File: DOORS\\PCBOARD.DAT", !exists) << screen.back();
+  }
+}
+
 TEST(Handover, FullDiskLeavesTheOldFileWhole) {
   TestBoard board;
   board.Write("C:\\ZORV1PC.DEF", DefinitionFixture().OnePerLine());
