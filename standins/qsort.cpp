@@ -203,8 +203,8 @@ int Run(std::span<const std::string> args, platform::dos::Dos& dos, std::string&
     out.Write(sorted);
     out.Commit();
   } catch (const pd::DosFailure& failure) {
-    error = std::string(failure.what()) + ": " + failure.file() + ": DOS error " + std::to_string(failure.code()) +
-            " (" + std::string(pd::ErrorText(failure.code())) + ")";
+    // The failure's text already names the step, the file and the DOS error.
+    error = failure.what();
     return kFileFailed;
   }
   return kSorted;

@@ -204,6 +204,12 @@ TEST(QsortRun, InProcessReportsOneLine) {
   const std::vector<std::string> up = {"C:\\A.TXT", "/+1"};
   EXPECT_EQ(qsort::Run(up, board.dos(), error), kSorted);
   EXPECT_EQ(board.Read("C:\\A.TXT"), CrLf({"1", "2"}));
+
+  // A rewrite that fails says once what failed, on which file, with the DOS error.
+  ASSERT_EQ(::chmod(board.Host("C:\\A.TXT").c_str(), 0444), 0);
+  EXPECT_EQ(qsort::Run(sort_args, board.dos(), error), kFileFailed);
+  EXPECT_EQ(error, "cannot create: C:\\A.TXT: DOS error 5 (Access denied)");
+  EXPECT_EQ(board.Read("C:\\A.TXT"), CrLf({"1", "2"}));
 }
 
 }  // namespace
