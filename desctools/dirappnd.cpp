@@ -118,11 +118,13 @@ class Appender {
   }
 
   // Appends the block in one write behind the list's text: a Ctrl-Z that ends the list is
-  // written over, or the host would never read the new lines. A write that fails or falls
-  // short cuts the list back to what it was, its Ctrl-Z included.
+  // written over, or the host would never read the new lines, and a last line left without its
+  // line end gets one, or it and the first new line would be one line of neither's length. A
+  // write that fails or falls short cuts the list back to what it was, its Ctrl-Z included.
   void Append(File& list, const std::string& block) {
     const std::uint32_t size = list.Size();
     std::uint32_t end = size;
+    char last = '\n';  // the list's last character in front of its end marks
     char chunk[kTailChunk];
     while (end > 0) {
       const std::uint32_t n = std::min<std::uint32_t>(end, kTailChunk);
@@ -131,13 +133,17 @@ class Appender {
       std::uint32_t text = n;
       while (text > 0 && chunk[text - 1] == kCtrlZ) --text;
       end -= n - text;
-      if (text > 0) break;
+      if (text > 0) {
+        last = chunk[text - 1];
+        break;
+      }
     }
     const std::string end_marks(size - end, kCtrlZ);
+    const std::string_view line_end = last == '\n' ? "" : last == '\r' ? "\n" : "\r\n";
 
     list.Seek(end);
     try {
-      list.Write(block);
+      list.Write(std::string(line_end) + block);
       Flush(dos_, list);
     } catch (const DosFailure&) {
       try {

@@ -148,6 +148,42 @@ TEST_F(DirappndRun, EndMarkOfTheListIsWrittenOver) {
   EXPECT_EQ(board_.Read(kListPath), kOldList + CrLf({kEntry.substr(0, 79) + kZeros + "001"}));
 }
 
+TEST_F(DirappndRun, LastLineOfTheListWithoutItsLineEndGetsOne) {
+  const std::string old_text = kOldList.substr(0, kOldList.size() - 2);
+  const std::string appended = CrLf({kEntry.substr(0, 79) + kZeros + "001"});
+  struct Case {
+    const char* what;
+    std::string list;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"no line end", old_text, old_text + "\r\n" + appended},
+      {"no line end before the end mark", old_text + "\x1A", old_text + "\r\n" + appended},
+      {"a CR without its LF", old_text + "\r", old_text + "\r\n" + appended},
+      {"an LF alone", old_text + "\n", old_text + "\n" + appended},
+      {"an empty list", "", appended},
+      {"an end mark alone", "\x1A", appended},
+  };
+  for (const Case& c : cases) {
+    TestBoard board;
+    board.Write(kListPath, c.list);
+    board.Write(kAppendPath, CrLf({kEntry}));
+    ASSERT_EQ(board.Run(&run), 0) << c.what << ": " << board.last_failure();
+    EXPECT_EQ(board.Read(kListPath), c.after) << c.what;
+  }
+
+  // A failed append cuts the line end away again with the lines.
+  TestBoard board;
+  board.Write(kListPath, old_text);
+  board.Write(kAppendPath, CrLf({kEntry}));
+  board.dos().faults().bytes_left = 89 + 40;  // READTEMP.TXT fits, the line end and the line do not
+  EXPECT_EQ(board.Run(&run), dos::kDiskFull);
+  EXPECT_NE(board.last_failure().find("FMS.DIR"), std::string::npos) << board.last_failure();
+  board.dos().faults().bytes_left.reset();
+  EXPECT_EQ(board.Read(kListPath), old_text);
+  EXPECT_EQ(board.Read(kAppendPath), CrLf({kEntry}));
+}
+
 TEST_F(DirappndRun, EmptyWaitingListLeavesTheListAsItWas) {
   for (const std::string& list : {kOldList, kOldList + "\x1A"}) {
     TestBoard board;
