@@ -472,6 +472,14 @@ std::vector<std::string> Interpreter::ChildEnvironment() const {
     drives += '=';
     drives += root.string();
   }
+  // The child reads its map on top of the defaults: a default drive taken away here ("C=")
+  // stays away there, so no outside program reaches the host through a letter we hid.
+  for (const char letter : {'C', 'Z'}) {
+    if (dos_.drives().roots.count(letter) != 0) continue;
+    if (!drives.empty()) drives += ';';
+    drives += letter;
+    drives += '=';
+  }
   std::vector<std::string> envp;
   for (const auto& [name, value] : env_.all())
     if (name != "ZORV_DRIVES") envp.push_back(name + "=" + value);

@@ -316,6 +316,20 @@ TEST_F(InterpreterTest, ShellIsTheUsersInteractiveShell) {
   EXPECT_EQ(exec().RunShell(), -1);
 }
 
+// The drive map a child reads from ZORV_DRIVES is the parent's, letters taken away included.
+TEST(ChildEnvironment, CarriesTheDriveMapWhole) {
+  for (const char* letters : {"CD", "D", "Z"}) {
+    SCOPED_TRACE(letters);
+    testing::TestBoard board{{.drives = letters, .cwd = std::string(1, letters[0]) + ":\\"}};
+    const std::vector<std::string> env = board.machine().exec().ChildEnvironment();
+    std::vector<std::string> maps;
+    for (const std::string& variable : env)
+      if (variable.starts_with("ZORV_DRIVES=")) maps.push_back(variable.substr(12));
+    ASSERT_EQ(maps.size(), 1u);
+    EXPECT_EQ(dos::DriveMap::Parse(maps[0]).roots, board.dos().drives().roots) << maps[0];
+  }
+}
+
 TEST(StandinDirectory, EnvironmentElseBesideTheExecutable) {
   Environment env;
   env.Set("ZORV_STANDINS", "/opt/zorv/dos");
