@@ -1,12 +1,14 @@
 // Directory search on the library's search record, its getters, CopyFile and DeleteFile.
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "dosserv/dosserv.h"
 #include "dosserv/internal.h"
+#include "platform/text.h"
 
 namespace dosserv {
 
@@ -133,6 +135,22 @@ class PendingTarget {
   std::string temp_path_;
 };
 
+// The target's name, its last part spelt as the source's host name when the copy keeps the
+// file's name (FILE.ZIP copied as FILE.ZIP stays file.zip on the host, as a move keeps it).
+std::string KeepHostSpelling(dos::Dos& dos, std::string_view source, std::string_view target) {
+  std::string name(target);
+  const std::size_t cut = target.find_last_of("\\/:");
+  const std::size_t start = cut == std::string_view::npos ? 0 : cut + 1;
+  std::filesystem::path host;
+  if (dos.HostPath(source, host) != dos::kOk) return name;
+  const std::string spelling = host.filename().string();
+  if (spelling.size() != name.size() - start ||
+      platform::AsciiUpper(spelling) != platform::AsciiUpper(target.substr(start)))
+    return name;
+  name.replace(start, std::string::npos, spelling);
+  return name;
+}
+
 }  // namespace
 
 void DosServices::CopyFile(std::string_view source, std::string_view target, int& error) {
@@ -169,8 +187,9 @@ void DosServices::CopyFile(std::string_view source, std::string_view target, int
 
   // Callers delete the source when the copy reports 0, so the target takes its place only once
   // every byte is written, flushed and closed; until then an old target stays as it was.
+  const std::string target_name = KeepHostSpelling(dos_, from, to);
   PendingTarget out(dos_);
-  code = trap.Code(out.Create(to));
+  code = trap.Code(out.Create(target_name));
   if (code != dos::kOk) {
     error = code;
     return;
@@ -199,7 +218,7 @@ void DosServices::CopyFile(std::string_view source, std::string_view target, int
   code = trap.Code(dos_.SetFileTime(out.handle(), when));
   if (code == dos::kOk) code = trap.Code(dos_.Commit(out.handle()));
   if (code == dos::kOk) code = trap.Code(out.Close());
-  if (code == dos::kOk) code = trap.Code(out.RenameOver(to));
+  if (code == dos::kOk) code = trap.Code(out.RenameOver(target_name));
   error = code;
 }
 

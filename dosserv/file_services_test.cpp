@@ -271,6 +271,23 @@ TEST_F(DosservCopyFile, ReplacesAnExistingTargetWhole) {
   EXPECT_EQ(board_.Files(), (std::vector<std::string>{"C/DST.TXT", "C/SRC.TXT"}));
 }
 
+// Copied under its own name, a file keeps the host's spelling of that name, as a move keeps it;
+// under another name the name as given stands, and a target that is there keeps its own.
+TEST_F(DosservCopyFile, ACopyUnderItsOwnNameKeepsTheHostSpelling) {
+  board_.Write("C:\\IN\\Mixed.Zip", "m");
+  board_.Write("D:\\OLD\\MIXED.ZIP", "old");
+  board_.MakeDir("D:\\NEW");
+  EXPECT_EQ(Copy("C:\\IN\\MIXED.ZIP", "D:\\NEW\\MIXED.ZIP"), 0);
+  EXPECT_EQ(Copy("C:\\IN\\MIXED.ZIP", "D:MIXED.ZIP"), 0);
+  EXPECT_EQ(Copy("C:\\IN\\MIXED.ZIP", "D:\\NEW\\Other.zip"), 0);
+  EXPECT_EQ(Copy("C:\\IN\\MIXED.ZIP", "D:\\NEW\\MIXED.ARC"), 0);
+  EXPECT_EQ(Copy("C:\\IN\\MIXED.ZIP", "D:\\OLD\\mixed.zip"), 0);
+  EXPECT_EQ(board_.Files(), (std::vector<std::string>{"C/IN/Mixed.Zip", "D/Mixed.Zip", "D/NEW/MIXED.ARC",
+                                                      "D/NEW/Mixed.Zip", "D/NEW/Other.zip",
+                                                      "D/OLD/MIXED.ZIP"}));
+  EXPECT_EQ(board_.Read("D:\\OLD\\MIXED.ZIP"), "m");
+}
+
 TEST_F(DosservCopyFile, EmptyNamesOpenNothing) {
   board_.Write("C:\\SRC.TXT", "x");
   const auto before = board_.Files();
