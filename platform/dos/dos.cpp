@@ -160,6 +160,7 @@ struct Dos::Impl {
     bool in_use = false;
     std::uint32_t generation = 0;
     std::uint64_t last_use = 0;
+    std::size_t handed_out = 0;  // the furthest position a find-next reached
     char drive = 'C';
     fs::path dir;
     bool root = false;
@@ -549,6 +550,7 @@ struct Dos::Impl {
     const std::uint8_t wanted = record.bytes[12];
     while (position < listing.entries.size()) {
       const Listing::Entry& entry = listing.entries[position++];
+      listing.handed_out = std::max<std::size_t>(listing.handed_out, position);
       fs::path host;
       if (entry.name == ".") {
         host = listing.dir;
@@ -648,14 +650,20 @@ struct Dos::Impl {
     for (auto& [name, host_name] : found) listing.entries.push_back({std::move(name), std::move(host_name)});
     if (listing.entries.empty()) return kNoMoreFiles;
 
-    // A free slot, else the one used longest ago.
+    // A free slot, else one whose every entry went out already (a look for one file, left
+    // there), else the one used longest ago: a walk that saved its place keeps its listing
+    // while it looks for files elsewhere.
     std::size_t slot = 0;
+    auto spent = [](const Listing& l) { return l.handed_out >= l.entries.size(); };
     for (std::size_t i = 0; i < listings.size(); ++i) {
       if (!listings[i].in_use) {
         slot = i;
         break;
       }
-      if (listings[i].last_use < listings[slot].last_use) slot = i;
+      const bool better = spent(listings[i]) != spent(listings[slot])
+                              ? spent(listings[i])
+                              : listings[i].last_use < listings[slot].last_use;
+      if (better) slot = i;
     }
     listing.in_use = true;
     listing.generation = next_generation;

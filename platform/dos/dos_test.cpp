@@ -355,6 +355,17 @@ TEST_F(DosTest, ACopiedSearchRecordResumes) {
     ASSERT_EQ(dos_->FindFirst("C:\\*.TXT", 0, r), kOk);
   }
   EXPECT_EQ(dos_->FindNext(oldest), kNoMoreFiles);
+
+  // A search left at its last entry (a look for one file) gives its slot up before a search that
+  // has entries to come: a walk that saved its place and looks for many files meanwhile resumes.
+  FindRecord walk;
+  ASSERT_EQ(dos_->FindFirst("C:\\*.TXT", 0, walk), kOk);
+  for (int i = 0; i < 200; ++i) {
+    FindRecord look;
+    ASSERT_EQ(dos_->FindFirst("C:\\B.TXT", 0, look), kOk);
+  }
+  ASSERT_EQ(dos_->FindNext(walk), kOk);
+  EXPECT_EQ(walk.name(), "B.TXT");
 }
 
 TEST_F(DosTest, AnEntryGoneSinceTheListingIsSkipped) {
