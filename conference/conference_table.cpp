@@ -39,7 +39,7 @@ void ConferenceTable::Store(const conference::ConferenceRecord& record, int line
   try {
     index = SlotOf(record[conference::kNumber]);
   } catch (const RuntimeError& e) {
-    throw RuntimeError(e.number(), std::string(e.what()) + " (record " + std::to_string(line) + ")");
+    throw RuntimeError(e.number(), std::string(e.what()) + " (line " + std::to_string(line) + ")");
   }
   TableSlot& s = slot(index);
   if (s.line != 0) replaced_.push_back({s.line, s.record[conference::kNumber], line});

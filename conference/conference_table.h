@@ -25,14 +25,14 @@ struct TableSlot {
   conference::ConferenceRecord record;
   std::string list_line;
   std::string work;
-  // The record of the control file this slot's fields were loaded from (1 the first), 0 for
+  // The line of the control file this slot's fields were loaded from (1 the first), 0 for
   // none; it moves with the fields, so the save can name what it leaves out.
   int line = 0;
 };
 
 // A record the load put aside because a later record carried the same slot number.
 struct ReplacedRecord {
-  int line = 0;        // its record in the file
+  int line = 0;        // its line in the file
   std::string number;  // its number field as it stood
   int by_line = 0;     // the later record that took its slot
 };
@@ -52,7 +52,7 @@ class ConferenceTable {
   // number; a text that is no number is 0. Error 9 outside 0-500.
   static int SlotOf(std::string_view number);
 
-  // Files a record read from the file as its `line`-th record; the description is cut to 30.
+  // Files a record read from the file's `line`-th line; the description is cut to 30.
   void Store(const conference::ConferenceRecord& record, int line);
 
   // The mark of an empty slot in slots 1-499 (one without a number): "* EMPTY *" in its nine

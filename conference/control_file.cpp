@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "conference/checking_pass.h"
 #include "conference/conference_line.h"
 #include "conference/text_helpers.h"
 #include "platform/dos/file.h"
@@ -105,17 +106,31 @@ void WriteControlFile(Session& session, const std::string& text) {
 
 }  // namespace
 
+void ReadControlRecords(std::string_view bytes,
+                        const std::function<void(conference::ConferenceRecord& record, int line)>& take) {
+  const std::vector<std::string> lines = ControlFileLines(bytes);
+  conference::ConferenceRecord record;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const int line = static_cast<int>(i) + 1;
+    conference::ConferenceReader reader(lines[i]);
+    int records = 0;
+    for (;;) {
+      const conference::ReadResult result = reader.Next(record);
+      if (result == conference::ReadResult::kEnd) break;
+      if (result == conference::ReadResult::kPartial)
+        throw RuntimeError(62, "line " + std::to_string(line) +
+                                   " of the control file ends inside its record (a field cut short, or one "
+                                   "that begins with a double quote)");
+      ++records;
+      take(record, line);
+    }
+    if (records == 0) throw RuntimeError(62, "line " + std::to_string(line) + " of the control file is empty");
+  }
+}
+
 void LoadRecords(std::string_view bytes, ConferenceTable& table) {
   table.Clear();
-  conference::ConferenceReader reader(bytes);
-  conference::ConferenceRecord record;
-  for (int line = 1;; ++line) {
-    const conference::ReadResult result = reader.Next(record);
-    if (result == conference::ReadResult::kEnd) return;
-    if (result == conference::ReadResult::kPartial)
-      throw RuntimeError(62, "the control file ends inside record " + std::to_string(line));
-    table.Store(record, line);
-  }
+  ReadControlRecords(bytes, [&table](conference::ConferenceRecord& record, int line) { table.Store(record, line); });
 }
 
 void Load(Session& session) {

@@ -2,16 +2,26 @@
 // with one backup copy (.BAK) beside it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "conference/conference_line.h"
 #include "conference/session.h"
 
 namespace forumist {
 
+// The control file's records as the load and the menu writers read them, each handed to `take`
+// with the line it stands on (from 1). A line holds whole records: a line that ends inside one
+// (a field cut short, or one that begins with a double quote and so runs to the line's end over
+// the commas behind it) or holds none would shift every later record into the wrong fields, and
+// a save would write them so; it is error 62, naming the line.
+void ReadControlRecords(std::string_view bytes,
+                        const std::function<void(conference::ConferenceRecord& record, int line)>& take);
+
 // Files every record of the control file's bytes under its number, the later of two records
-// with one number winning; clears the table first. A number outside 0-500 is error 9, a file
+// with one number winning; clears the table first. A number outside 0-500 is error 9, a line
 // that ends inside a record error 62.
 void LoadRecords(std::string_view bytes, ConferenceTable& table);
 // Reads the session's control file into its table and clears the changed flag.

@@ -78,6 +78,47 @@ TEST(ForumistLoad, AFileEndingInsideARecordIsError62) {
   EXPECT_EQ(ErrorOf(""), 0);
 }
 
+// Records that would shift into each other's fields are refused with the line that holds them,
+// however the items of the whole file happen to add up: a save would write the shifted fields.
+TEST(ForumistLoad, ALineThatEndsInsideItsRecordIsError62) {
+  struct Case {
+    const char* why;
+    std::string bytes;
+    std::string what;  // "" loads
+  };
+  const std::string one = Conference(1, "ONE", "One") + "\r\n";
+  // A leading quote takes the rest of its line into the name: five such lines leave the file's
+  // item count a multiple of ten.
+  std::string quoted;
+  for (int n = 2; n <= 6; ++n) quoted += std::to_string(n) + ",\"Q" + std::to_string(n) + ",,1,1,U,N,U,M,D\r\n";
+  for (int n = 7; n <= 10; ++n) quoted += Conference(n, "C" + std::to_string(n), "Some") + "\r\n";
+  const Case cases[] = {
+      {"a field cut short", one + "2,A,,1,1,U,N,U,M\r\n" + one, "line 2 of the control file ends inside its record"},
+      {"fields behind a leading quote", one + quoted, "line 2 of the control file ends inside its record"},
+      {"an empty line", one + "\r\n" + one, "line 2 of the control file is empty"},
+      {"a quote closed on its line", "1,\"ONE\",,1,1,U,N,U,M,D\r\n", ""},
+      {"two records on a line", "1,A,,1,1,U,N,U,M,D,2,B,,1,1,U,N,U,M,D\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    ConferenceTable table;
+    std::string what;
+    try {
+      LoadRecords(c.bytes, table);
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.number(), 62) << c.why;
+      what = e.what();
+    }
+    EXPECT_EQ(what.substr(0, c.what.size()), c.what) << c.why;
+    if (c.what.empty()) {
+      EXPECT_EQ(what, "") << c.why;
+    }
+  }
+  ConferenceTable table;
+  LoadRecords("1,A,,1,1,U,N,U,M,D,2,B,,1,1,U,N,U,M,D\r\n", table);
+  EXPECT_EQ(table.entry(2, Field::kName), "B");
+  EXPECT_EQ(table.slot(2).line, 1);
+}
+
 TEST(ForumistTable, RemoveAndInsertMoveTheFields) {
   ConferenceTable table;
   LoadRecords(platform::testing::CrLf({Conference(5, "FIVE", "5"), Conference(6, "SIX", "6"),

@@ -243,7 +243,7 @@ TEST(ForumistRun, ANumberOutsideTheTableEndsOnTheErrorScreen) {
   EXPECT_EQ(b.board.screen().snapshots().back()[14].substr(40 - line.size() / 2 - 1, line.size()), line);
   EXPECT_EQ(b.board.screen().stderr_text(),
             "FORUMIST: error 9 SEGMENT OR STACK EXPIRED: conference number 501 is outside the conference table "
-            "(0-500) (record 2)\n");
+            "(0-500) (line 2)\n");
   // Noisy MODE: sound effect 2 before the key.
   EXPECT_EQ(b.board.screen().speaker_log().size(), 160u);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "conference/conference_line.h"
+#include "conference/control_file.h"
 #include "conference/sounds.h"
 #include "conference/text_helpers.h"
 #include "dirscreen/window.h"
@@ -100,20 +101,15 @@ std::vector<ConferenceRecord> ReadRecords(Session& session) {
   std::string bytes;
   if (const dos::Error e = dos::ReadWholeFile(session.machine.dos(), session.control_file, bytes))
     throw dos::DosFailure("cannot read", session.control_file, e);
-  conference::ConferenceReader reader(bytes);
   std::vector<ConferenceRecord> records;
-  for (;;) {
-    ConferenceRecord record;
-    const conference::ReadResult result = reader.Next(record);
-    if (result == conference::ReadResult::kEnd) return records;
-    if (result == conference::ReadResult::kPartial)
-      throw RuntimeError(62, "the control file ends inside record " + std::to_string(records.size() + 1));
+  ReadControlRecords(bytes, [&records](ConferenceRecord& record, int) {
     if (records.size() == kMaxRecords)
       throw RuntimeError(9, "the control file holds more than 500 records, more than a menu takes");
     std::string& description = record[Field::kDescription];
     if (description.size() > conference::kDescriptionLength) description.resize(conference::kDescriptionLength);
     records.push_back(std::move(record));
-  }
+  });
+  return records;
 }
 
 // The records as the writers index them, from 1; an index past the last is no record.
