@@ -21,9 +21,8 @@ std::string Upper(std::string_view text) {
   return upper;
 }
 
-// The save passes over a slot whose users file names EMPTY: the editor's mark of an empty slot.
-// An empty slot is known by its number entry alone: "* EMPTY *" is only what the list shows,
-// and a real users file may be named C:\ZORV\EMPTYU.DAT.
+// The save passes over an empty slot, known by its number entry alone: "* EMPTY *" is only
+// what the list shows, and a real users file may be named C:\ZORV\EMPTYU.DAT.
 bool EmptySlot(const conference::ConferenceRecord& record) {
   std::string number = record[Field::kNumber];
   conference::TrimBoth(number);

@@ -28,8 +28,8 @@ void LoadRecords(std::string_view bytes, ConferenceTable& table);
 void Load(Session& session);
 
 // The one line (at most 79 characters) that names the records the save leaves out: those in
-// slots 0 and 500, those with EMPTY in their users file, and those a later record with the
-// same number replaced at the load. Empty when there are none.
+// slots 0 and 500, and those a later record with the same number replaced at the load. Empty
+// when there are none.
 std::string DroppedLine(const ConferenceTable& table);
 
 // Slots 1-499 that the save would write with numbers that file them under one slot, so that the
@@ -37,8 +37,8 @@ std::string DroppedLine(const ConferenceTable& table);
 // of their first slot.
 std::vector<std::vector<int>> SharedNumbers(const ConferenceTable& table);
 
-// The lines the save writes: slots 1-499 in order, without those whose users file holds EMPTY;
-// each number is trimmed of its blanks, in the table too.
+// The lines the save writes: slots 1-499 in order, without the empty slots (those without a
+// number); each number is trimmed of its blanks, in the table too.
 std::string SavedText(ConferenceTable& table);
 
 enum class SaveOutcome {
