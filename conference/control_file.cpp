@@ -120,6 +120,11 @@ void ReadControlRecords(std::string_view bytes,
         throw RuntimeError(62, "line " + std::to_string(line) +
                                    " of the control file ends inside its record (a field cut short, or one "
                                    "that begins with a double quote)");
+      // A quoted field may hold a comma, but its line, written back without quotes, could not.
+      for (const std::string& field : record.fields)
+        if (field.find(',') != std::string::npos)
+          throw RuntimeError(62, "line " + std::to_string(line) +
+                                     " of the control file has a field that holds a comma: " + field);
       ++records;
       take(record, line);
     }

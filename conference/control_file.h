@@ -16,7 +16,8 @@ namespace forumist {
 // with the line it stands on (from 1). A line holds whole records: a line that ends inside one
 // (a field cut short, or one that begins with a double quote and so runs to the line's end over
 // the commas behind it) or holds none would shift every later record into the wrong fields, and
-// a save would write them so; it is error 62, naming the line.
+// a save would write them so; it is error 62, naming the line. So is a field that holds a comma
+// (a quoted one may), which the line written back would split.
 void ReadControlRecords(std::string_view bytes,
                         const std::function<void(conference::ConferenceRecord& record, int line)>& take);
 

@@ -96,6 +96,8 @@ TEST(ForumistLoad, ALineThatEndsInsideItsRecordIsError62) {
       {"a field cut short", one + "2,A,,1,1,U,N,U,M\r\n" + one, "line 2 of the control file ends inside its record"},
       {"fields behind a leading quote", one + quoted, "line 2 of the control file ends inside its record"},
       {"an empty line", one + "\r\n" + one, "line 2 of the control file is empty"},
+      {"a quoted field that holds a comma", one + "2,\"A,B\",,1,1,U,N,U,M,D\r\n",
+       "line 2 of the control file has a field that holds a comma: A,B"},
       {"a quote closed on its line", "1,\"ONE\",,1,1,U,N,U,M,D\r\n", ""},
       {"two records on a line", "1,A,,1,1,U,N,U,M,D,2,B,,1,1,U,N,U,M,D\r\n", ""},
   };
