@@ -82,6 +82,11 @@ void CheckOutputNames(RunState& run) {
   }
   if (s.zip && d.SameFile(s.output_file, s.zip_name))
     throw Stop(" OUTPUTFILE and ZIPNAME name the same file, please correct and re-run", kStopExitCode);
+  // The work file is written over and deleted at the end, so it may not be an input either.
+  for (const Named& in : inputs)
+    if (!in.name.empty() && d.SameFile(run.work_file, in.name))
+      throw Stop(std::string(" WORKDIR's SUMMALOG.TMP is the ") + in.key + " file, please correct and re-run",
+                 kStopExitCode);
 }
 
 void FindPrograms(RunState& run) {

@@ -488,6 +488,17 @@ TEST_F(SummalogRun, EarlyStopsWriteNothing) {
   }
 }
 
+TEST_F(SummalogRun, AWorkFileThatIsAnInputIsAStop) {
+  // The work file is written over and deleted at the end: the host's list must not be it.
+  B().WriteLines("C:\\ZORV\\WORK\\SUMMALOG.TMP", DateSortedList());
+  Config({"FMSDIR C:\\ZORV\\WORK\\SUMMALOG.TMP"});
+  const auto before = Snapshot();
+  EXPECT_EQ(Run(), kStopExitCode);
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_TRUE(ScreenHas(" WORKDIR's SUMMALOG.TMP is the FMSDIR file, please correct and re-run"))
+      << ::testing::PrintToString(ScreenLines(B()));
+}
+
 TEST_F(SummalogRun, EmptyCategoryAndListNamesAreMissingInputs) {
   B().WriteLines("C:\\ZORV\\SUMMALOG.CFG", {"OUTPUTFILE " + kList});
   EXPECT_EQ(Run(), kStopExitCode);
