@@ -169,7 +169,9 @@ bool Edit::Setup(std::string_view text, int length_arg, int window_width, std::s
 }
 
 int Edit::EndOfText() const {
-  for (int p = static_cast<int>(field_.size()); p >= 1; --p) {
+  // The text the edit works on ends within the first length-argument positions: what a longer
+  // mask keeps beyond them is neither moved nor reached.
+  for (int p = limit_; p >= 1; --p) {
     const Position& pos = field_[static_cast<std::size_t>(p - 1)];
     if (pos.editable && pos.filled) return p;
   }

@@ -329,5 +329,17 @@ TEST_F(QuilletLineEditor, TheSettingsStoreAndWhatTheEditorDoesWithIt) {
   EXPECT_EQ(Beeps(), 2);
 }
 
+TEST_F(QuilletLineEditor, TextKeptPastTheLengthArgumentStaysOutOfTheEdit) {
+  // A mask longer than the length argument, and a start position past it that keeps the text
+  // there: the edit works on the first two positions alone.
+  settings_.SetEditSettings2(4, 0);
+  keyboard_.SetKeyboardToggles(-1, 0, 0, 0);
+  std::string text = "abcde";
+  Edit(text, {keys::kDel, keys::Char('x'), keys::kEnd, keys::kBackspace, keys::kEnter}, "#####", 2, 5);
+  EXPECT_EQ(exit_key_, 13);
+  EXPECT_EQ(Positions(), (std::vector<int>{2, 2, 2, 2, 1}));
+  EXPECT_EQ(text, "x0cde");
+}
+
 }  // namespace
 }  // namespace quillet
