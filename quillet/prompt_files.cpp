@@ -192,6 +192,10 @@ std::optional<Stop> CreatePromptRecords(Video& video, platform::dos::Dos& dos, s
   return std::nullopt;
 }
 
+bool FitsOnePromptLine(std::string_view prompt) {
+  return !IsCommentLine(prompt) && prompt.find_first_of("\n\x1A") == std::string_view::npos;
+}
+
 bool HasPromptLine(platform::dos::Dos& dos, std::string_view text_file) {
   platform::dos::TextReader reader(dos, text_file);
   std::string line;

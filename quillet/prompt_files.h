@@ -133,6 +133,10 @@ class ProgressWindow {
 std::optional<Stop> CreatePromptRecords(Video& video, platform::dos::Dos& dos, std::string_view text_file,
                                         std::string_view record_file);
 
+// Whether the text file can hold the prompt as one prompt line: a line that begins with "~" or
+// ";" is a comment, a line end splits it, and a Ctrl-Z ends the text.
+bool FitsOnePromptLine(std::string_view prompt);
+
 // Whether the text file holds at least one prompt line.
 bool HasPromptLine(platform::dos::Dos& dos, std::string_view text_file);
 

@@ -78,6 +78,14 @@ std::string LockFailure(LockKind kind, Error e) {
 }  // namespace
 
 bool SavePrompt(Quillet& q, int n, const PromptRecord& record) {
+  // The text file takes the saved prompt at the end: one it would read back as a comment, or as
+  // more than one line, would shift every later prompt's number at the next start.
+  if (!FitsOnePromptLine(record.Text())) {
+    const char first = record.Text().front();
+    ShowNotSaved(q, n, first == '~' || first == ';' ? "A prompt beginning with ~ or ; would be a comment line."
+                                                    : "A prompt cannot hold a line end or a Ctrl-Z.");
+    return false;
+  }
   const LockKind kind = LockFor(q);
   if (const Error e = TakeLock(q, kind, n); e != platform::dos::kOk) {
     ShowNotSaved(q, n, LockFailure(kind, e));

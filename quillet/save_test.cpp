@@ -244,6 +244,48 @@ TEST_F(QuilletSave, AWriteThatFailsIsReportedAndTheRunGoesOn) {
   EXPECT_EQ((*message)[10].substr(7, 23), "Prompt 1 was not saved.");
 }
 
+TEST_F(QuilletSave, APromptTheTextFileCannotHoldAsOnePromptLineIsNotSaved) {
+  struct Case {
+    std::string label;
+    int prompt;
+    std::vector<Key> keys;  // in the editor, before the ENTER that saves
+    std::string reason;
+  };
+  // Record 6 came from another program with a line end and a Ctrl-Z in it.
+  const std::string record6 = Record("prompt\r\n6\x1A");
+  const std::vector<Case> cases = {
+      {"begins with ~", 1, {keys::Char('~')}, "A prompt beginning with ~ or ; would be a comment line."},
+      {"begins with ;", 1, {keys::Char(';')}, "A prompt beginning with ~ or ; would be a comment line."},
+      {"holds a line end and a Ctrl-Z", 6, {keys::kEnd, keys::Char('!')},
+       "A prompt cannot hold a line end or a Ctrl-Z."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TestBoard board(platform::testing::InZorv());
+    board.Write(kTextFile, kText);
+    const std::string records = RecordFileWith().substr(0, 5 * 130) + record6;
+    board.Write(kRecordFile, records);
+    RecordingLocks locks(board);
+    // The overwrite of the first character, or a change at the end, then ENTER; a key for the
+    // message, then a save of prompt 2 that goes through, and ESC.
+    board.screen().Script(Keys({c.prompt == 6 ? std::vector<Key>{keys::kEnd} : std::vector<Key>{}, {keys::kEnter},
+                                c.keys, {keys::kEnter, keys::Char('x'), keys::kHome, keys::kUp}, kAppendAndSave,
+                                {keys::kEsc}}));
+    ASSERT_EQ(quillet::run({}, board.machine(), locks), 0);
+    board.machine().console().Shutdown();
+    // Only prompt 2 was locked and written, and the text file takes it alone.
+    EXPECT_EQ(locks.log, (std::vector<std::string>{"lock 130 130", "unlock 130 130"}));
+    EXPECT_EQ(board.Read(kRecordFile), records.substr(0, 130) + Record("prompt 2 +") + records.substr(260));
+    EXPECT_EQ(board.Read(kTextFile), TextWith(2, "prompt 2 +"));
+    EXPECT_EQ(Beeps(board.screen()), 1);
+    const std::vector<std::string>* message = nullptr;
+    for (const auto& snap : board.screen().snapshots())
+      if (snap[11].find(c.reason) != std::string::npos) message = &snap;
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ((*message)[10].substr(7, 23), "Prompt " + std::to_string(c.prompt) + " was not saved.");
+  }
+}
+
 TEST_F(QuilletSave, EveryWayOutAfterASaveRewritesTheTextFileFirst) {
   // The keys end after the save: the run ends with its report, the text file already agreeing.
   EXPECT_EQ(Run(kAppendAndSave), kFailureExitCode);
