@@ -21,7 +21,11 @@ void Multitasker::DetectMultitasker() {
 
 void Multitasker::ReleaseTimeSlice() {
   if (kind_ == MultitaskerKind::kUnknown) DetectMultitasker();
-  machine_.console().KeyWait(kTimeSlice);
+  platform::console::Console& console = machine_.console();
+  // A key already waiting would end the key wait at once: a caller that waits for something
+  // else (a lock) would then spin, so the slice is given up whole.
+  if (console.KeyAvailable()) console.Sleep(kTimeSlice);
+  else console.KeyWait(kTimeSlice);
 }
 
 platform::dos::Error Multitasker::AcquireNamedLock(std::string_view name) {

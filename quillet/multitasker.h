@@ -38,7 +38,8 @@ class Multitasker {
   void DetectMultitasker();
   MultitaskerKind kind() const { return kind_; }
   // Finds the kind first when it is still unknown, then blocks for at most one time slice,
-  // returning as soon as a key reaches the keyboard buffer.
+  // returning as soon as a key reaches the keyboard buffer; with a key already there, the
+  // whole slice.
   void ReleaseTimeSlice();
 
   // Returns once the lock of that name is held, giving up the time slice between tries while

@@ -45,6 +45,10 @@ TEST_F(QuilletMultitasker, GivingUpATimeSliceBlocksInTheKeyWaitUntilAKeyOrTheSli
   multitasker_.ReleaseTimeSlice();  // a key ends it at once and waits in the buffer
   EXPECT_EQ(Now() - start, 55'000);
   ASSERT_TRUE(board_.machine().console().KeyAvailable());
+  // With the key still waiting, the slice is given up whole: a loop waiting for something else
+  // never spins.
+  multitasker_.ReleaseTimeSlice();
+  EXPECT_EQ(Now() - start, 2 * 55'000);
   EXPECT_EQ(board_.machine().console().ReadKey().ch, 'a');
 }
 
