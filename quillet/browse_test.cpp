@@ -144,6 +144,31 @@ TEST(QuilletBrowse, TheShownCommentsOfEachPrompt) {
   EXPECT_EQ(t.console().cell(18, 7).attr, 0x0F);
 }
 
+TEST(QuilletBrowse, TheRawViewTakesTheRawColourAsAWholeAttribute) {
+  struct Case {
+    int raw_colour;
+    int text_attribute;    // the raw colour as the attribute byte
+    int blanks_attribute;  // the raw colour as the console foreground, on black
+  };
+  const std::vector<Case> cases = {
+      {11, 0x0B, 0x0B},
+      {30, 0x1E, 0x8E},   // yellow on blue; the blanks blinking yellow on black
+      {300, 0x2C, 0x0C},  // held within an attribute's range
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.raw_colour);
+    LoadedBoard t(CrLf({"raw"}));
+    t.q.settings.raw_colour = c.raw_colour;
+    Browser browser(t.q);
+    browser.ShowPrompt();
+    EXPECT_EQ(t.Row(12).substr(7, 67), "raw" + std::string(64, ' '));
+    for (int col = 8; col <= 10; ++col) EXPECT_EQ(t.console().cell(11, col - 1).attr, c.text_attribute) << col;
+    for (int col = 11; col <= 74; ++col) EXPECT_EQ(t.console().cell(11, col - 1).attr, c.blanks_attribute) << col;
+    EXPECT_EQ(t.console().cell(11, 74).attr, 0x0E);  // the box's inner margin and frame stay
+    EXPECT_EQ(t.console().cell(11, 75).ch, 0xBA);
+  }
+}
+
 TEST(QuilletBrowse, Search) {
   const std::string prompts = CrLf({"alpha", "BETA gamma", "delta", "", "Gamma ray", "omega"});
   struct Case {
