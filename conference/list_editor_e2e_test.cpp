@@ -2,29 +2,22 @@
 // is edited through the form and saved; with its keys piped in, both menus are written.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <thread>
 
 #include "platform/cp437.h"
 #include "platform/testing/board.h"
 #include "platform/testing/process.h"
+#include "platform/testing/tmux.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using platform::testing::ReadHost;
 using platform::testing::TempDir;
+using platform::testing::Terminal;
 
 const fs::path kExampleBoard = fs::path(ZORV_SOURCE_DIR) / "examples" / "board";
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The example board's drive C: under the temporary directory.
 fs::path CopyBoard(const TempDir& dir) {
@@ -33,54 +26,14 @@ fs::path CopyBoard(const TempDir& dir) {
   return c;
 }
 
-std::string Quote(const std::string& text) {
-  std::string q = "'";
-  for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-int Shell(const std::string& command) { return std::system(command.c_str()); }
-
-// A terminal of 80 x 25 in tmux running one shell script, with its pane read as text.
-class Terminal {
- public:
-  Terminal(const fs::path& dir, const std::string& script) : dir_(dir), tmux_("tmux -S " + Quote((dir / "tmux.sock").string()) + " ") {
-    std::ofstream(dir / "run.sh") << script;
-    started_ = Shell(tmux_ + "-f /dev/null new-session -d -x 80 -y 25 -s t 'sh " + (dir / "run.sh").string() + "'") == 0;
-  }
-  ~Terminal() { Shell(tmux_ + "kill-server >/dev/null 2>&1"); }
-
-  bool started() const { return started_; }
-  std::string Pane() {
-    Shell(tmux_ + "capture-pane -p -t t > " + Quote((dir_ / "pane.txt").string()));
-    return ReadFile(dir_ / "pane.txt");
-  }
-  // Waits until the pane shows the text; false after ten seconds.
-  bool WaitFor(const std::string& text) {
-    for (int i = 0; i < 100; ++i) {
-      if (Pane().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-  }
-  void Send(const std::string& keys) { Shell(tmux_ + "send-keys -t t " + keys); }
-
- private:
-  fs::path dir_;
-  std::string tmux_;
-  bool started_ = false;
-};
-
 TEST(ForumistEditorEndToEnd, OneConferenceEditedThroughTheFormAndSaved) {
-  if (Shell("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  if (!platform::testing::TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
   TempDir dir;
   const fs::path c = CopyBoard(dir);
-  const fs::path d = dir.path();
-  const std::string before = ReadFile(c / "ZORV" / "CONFMAIL.DEF");
+  const std::string before = ReadHost(c / "ZORV" / "CONFMAIL.DEF");
   ASSERT_FALSE(fs::exists(c / "ZORV" / "CONFMAIL.BAK"));
-  Terminal t(d, "cd " + Quote((c / "ZORV").string()) + "\n" + "ZORV_DRIVES=" + Quote("C=" + c.string()) +
-                    " ZORV_DELAYS=off " + Quote((fs::path(ZORV_BIN_DIR) / "forumist").string()) + "\n" +
-                    "echo $? > " + Quote((d / "rc.txt").string()) + "\nexec sleep 60\n");
+  const Terminal t(fs::path(ZORV_BIN_DIR) / "forumist", {}, {"ZORV_DRIVES=C=" + c.string(), "ZORV_DELAYS=off"},
+                   c / "ZORV");
   ASSERT_TRUE(t.started());
 
   // The steps, each waiting for its screen before its keys; the first that does not come is
@@ -110,16 +63,15 @@ TEST(ForumistEditorEndToEnd, OneConferenceEditedThroughTheFormAndSaved) {
     ASSERT_TRUE(t.WaitFor(screen)) << "waiting for \"" << screen << "\":\n" << t.Pane();
     t.Send(keys);
   }
-  for (int i = 0; i < 100 && !fs::exists(d / "rc.txt"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_EQ(ReadFile(d / "rc.txt"), "0\n");
+  ASSERT_TRUE(t.WaitForEnd()) << "the program did not end";
+  EXPECT_EQ(t.ExitCode(), 0);
 
-  EXPECT_EQ(ReadFile(c / "ZORV" / "CONFMAIL.DEF"),
+  EXPECT_EQ(ReadHost(c / "ZORV" / "CONFMAIL.DEF"),
             "1,GENERAL,,10,10,U,N,C:\\ZORV\\MAIL\\GENERALU.DAT,C:\\ZORV\\MAIL\\GENERALM.DAT,General chat about the board\r\n"
             "2,SYSOP,,50,100,R,N,C:\\ZORV\\MAIL\\SYSOPU.DAT,C:\\ZORV\\MAIL\\SYSOPM.DAT,Private to the only\r\n"
             "3,NETCHAT,NETCHAT,20,20,U,Y,C:\\ZORV\\MAIL\\NETCHATU.DAT,C:\\ZORV\\MAIL\\NETCHATM.DAT,Echomail chat from the "
             "network\r\n");
-  EXPECT_EQ(ReadFile(c / "ZORV" / "CONFMAIL.BAK"), before);
+  EXPECT_EQ(ReadHost(c / "ZORV" / "CONFMAIL.BAK"), before);
 }
 
 // The line scripts/demo runs: the checking screens passed, then the second and third menu items
@@ -127,23 +79,23 @@ TEST(ForumistEditorEndToEnd, OneConferenceEditedThroughTheFormAndSaved) {
 TEST(ForumistEditorEndToEnd, BothMenusWithPipedKeys) {
   TempDir dir;
   const fs::path c = CopyBoard(dir);
-  const std::string before = ReadFile(c / "ZORV" / "CONFMAIL.DEF");
+  const std::string before = ReadHost(c / "ZORV" / "CONFMAIL.DEF");
   const platform::testing::Finished run = platform::testing::Start(
       "forumist", {}, dir.path(), c / "ZORV", "\r\r\rP\rconfmenu.ans\rPP\rXPOST.MNU\r\x1By");
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err, "");
   const std::string v = platform::cp437<"║">().str();
-  const std::string menu = ReadFile(c / "ZORV" / "CONFMENU.ANS");
+  const std::string menu = ReadHost(c / "ZORV" / "CONFMENU.ANS");
   EXPECT_NE(menu.find("{C9" + v + "{CA   1{CD)..{CEGeneral chat about the board  {C9" + v +
                       "{CA   2{CD)..{C8Private to the sysop           {C9" + v + "\r\n"),
             std::string::npos)
       << menu;
-  const std::string xpost = ReadFile(c / "ZORV" / "XPOST.MNU");
+  const std::string xpost = ReadHost(c / "ZORV" / "XPOST.MNU");
   EXPECT_NE(xpost.find("{C9" + v + "{CA NETCHAT {CE   20{CD      Public Only      {C9" + v + std::string(36, ' ') + " {C9 " + v +
                        "\r\n"),
             std::string::npos)
       << xpost;
-  EXPECT_EQ(ReadFile(c / "ZORV" / "CONFMAIL.DEF"), before);
+  EXPECT_EQ(ReadHost(c / "ZORV" / "CONFMAIL.DEF"), before);
   EXPECT_FALSE(fs::exists(c / "ZORV" / "CONFMAIL.BAK"));
 }
 
