@@ -180,6 +180,39 @@ TEST_F(QuilletRun, ARebuildThatCannotFinishLeavesTheOldRecordFileWhole) {
   EXPECT_EQ(board_.Files(), (std::vector<std::string>{"C/ZORV/ZORV-PC.LNG", "C/ZORV/ZORV-PC.TXT"}));
 }
 
+TEST_F(QuilletRun, ACountThatStillDiffersAfterARebuildEndsTheRun) {
+  // The host's editor adds a prompt line just after the rebuild, each time: a restart would meet
+  // the same mismatch again.
+  struct EditingHost : SystemLocks {
+    explicit EditingHost(TestBoard& b) : SystemLocks(b.machine()), board(b) {}
+    int DesqviewVersion() override {
+      board.Write(kText, board.Read(kText) + "added\r\n");
+      return SystemLocks::DesqviewVersion();
+    }
+    TestBoard& board;
+  };
+  board_.Write(kText, "a\r\nb\r\n");
+  board_.Write(kRecords, Records({"a", "b"}));
+  EditingHost host(board_);
+  board_.screen().Script({platform::console::keys::kEsc});
+  EXPECT_EQ(quillet::run({}, board_.machine(), host), kStopExitCode);
+  board_.machine().console().Shutdown();
+  EXPECT_EQ(Err(), "ERROR - ZORV-PC.LNG still differs from ZORV-PC.TXT after a rebuild\n");
+  // The one rebuild took the text as it stood then; the text file is the host's.
+  EXPECT_EQ(board_.Read(kRecords), Records({"a", "b", "added"}));
+  EXPECT_EQ(board_.Read(kText), "a\r\nb\r\nadded\r\nadded\r\n");
+  EXPECT_EQ(board_.Files(), (std::vector<std::string>{"C/ZORV/ZORV-PC.LNG", "C/ZORV/ZORV-PC.TXT"}));
+}
+
+TEST_F(QuilletRun, MorePromptsThanANumberHoldsStopTheBuild) {
+  std::string text;
+  for (int k = 0; k < 32768; ++k) text += "p\r\n";
+  board_.Write(kText, text);
+  EXPECT_EQ(RunQuillet(), kStopExitCode);
+  EXPECT_EQ(Err(), "ERROR!  More than 32767 prompts!\n");
+  EXPECT_FALSE(board_.Exists(kRecords));
+}
+
 TEST_F(QuilletRun, CtrlZEndsTheText) {
   board_.Write(kText, "a\r\n~note\r\nb\r\n\x1A" "c\r\nd\r\n");
   ASSERT_EQ(RunQuillet(), 0) << board_.last_failure();
