@@ -4,6 +4,7 @@
 #include "conference/screen_services.h"
 #include "conference/text_helpers.h"
 #include "platform/dos/file.h"
+#include "platform/text.h"
 
 namespace forumist {
 
@@ -11,13 +12,6 @@ namespace {
 
 // A number as BASIC prints it: its sign's place (a blank for 0 and up) and a blank behind it.
 std::string Number(int n) { return (n >= 0 ? " " : "") + std::to_string(n) + " "; }
-
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return upper;
-}
 
 // Whether the name holds its letter before the dot: the first "U." (or "M.") stands at
 // position 2 or later.
@@ -69,14 +63,14 @@ class Display {
     End();
 
     Label(" Public or Private XPosts .... ");
-    const std::string type = Upper(f[5]);
+    const std::string type = platform::AsciiUpper(f[5]);
     if (type == "U") Value(f[5] + " = Public Only");
     else if (type == "R") Value(f[5] + "= Public and Private Allowed");
     else Value(f[5] + " Needs to be either an R or U");
     End();
 
     Label(" Search for User when Posting. ");
-    const std::string echo = Upper(f[6]);
+    const std::string echo = platform::AsciiUpper(f[6]);
     if (echo == "Y") Value("No");
     else if (echo == "N") Value("Yes");
     else Value(f[6] + ", Should be either a Y or N");

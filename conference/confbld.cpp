@@ -4,6 +4,7 @@
 
 #include "dirscreen/search.h"
 #include "platform/dos/file.h"
+#include "platform/text.h"
 
 namespace confbld {
 
@@ -16,13 +17,6 @@ namespace dos = platform::dos;
 
 constexpr int kHeading = 14;      // headings and values
 constexpr int kExplanation = 15;  // explanations and questions
-
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return upper;
-}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
@@ -134,7 +128,7 @@ class Confbld {
       Line(" This is the name of the suboard or conference. It is the name you");
       Line(" would type in at the J)oin Conference command.");
     } while (!Answer(answer));
-    record[Field::kName] = Upper(answer);
+    record[Field::kName] = platform::AsciiUpper(answer);
     Line("");
 
     do {
@@ -146,7 +140,7 @@ class Confbld {
       Line(" an echo Conference then just press ENTER to leave this parameter");
       Line(" Blank.");
     } while (!Answer(answer));
-    record[Field::kAreaTag] = Upper(answer);
+    record[Field::kAreaTag] = platform::AsciiUpper(answer);
     Line("");
 
     do {
@@ -171,7 +165,7 @@ class Confbld {
       Line(" Can be pUblic only or both pUblic and pRivate ");
       Line(" Set to 'R' for private AND public or just 'U' for Public only");
       if (!Answer(answer)) continue;
-      answer = Upper(answer);
+      answer = platform::AsciiUpper(answer);
       if (answer == "R" || answer == "U") break;
       console_.Beep();
     }
@@ -188,7 +182,7 @@ class Confbld {
       Line(" Conference and you DO want to search for the receipient of the ");
       Line(" message");
       if (!Answer(answer)) continue;
-      answer = Upper(answer);
+      answer = platform::AsciiUpper(answer);
       if (answer == "Y" || answer == "N") break;
       console_.Beep();
     }

@@ -6,6 +6,7 @@
 #include "conference/conference_line.h"
 #include "conference/text_helpers.h"
 #include "platform/dos/file.h"
+#include "platform/text.h"
 
 namespace forumist {
 
@@ -13,13 +14,6 @@ namespace {
 
 using conference::Field;
 namespace dos = platform::dos;
-
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return upper;
-}
 
 // The save passes over an empty slot, known by its number entry alone: "* EMPTY *" is only
 // what the list shows, and a real users file may be named C:\ZORV\EMPTYU.DAT.
@@ -31,7 +25,7 @@ bool EmptySlot(const conference::ConferenceRecord& record) {
 
 // The mark the list puts in an empty slot's fields.
 bool MarkedEmpty(const conference::ConferenceRecord& record) {
-  return Upper(record[Field::kUsersFile]).find("EMPTY") != std::string::npos;
+  return platform::AsciiUpper(record[Field::kUsersFile]).find("EMPTY") != std::string::npos;
 }
 
 // A slot that holds a conference: one with a number, or with fields that are not the empty mark.
@@ -72,7 +66,8 @@ bool Exists(dos::Dos& d, std::string_view path) {
 
 bool SameName(dos::Dos& d, std::string_view a, std::string_view b) {
   std::string full_a, full_b;
-  if (d.FullName(a, full_a) != dos::kOk || d.FullName(b, full_b) != dos::kOk) return Upper(a) == Upper(b);
+  if (d.FullName(a, full_a) != dos::kOk || d.FullName(b, full_b) != dos::kOk)
+    return platform::AsciiUpper(a) == platform::AsciiUpper(b);
   return full_a == full_b;
 }
 
@@ -199,7 +194,7 @@ SaveOutcome Save(Session& session) {
   if (!dropped.empty()) session.screen.PrintAt(dropped, 25, 1, dirscreen::MakeColor(14, 0));
   session.Color(13, 0);
   session.At(24, 13, " Now Exiting, Do you wish to save changes (y/n)? ");
-  if (Upper(conference::Trimmed(console.LineInput())) != "Y") {
+  if (platform::AsciiUpper(conference::Trimmed(console.LineInput())) != "Y") {
     EndSave(session);
     return SaveOutcome::kDone;
   }

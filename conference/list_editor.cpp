@@ -9,25 +9,20 @@
 #include "conference/screen_services.h"
 #include "conference/text_helpers.h"
 #include "dirscreen/window.h"
+#include "platform/text.h"
 
 namespace forumist {
 
 namespace {
 
 using conference::Field;
+using platform::AsciiUpper;
 using std::chrono::seconds;
-
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return upper;
-}
 
 // The slot number as BASIC's STR$ writes it: a blank in front of the digits.
 std::string NumberText(int slot) { return " " + std::to_string(slot); }
 
-bool IsYes(std::string_view answer) { return Upper(conference::Trimmed(answer)) == "Y"; }
+bool IsYes(std::string_view answer) { return AsciiUpper(conference::Trimmed(answer)) == "Y"; }
 
 // Every character the field editor may take but the comma, which would split the control
 // file's line: a typed comma is refused.
@@ -63,7 +58,7 @@ class Form {
     ShowFields();
     s_.Color(15, 1);
     s_.At(13, 22, " Edit this Conference (Y/N)? ");
-    const std::string answer = Upper(conference::Trimmed(s_.console.LineInput()));
+    const std::string answer = AsciiUpper(conference::Trimmed(s_.console.LineInput()));
     if (answer != "Y") {
       if (answer != "N") s_.console.Beep();
       return;
@@ -154,7 +149,7 @@ class Form {
   void Name() {
     for (bool first = true;; first = false) {
       const std::string got = Edit(14, " Enter 7 Char. Conference name.... ", 42, 12, Entry(Field::kName));
-      if (!Take(Field::kName, got, Upper(got), first) || Entry(Field::kName).size() <= 7) return;
+      if (!Take(Field::kName, got, AsciiUpper(got), first) || Entry(Field::kName).size() <= 7) return;
       Message(1, " Excuse me, But... Conference Name must be 7 Chars or less", seconds(3), 70);
     }
   }
@@ -162,7 +157,7 @@ class Form {
   void AreaTag() {
     for (bool first = true;; first = false) {
       const std::string got = Edit(15, " Enter Conference AreaTag Name.... ", 42, 35, Entry(Field::kAreaTag));
-      if (!Take(Field::kAreaTag, got, Upper(got), first) || Entry(Field::kAreaTag).find(' ') == std::string::npos)
+      if (!Take(Field::kAreaTag, got, AsciiUpper(got), first) || Entry(Field::kAreaTag).find(' ') == std::string::npos)
         return;
       Message(1, " Excuse me, But... Conference AREA TAG Name must not have any Spaces", seconds(3), 70);
     }
@@ -173,7 +168,7 @@ class Form {
   void Level(Field field, int row, std::string_view prompt, bool upper) {
     for (bool first = true;; first = false) {
       const std::string got = Edit(row, prompt, 42, Entry(field).size() + 3, Entry(field));
-      const bool check = Take(field, got, upper ? Upper(got) : got, first) || fresh_;
+      const bool check = Take(field, got, upper ? AsciiUpper(got) : got, first) || fresh_;
       if (!check || conference::NumericValue(Entry(field)) >= 1) return;
       Message(1, " You Must enter a number greater than ZERO here", seconds(2), 70);
     }
@@ -183,9 +178,9 @@ class Form {
     for (bool first = true;; first = false) {
       s_.Color(15, 0);
       s_.At(24, 10, " Enter a 'U' for Public Only OR 'R' for Public and Private");
-      const std::string got = Upper(Edit(18, " Public or Private XPosts  (U/R).. ", 42,
-                                         std::max<std::size_t>(Entry(Field::kCrossPostType).size(), 1),
-                                         Entry(Field::kCrossPostType)));
+      const std::string got = AsciiUpper(Edit(18, " Public or Private XPosts  (U/R).. ", 42,
+                                              std::max<std::size_t>(Entry(Field::kCrossPostType).size(), 1),
+                                              Entry(Field::kCrossPostType)));
       const std::string& type = Entry(Field::kCrossPostType);
       if (!Take(Field::kCrossPostType, got, got, first) || type == "R" || type == "U") return;
       Blank(70);
@@ -198,8 +193,9 @@ class Form {
   void EchoFlag() {
     for (bool first = true;; first = false) {
       Blank(79);
-      const std::string got = Upper(Edit(19, " Is this a ECHO Conference (Y/N)..", 42,
-                                         std::max<std::size_t>(Entry(Field::kEchoFlag).size(), 1), Entry(Field::kEchoFlag)));
+      const std::string got = AsciiUpper(Edit(19, " Is this a ECHO Conference (Y/N)..", 42,
+                                              std::max<std::size_t>(Entry(Field::kEchoFlag).size(), 1),
+                                              Entry(Field::kEchoFlag)));
       const std::string& echo = Entry(Field::kEchoFlag);
       if (!Take(Field::kEchoFlag, got, got, first) || echo == "Y" || echo == "N") return;
       Blank(70);
@@ -215,7 +211,7 @@ class Form {
   void File(Field field, int row, std::string_view prompt, std::string_view letter_dot, std::string_view accept,
             std::string_view letter_message, std::string_view override_text) {
     for (bool first = true;; first = false) {
-      const std::string got = Upper(Edit(row, prompt, 29, 48, Entry(field)));
+      const std::string got = AsciiUpper(Edit(row, prompt, 29, 48, Entry(field)));
       s_.Color(15, 0);
       s_.At(24, 1, std::string(79, ' '));
       s_.Color(14, 1);

@@ -11,6 +11,7 @@
 #include "dirscreen/window.h"
 #include "platform/cp437.h"
 #include "platform/dos/file.h"
+#include "platform/text.h"
 
 namespace forumist {
 
@@ -74,13 +75,6 @@ class TextArea {
   int top_, left_, bottom_, right_;
   int row_, column_;
 };
-
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return upper;
-}
 
 // A text right-aligned in `width` characters; a longer one whole.
 std::string RightAligned(std::string_view text, std::size_t width) {
@@ -152,7 +146,7 @@ std::string Today(Session& session) {
 // (dimmed) when it names a private conference, else after {CE.
 std::string ColouredDescription(const ConferenceRecord& record) {
   const std::string padded = conference::PadRight(record[Field::kDescription], 30);
-  return (Upper(padded).find("PRIVATE") != std::string::npos ? "{C8" : "{CE") + padded;
+  return (platform::AsciiUpper(padded).find("PRIVATE") != std::string::npos ? "{C8" : "{CE") + padded;
 }
 
 std::string ConferenceHalf(const ConferenceRecord& record) {
@@ -180,7 +174,7 @@ void ConferenceMenuWriter(Session& session) {
     name.clear();
     for (char c : area.Input(" ? "))
       if (c != ' ') name += c;
-    name = Upper(name);
+    name = platform::AsciiUpper(name);
     if (name.empty()) return;
     if (!IsControlFile(session, name)) break;
     session.console.Beep();

@@ -6,17 +6,11 @@
 #include <system_error>
 
 #include "dirscreen/search.h"
+#include "platform/text.h"
 
 namespace conference {
 
 namespace {
-
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return upper;
-}
 
 // BASIC's INSTR from a 1-based start: the 1-based position of the pattern, 0 when absent.
 int InStr(std::size_t start, std::string_view text, std::string_view pattern) {
@@ -29,21 +23,9 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-void TrimBoth(std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) {
-    text.clear();
-    return;
-  }
-  text.erase(text.find_last_not_of(' ') + 1);
-  text.erase(0, first);
-}
+void TrimBoth(std::string& text) { platform::TrimBlanksInPlace(text); }
 
-std::string Trimmed(std::string_view text) {
-  std::string copy(text);
-  TrimBoth(copy);
-  return copy;
-}
+std::string Trimmed(std::string_view text) { return std::string(platform::TrimBlanks(text)); }
 
 std::string PadRight(std::string_view text, int width) {
   std::string padded(text);
@@ -78,7 +60,7 @@ void FindLast(std::string_view text, std::string_view pattern, int& position, in
 
 PathParts SplitPath(std::string_view specification, int keep) {
   PathParts parts;
-  const std::string s = Upper(specification);
+  const std::string s = platform::AsciiUpper(specification);
   if (s.empty()) return parts;
   int last = 0;
   int backslashes = 0;

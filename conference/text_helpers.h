@@ -13,7 +13,7 @@
 
 namespace conference {
 
-// The text without the blanks in front and behind.
+// The text without the blanks in front and behind (platform::TrimBlanks under the tools' own names).
 void TrimBoth(std::string& text);
 std::string Trimmed(std::string_view text);
 
