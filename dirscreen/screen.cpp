@@ -79,7 +79,8 @@ void Screen::FillRect(int top, int left, int bottom, int right, int attribute) {
     }
 }
 
-void Screen::SaveRect(std::string& text, int top, int left, int bottom, int right) {
+template <typename Visit>
+void Screen::WalkRect(int top, int left, int bottom, int right, std::size_t size, Visit visit) {
   if (top > bottom || left > right) return;
   const long long width = static_cast<long long>(right) - left + 1;
   int ct = top, cl = left, cb = bottom, cr = right;
@@ -88,30 +89,24 @@ void Screen::SaveRect(std::string& text, int top, int left, int bottom, int righ
   for (int row = ct; row <= cb; ++row)
     for (int column = cl; column <= cr; ++column) {
       const long long at = ((static_cast<long long>(row) - top) * width + (column - left)) * 2;
-      if (at + 1 >= static_cast<long long>(text.size())) return;
-      const std::uint16_t offset = CellOffset(row, column);
-      text[static_cast<std::size_t>(at)] = static_cast<char>(console_.PeekByte(segment, offset));
-      text[static_cast<std::size_t>(at + 1)] =
-          static_cast<char>(console_.PeekByte(segment, static_cast<std::uint16_t>(offset + 1)));
+      if (at + 1 >= static_cast<long long>(size)) return;
+      visit(segment, CellOffset(row, column), static_cast<std::size_t>(at));
     }
 }
 
+void Screen::SaveRect(std::string& text, int top, int left, int bottom, int right) {
+  WalkRect(top, left, bottom, right, text.size(), [&](std::uint16_t segment, std::uint16_t offset, std::size_t at) {
+    text[at] = static_cast<char>(console_.PeekByte(segment, offset));
+    text[at + 1] = static_cast<char>(console_.PeekByte(segment, static_cast<std::uint16_t>(offset + 1)));
+  });
+}
+
 void Screen::RestoreRect(std::string_view text, int top, int left, int bottom, int right) {
-  if (top > bottom || left > right) return;
-  const long long width = static_cast<long long>(right) - left + 1;
-  int ct = top, cl = left, cb = bottom, cr = right;
-  if (!Clip(ct, cl, cb, cr)) return;
-  const std::uint16_t segment = RectSegment();
-  for (int row = ct; row <= cb; ++row)
-    for (int column = cl; column <= cr; ++column) {
-      const long long at = ((static_cast<long long>(row) - top) * width + (column - left)) * 2;
-      if (at + 1 >= static_cast<long long>(text.size())) return;
-      const std::uint16_t offset = CellOffset(row, column);
-      AwaitRetrace();
-      console_.PokeByte(segment, offset, static_cast<std::uint8_t>(text[static_cast<std::size_t>(at)]));
-      console_.PokeByte(segment, static_cast<std::uint16_t>(offset + 1),
-                        static_cast<std::uint8_t>(text[static_cast<std::size_t>(at + 1)]));
-    }
+  WalkRect(top, left, bottom, right, text.size(), [&](std::uint16_t segment, std::uint16_t offset, std::size_t at) {
+    AwaitRetrace();
+    console_.PokeByte(segment, offset, static_cast<std::uint8_t>(text[at]));
+    console_.PokeByte(segment, static_cast<std::uint16_t>(offset + 1), static_cast<std::uint8_t>(text[at + 1]));
+  });
 }
 
 void Screen::Print(std::string_view text, int row, int column, int attribute, bool skip_blanks) {

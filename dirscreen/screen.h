@@ -68,6 +68,11 @@ class Screen {
   std::uint16_t WriteSegment();  // FillRect and PrintAt's choice (sets no-wait on monochrome)
   std::uint16_t RectSegment();   // SaveRect and RestoreRect's choice
   void AwaitRetrace();
+  // Calls visit(segment, offset, at) for each on-screen cell of the rectangle, row by row: its
+  // offset in RectSegment and the place of its (character, attribute) pair in a buffer of
+  // `size` bytes that holds the whole rectangle; the walk ends where the buffer does.
+  template <typename Visit>
+  void WalkRect(int top, int left, int bottom, int right, std::size_t size, Visit visit);
   void Print(std::string_view text, int row, int column, int attribute, bool skip_blanks);
 
   platform::console::Console& console_;
