@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -89,11 +90,10 @@ bool OthersHold(int fd, off_t start, off_t length) {
   return lock.l_type != F_UNLCK;
 }
 
-std::uint8_t HostAttributes(const fs::path& host, const struct stat& st) {
+// The DOS attributes of a file from its mode and, where it has one, its stored attribute value.
+std::uint8_t Attributes(const struct stat& st, const char* value, ssize_t length) {
   std::uint8_t attribute = 0;
   const bool directory = S_ISDIR(st.st_mode);
-  char value[256];
-  const ssize_t length = ::getxattr(host.c_str(), kDosAttribName, value, sizeof value);
   std::optional<std::uint8_t> stored;
   if (length > 0) stored = ParseDosAttrib(std::string_view(value, static_cast<std::size_t>(length)));
   if (stored) {
@@ -108,6 +108,52 @@ std::uint8_t HostAttributes(const fs::path& host, const struct stat& st) {
   }
   return attribute;
 }
+
+std::uint8_t HostAttributes(const fs::path& host, const struct stat& st) {
+  char value[256];
+  return Attributes(st, value, ::getxattr(host.c_str(), kDosAttribName, value, sizeof value));
+}
+
+// getxattrat(2), which reads an attribute of a name in an open directory without walking the
+// directory's path again for each entry (Linux 6.13; the C library has no wrapper for it yet).
+// Where the kernel lacks it the full path is asked instead.
+#if defined(__x86_64__) || defined(__aarch64__)
+constexpr long kGetXattrAt = 464;
+#else
+constexpr long kGetXattrAt = -1;
+#endif
+
+struct XattrArgs {
+  std::uint64_t value = 0;
+  std::uint32_t size = 0;
+  std::uint32_t flags = 0;
+};
+
+// A descriptor owned by one object, closed with it.
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  ~UniqueFd() { Reset(); }
+  int get() const { return fd_; }
+
+ private:
+  void Reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  int fd_ = -1;
+};
 
 bool HasDosAttrib(const fs::path& host) {
   return ::getxattr(host.c_str(), kDosAttribName, nullptr, 0) >= 0;
@@ -163,6 +209,8 @@ struct Dos::Impl {
     std::size_t handed_out = 0;  // the furthest position a find-next reached
     char drive = 'C';
     fs::path dir;
+    // The directory as it was listed: each find-next looks its entry up in it by name alone.
+    UniqueFd dir_fd;
     bool root = false;
     struct Entry {
       std::string name;       // "NAME.EXT", or "." / ".."
@@ -200,6 +248,7 @@ struct Dos::Impl {
   char current_drive = 'C';
   std::array<std::vector<std::string>, 26> cwd;  // per drive, host spellings
   FaultSeam faults;
+  bool have_getxattrat = kGetXattrAt >= 0;
   std::vector<std::unique_ptr<OpenFile>> handles;
   std::array<Listing, kListingSlots> listings;
   std::uint32_t next_generation = 1;
@@ -533,6 +582,23 @@ struct Dos::Impl {
 
   // --- Searches.
 
+  // The attributes of a listed entry, its stored value read through the listing's directory.
+  std::uint8_t EntryAttributes(const Listing& listing, const Listing::Entry& entry, const struct stat& st) {
+    char value[256];
+    if (have_getxattrat) {
+      XattrArgs args;
+      args.value = reinterpret_cast<std::uintptr_t>(value);
+      args.size = sizeof value;
+      const long length = ::syscall(kGetXattrAt, listing.dir_fd.get(), entry.host_name.c_str(), 0, kDosAttribName,
+                                    &args, sizeof args);
+      if (length >= 0) return Attributes(st, value, length);
+      if (errno == ENODATA) return Attributes(st, value, -1);
+      if (errno == ENOSYS) have_getxattrat = false;
+      // Any other answer is the full path's to give, as it was before this call existed.
+    }
+    return HostAttributes(listing.dir / entry.host_name, st);
+  }
+
   Error ListingNext(FindRecord& record) {
     const std::uint8_t slot = record.bytes[17];
     const std::uint32_t generation = static_cast<std::uint32_t>(record.bytes[18]) |
@@ -551,18 +617,14 @@ struct Dos::Impl {
     while (position < listing.entries.size()) {
       const Listing::Entry& entry = listing.entries[position++];
       listing.handed_out = std::max<std::size_t>(listing.handed_out, position);
-      fs::path host;
-      if (entry.name == ".") {
-        host = listing.dir;
-      } else if (entry.name == "..") {
-        host = listing.dir.parent_path();
-      } else {
-        host = listing.dir / entry.host_name;
-      }
+      const bool dots = entry.name == "." || entry.name == "..";
+      const fs::path dots_host = entry.name == "." ? listing.dir : dots ? listing.dir.parent_path() : fs::path();
       struct stat st {};
-      if (::stat(host.c_str(), &st) != 0) continue;  // gone since the listing
+      const int found = dots ? ::stat(dots_host.c_str(), &st)
+                             : ::fstatat(listing.dir_fd.get(), entry.host_name.c_str(), &st, 0);
+      if (found != 0) continue;  // gone since the listing
       if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
-      const std::uint8_t attribute = HostAttributes(host, st);
+      const std::uint8_t attribute = dots ? HostAttributes(dots_host, st) : EntryAttributes(listing, entry, st);
       if (attribute & (kHidden | kSystem | kDirectory) & ~wanted) continue;
       const PackedDateTime when = PackTime(st.st_mtim.tv_sec);
       const std::uint32_t size = S_ISDIR(st.st_mode) ? 0 : ClampSize(st.st_size);
@@ -617,9 +679,12 @@ struct Dos::Impl {
     listing.drive = dir.drive;
     listing.dir = dir.host;
     listing.root = dir.parts.empty();
-    DIR* d = ::opendir(dir.host.c_str());
+    listing.dir_fd = UniqueFd(::open(dir.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const int read_fd = listing.dir_fd.get() < 0 ? -1 : ::fcntl(listing.dir_fd.get(), F_DUPFD_CLOEXEC, 0);
+    DIR* d = read_fd < 0 ? nullptr : ::fdopendir(read_fd);
     if (d == nullptr) {
       const int err = errno;
+      if (read_fd >= 0) ::close(read_fd);
       return err == ENOENT ? kPathNotFound : FromErrno(err, IoOp::kRead);
     }
     std::vector<std::pair<std::string, std::string>> found;  // (name, host name)

@@ -377,6 +377,27 @@ TEST_F(DosTest, AnEntryGoneSinceTheListingIsSkipped) {
   EXPECT_EQ(record.name(), "C.TXT");
 }
 
+// A listing reads each entry where the name leads: a link shows its target's size and stored
+// attributes, and a link that leads nowhere is no entry.
+TEST_F(DosTest, SearchesFollowLinksToTheirTargets) {
+  Put("C/store/target.dat", std::string(1234, 'x'));
+  Put("C/store/plain.dat");
+  ::setxattr(Host("C/store/target.dat").c_str(), "user.DOSATTRIB", "0x22", 4, 0);
+  fs::create_directories(Host("C/area"));
+  fs::create_symlink(Host("C/store/target.dat"), Host("C/area/link.dat"));
+  fs::create_symlink(Host("C/store/plain.dat"), Host("C/area/plain.dat"));
+  fs::create_symlink(Host("C/store/gone.dat"), Host("C/area/broken.dat"));
+  fs::create_directory_symlink(Host("C/store"), Host("C/area/store"));
+  EXPECT_EQ(Names("C:\\AREA\\*.*"), (List{"PLAIN.DAT"}));
+  EXPECT_EQ(Names("C:\\AREA\\*.*", kHidden | kDirectory), (List{".", "..", "LINK.DAT", "PLAIN.DAT", "STORE"}));
+  FindRecord record;
+  ASSERT_EQ(dos_->FindFirst("C:\\AREA\\LINK.DAT", kHidden, record), kOk);
+  EXPECT_EQ(record.attribute(), kArchive | kHidden);
+  EXPECT_EQ(record.size(), 1234u);
+  ASSERT_EQ(dos_->FindFirst("C:\\AREA\\STORE", kDirectory, record), kOk);
+  EXPECT_EQ(record.attribute(), kDirectory);
+}
+
 TEST_F(DosTest, ReadOnlyFilesAreKeptEvenFromRoot) {
   Put("C/ro.txt", "old");
   Put("C/other.txt", "other");
