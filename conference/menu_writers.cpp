@@ -159,6 +159,34 @@ std::string CrossPostHalf(const ConferenceRecord& record) {
          conference::PadRight(type, 26);
 }
 
+// A row of the table: two conferences side by side, or the last one beside a blank half.
+std::string TableRow(const ConferenceRecord& left, const ConferenceRecord* right,
+                     std::string (*half)(const ConferenceRecord&)) {
+  return "{C9" + kSide + half(left) + "{C9" + kSide + (right != nullptr ? half(*right) + " {C9" + kSide : kBlankHalf);
+}
+
+// The menu's title in its box, then the top of the table.
+void WriteHeading(dos::ReplaceFile& menu, std::string_view title) {
+  menu.WriteLine(TopLine("{CD"));
+  menu.WriteLine(title);
+  menu.WriteLine(BottomLine("{CD"));
+  menu.WriteLine(TopLine("{C9"));
+}
+
+// The bottom of the table, and the menu put in place.
+void CloseMenu(dos::ReplaceFile& menu) {
+  menu.WriteLine(ClosingLine());
+  menu.WriteLine("");
+  menu.Commit();
+}
+
+void AnnounceMenu(Session& session, TextArea& area, std::string_view name) {
+  area.Clear();
+  session.Color(13, 1);
+  area.NewLine();
+  area.PrintLine("    New " + std::string(name) + " Created...");
+}
+
 void Pause(Session& session, std::chrono::milliseconds wait) { session.console.Sleep(wait); }
 
 }  // namespace
@@ -189,10 +217,7 @@ void ConferenceMenuWriter(Session& session) {
   SoundEffect(session, 4);
 
   dos::ReplaceFile menu(session.machine.dos(), name);
-  menu.WriteLine(TopLine("{CD"));
-  menu.WriteLine("{CA         Conference list for {BN       {CBUpdated " + Today(session));
-  menu.WriteLine(BottomLine("{CD"));
-  menu.WriteLine(TopLine("{C9"));
+  WriteHeading(menu, "{CA         Conference list for {BN       {CBUpdated " + Today(session));
   menu.WriteLine("{C9" + kSide + " {CANum     {CEDescription                   {CANum    {CEDescription                   {C9" +
                  kSide);
   menu.WriteLine(ColumnsLine());
@@ -202,19 +227,12 @@ void ConferenceMenuWriter(Session& session) {
     const ConferenceRecord* left = records.at(i);
     if (left == nullptr) break;
     const ConferenceRecord* right = records.at(i + 1);
-    menu.WriteLine("{C9" + kSide + ConferenceHalf(*left) + "{C9" + kSide +
-                   (right != nullptr ? ConferenceHalf(*right) + " {C9" + kSide : kBlankHalf));
+    menu.WriteLine(TableRow(*left, right, ConferenceHalf));
     area.PrintLine(" Conference Number " + (right != nullptr ? (*right)[Field::kNumber] : std::string()));
     Pause(session, std::chrono::milliseconds(100));
   }
-  menu.WriteLine(ClosingLine());
-  menu.WriteLine("");
-  menu.Commit();
-
-  area.Clear();
-  session.Color(13, 1);
-  area.NewLine();
-  area.PrintLine("    New " + name + " Created...");
+  CloseMenu(menu);
+  AnnounceMenu(session, area, name);
   Pause(session, std::chrono::seconds(2));
 }
 
@@ -236,10 +254,7 @@ void CrossPostMenuWriter(Session& session) {
   session.Color(15, 1);
   const Records records(ReadRecords(session));
   dos::ReplaceFile menu(session.machine.dos(), name);
-  menu.WriteLine(TopLine("{CD"));
-  menu.WriteLine("{CA         Cross Post Menu for {BN");
-  menu.WriteLine(BottomLine("{CD"));
-  menu.WriteLine(TopLine("{C9"));
+  WriteHeading(menu, "{CA         Cross Post Menu for {BN");
   menu.WriteLine("{C9" + kSide + " {CAName of {CELevel Rq'd {CBType of Msg        {CAName of {CELevel Rq'd {CBType of Msg       {C9" +
                  kSide);
   menu.WriteLine("{C9" + kSide + " {CA Conf.  {CE to post   {CB  Allowed          {CA Conf.  {CE to post   {CB  Allowed         {C9" +
@@ -250,20 +265,13 @@ void CrossPostMenuWriter(Session& session) {
     // A conference without a name on the left ends the rows, as the host's menu always did.
     if (left == nullptr || (*left)[Field::kName].empty()) break;
     const ConferenceRecord* right = records.at(i + 1);
-    menu.WriteLine("{C9" + kSide + CrossPostHalf(*left) + "{C9" + kSide +
-                   (right != nullptr ? CrossPostHalf(*right) + " {C9" + kSide : kBlankHalf));
+    menu.WriteLine(TableRow(*left, right, CrossPostHalf));
     area.PrintLine(" Conference Number " + (*left)[Field::kNumber] + " ");
     SoundEffect(session, 4);
     Pause(session, std::chrono::milliseconds(100));
   }
-  menu.WriteLine(ClosingLine());
-  menu.WriteLine("");
-  menu.Commit();
-
-  area.Clear();
-  session.Color(13, 1);
-  area.NewLine();
-  area.PrintLine("    New " + name + " Created...");
+  CloseMenu(menu);
+  AnnounceMenu(session, area, name);
   session.console.Beep();
   Pause(session, std::chrono::seconds(2));
 }
