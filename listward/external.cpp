@@ -8,22 +8,37 @@
 
 namespace listward {
 
+namespace {
+
+// A line over the bound is not run: it is reported, and the caller's step fails.
+bool TooLong(RunState& run, std::string_view command_line, platform::exec::CommandResult& result) {
+  if (command_line.size() <= kMaxExternalCommand) return false;
+  result.error = platform::exec::kCommandTooLong;
+  result.message =
+      "Command line over " + std::to_string(kMaxExternalCommand) + " characters, not run: " + std::string(command_line);
+  run.log.Write('!', result.message);
+  auto& console = run.console;
+  if (console.Pos() > 1) PrintBlankLines(console, 1);
+  console.Color(15, 4);
+  console.Print(result.message.substr(0, 79));
+  console.Color(7, 0);
+  PrintBlankLines(console, 1);
+  return true;
+}
+
+}  // namespace
+
 platform::exec::CommandResult RunExternal(RunState& run, std::string_view command_line) {
-  if (command_line.size() > kMaxExternalCommand) {
-    platform::exec::CommandResult result;
-    result.error = platform::exec::kCommandTooLong;
-    result.message = "Command line over " + std::to_string(kMaxExternalCommand) +
-                     " characters, not run: " + std::string(command_line);
-    run.log.Write('!', result.message);
-    auto& console = run.console;
-    if (console.Pos() > 1) PrintBlankLines(console, 1);
-    console.Color(15, 4);
-    console.Print(result.message.substr(0, 79));
-    console.Color(7, 0);
-    PrintBlankLines(console, 1);
-    return result;
-  }
+  platform::exec::CommandResult result;
+  if (TooLong(run, command_line, result)) return result;
   return run.machine.exec().Run(command_line);
+}
+
+platform::exec::CommandResult RunExternal(RunState& run, const platform::exec::Command& command,
+                                          std::string_view command_line) {
+  platform::exec::CommandResult result;
+  if (TooLong(run, command_line, result)) return result;
+  return run.machine.exec().RunCommand(command);
 }
 
 }  // namespace listward

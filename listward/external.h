@@ -21,4 +21,10 @@ inline constexpr std::size_t kMaxExternalCommand = 115;
 // nothing is reported here, the callers judge the effect.
 platform::exec::CommandResult RunExternal(RunState& run, std::string_view command_line);
 
+// The same for a command already split into its words, so that a name with a blank or a quote
+// mark stays one argument; `command_line` is the line as it would be typed, which the 115
+// characters bound and the messages are taken from.
+platform::exec::CommandResult RunExternal(RunState& run, const platform::exec::Command& command,
+                                          std::string_view command_line);
+
 }  // namespace listward

@@ -7,6 +7,7 @@
 
 #include "listward/common.h"
 #include "listward/fms_line.h"
+#include "listward/list_describe.h"
 #include "listward/list_extended.h"
 #include "listward/list_work.h"
 #include "listward/run.h"
@@ -58,7 +59,8 @@ class Pass {
         sort_file_(run.dos, entry_sort),
         extended_(run, extended, widths),
         above_(run.lists.list.kind == fms::ListKind::kDateSorted),
-        row_(run) {}
+        row_(run),
+        describer_(run, widths, extended_, row_) {}
 
   void First(const std::string& line) {
     switch (fms::KindOf(line, true)) {
@@ -132,12 +134,19 @@ class Pass {
     row_.Show(line, analysed_);
   }
 
-  // An entry with the lines it owns. Descriptions from archives and pictures come in between
-  // the two steps, for entries other than the list's first line (`first`) and, with
-  // KEEPEXTENDED set, other than those that kept lines of their own.
-  void Handle(const std::string& line, const std::vector<std::string>& owned, [[maybe_unused]] bool first) {
-    const std::uint32_t count = TakeOverLines(run_, extended_, line, owned);
-    WriteEntry(line, count);
+  // An entry with the lines it owns, then its description from its picture or archive: not
+  // for the list's first line (`first`), nor, with KEEPEXTENDED set, for an entry that kept
+  // lines of its own.
+  void Handle(const std::string& line, const std::vector<std::string>& owned, bool first) {
+    std::uint32_t count = TakeOverLines(run_, extended_, line, owned);
+    const bool kept = run_.settings.keep_extended && !owned.empty();
+    if (first || kept) {
+      WriteEntry(line, count);
+      return;
+    }
+    std::string entry = line;
+    describer_.Describe(entry, count, analysed_);
+    WriteEntry(entry, count);
   }
 
   void WriteEntry(const std::string& line, std::uint32_t count) {
@@ -162,6 +171,7 @@ class Pass {
   bool pending_first_ = false;          // that entry is the list's first line
   std::uint32_t analysed_ = 0;
   FileRow row_;
+  Describer describer_;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "listward/list_extended.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "listward/common.h"
 #include "listward/run.h"
@@ -8,6 +9,128 @@
 #include "platform/machine.h"
 
 namespace listward {
+
+namespace {
+
+// The quote end of a line, counted from 1: from the third character when it is ">", else from
+// the first, the position of the first character that is not ">"; 0 when the line ends first.
+// `at(p)` gives the character at position p of a line of `length` characters.
+template <typename At>
+std::size_t QuoteEnd(std::size_t length, At at) {
+  std::size_t p = length >= 3 && at(3) == '>' ? 3 : 1;
+  while (p <= length && at(p) == '>') ++p;
+  return p <= length ? p : 0;
+}
+
+std::size_t QuoteEndOf(std::string_view line) {
+  return QuoteEnd(line.size(), [line](std::size_t p) { return line[p - 1]; });
+}
+
+// The same for a line held back to front.
+std::size_t QuoteEndOfReversed(std::string_view reversed) {
+  const std::size_t n = reversed.size();
+  return QuoteEnd(n, [reversed, n](std::size_t p) { return reversed[n - p]; });
+}
+
+void AppendReversed(std::string& to, std::string_view text) { to.append(text.rbegin(), text.rend()); }
+
+}  // namespace
+
+void FilterChars(std::string& text, int lo, int hi) {
+  std::erase_if(text, [lo, hi](char c) {
+    const int code = static_cast<unsigned char>(c);
+    return code <= lo || code >= hi;
+  });
+}
+
+// A long line gives its words away one by one from its end, each to the front of the next line.
+// The next line is held back to front while that goes on, so each word costs its own length
+// (and the prefix's) and not the length of all the next line holds.
+void WrapExtended(int w, std::vector<std::string>& table) {
+  if (w < 2) return;
+  const auto width = static_cast<std::size_t>(w);
+  const auto least = static_cast<std::size_t>(std::lround(0.4 * w + 1));
+  for (std::size_t i = 0; i < table.size() && table.size() < kExtendedTable; ++i) {
+    std::string line = std::move(table[i]);
+    std::string next;  // line i + 1, back to front
+    bool have_next = false;
+    bool full = false;
+    std::size_t q = 0;        // the quote end of the line
+    std::size_t q_known = 0;  // the line's length when q was taken (0: not yet)
+    for (;;) {
+      StripTrailing(line, ' ');
+      if (line.size() <= width) break;
+      if (!have_next) {
+        // The place behind the last line takes the last line's overflow as a line of its own.
+        if (i + 1 == table.size()) table.emplace_back();
+        AppendReversed(next, table[i + 1]);
+        have_next = true;
+      }
+      const std::size_t blank = line.rfind(' ');
+      const std::size_t last_blank = blank == std::string::npos ? 0 : blank + 1;
+      // Words leave from the end, so the quote end stays as long as the line reaches past it.
+      if (q_known == 0 || line.size() < q) {
+        q = QuoteEndOf(line);
+        if (q >= width) q = 1;
+        q_known = line.size();
+      }
+      const std::size_t q2 = QuoteEndOfReversed(next);
+      const bool indented = next.size() >= 2 && next[next.size() - 1] == ' ' && next[next.size() - 2] == ' ';
+      if (indented || (q2 > 0 && q2 != q)) {
+        if (table.size() >= kExtendedTable) {
+          full = true;
+          break;
+        }
+        table[i + 1].assign(next.rbegin(), next.rend());
+        table.insert(table.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::string());
+        next.clear();
+      }
+      std::size_t from = q;
+      if (from > 1 && line[from - 1] == ' ') ++from;
+      const std::size_t prefix = from >= 2 ? from - 1 : 0;
+      const bool separate = !next.empty();
+      // Line i + 1 from position `from` on: its own copy of the prefix goes, ours comes back.
+      next.resize(next.size() - std::min(next.size(), prefix));
+      if (separate) next += ' ';
+      if (last_blank < least) {
+        AppendReversed(next, std::string_view(line).substr(width - 1));
+        AppendReversed(next, std::string_view(line).substr(0, prefix));
+        line.resize(width - 1);
+        line += '-';
+      } else {
+        AppendReversed(next, std::string_view(line).substr(last_blank));
+        AppendReversed(next, std::string_view(line).substr(0, prefix));
+        line.resize(last_blank - 1);
+      }
+    }
+    table[i] = std::move(line);
+    if (have_next) table[i + 1].assign(next.rbegin(), next.rend());
+    if (full) break;
+  }
+}
+
+std::vector<std::string> MemberLines(std::span<const std::string> lines, int w) {
+  std::vector<std::string> table;
+  const auto join_below = static_cast<std::size_t>(std::max(w - 10, 0));
+  for (const std::string& raw : lines) {
+    std::string line = raw;
+    FilterChars(line, 31, 127);
+    TrimBoth(line);
+    // A short line takes in the next; an empty line so taken in leaves a trailing blank.
+    if (!table.empty() && table.back().size() < join_below) {
+      table.back() += ' ';
+      table.back() += line;
+      continue;
+    }
+    // One place stays for the last line's overflow.
+    if (table.size() + 1 >= kExtendedTable) break;
+    table.push_back(std::move(line));
+  }
+  table.emplace_back();
+  WrapExtended(w, table);
+  std::erase_if(table, [](const std::string& line) { return line.empty(); });
+  return table;
+}
 
 ExtendedLineWriter::ExtendedLineWriter(RunState& run, const std::string& path, const fms::Widths& widths)
     : run_(run), widths_(widths), drive_(DriveOf(run, path)), file_(run.dos, path) {}

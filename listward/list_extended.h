@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,26 @@ class ExtendedLineWriter {
 // Returns the entry's extended-line count.
 std::uint32_t TakeOverLines(RunState& run, ExtendedLineWriter& writer, std::string_view entry_line,
                             const std::vector<std::string>& lines);
+
+// FilterChars: removes from the text every character whose code is not strictly between lo and
+// hi (31 and 127 keep the printable ASCII characters 32..126).
+void FilterChars(std::string& text, int lo, int hi);
+
+// WrapExtended: re-wraps the lines of the table (its size is the count in use) so that none is
+// longer than w, giving a long line's words away from its end to the front of the next line, a
+// word that no blank leaves room for cut at w - 1 with "-", and the quote prefix of a line (a
+// run of ">" with the blank behind it, or two characters such as initials before it) repeated
+// in front of what moves on; a line that starts a new quote depth or a two-blank indent starts
+// a new line instead of taking the overflow in. The table never grows past its 199 places:
+// once it is full, the rest stays as it is. A quote prefix as long as w counts as none, and a
+// line made only of ">" is cut like any other word.
+void WrapExtended(int w, std::vector<std::string>& table);
+
+// The extended lines an archive's FILEID member gives, from the lines behind its description
+// line: each filtered and trimmed, a line shorter than w - 10 taking in the next, wrapped to w;
+// empty lines dropped. At most 199 lines are read into the table; the rest of the member is
+// left out.
+std::vector<std::string> MemberLines(std::span<const std::string> lines, int w);
 
 // "Extending Files": writes the entries of the list work file with their extended lines, each
 // line re-laid from the old list's widths to the configured ones, at most MAXEXTENDEDLINES of

@@ -8,6 +8,7 @@
 #include "listward/ffs_records.h"
 #include "listward/fms_line.h"
 #include "listward/index_backup.h"
+#include "listward/list_index.h"
 #include "listward/list_search.h"
 #include "listward/list_work.h"
 #include "listward/run.h"
@@ -35,12 +36,13 @@ constexpr std::size_t kMaxLists = 999;  // the list number has three digits
   throw RunStopped{};
 }
 
-std::string FullBackupName(RunState& run, const std::string& file) {
-  const std::string backup = BackupName(file);
+std::string FullNameOf(RunState& run, const std::string& file) {
   std::string full;
-  if (run.dos.FullName(backup, full) != 0) full = Upper(backup);
+  if (run.dos.FullName(file, full) != 0) full = Upper(file);
   return full;
 }
+
+std::string FullBackupName(RunState& run, const std::string& file) { return FullNameOf(run, BackupName(file)); }
 
 // A phase heading: the word in colour 6, its object in colour 11.
 void Heading(RunState& run, std::string_view word, std::string_view object) {
@@ -98,6 +100,19 @@ void RefuseListCollisions(RunState& run) {
     for (const auto& [other, other_backup] : others)
       if (backup == other_backup)
         Refuse(run, list + " and " + other + " would share the backup " + BackupName(list));
+  }
+  // A list's index file is written over whatever has its name: never over a list, the
+  // alphabetical listing or an FFS index file.
+  if (!s.fms_index) return;
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const std::string& list : s.fms_files) files.emplace_back(list, FullNameOf(run, list));
+  for (const std::string* file : {&s.fms_alpha, &s.name_file, &s.location_file, &s.tab_file})
+    if (!file->empty()) files.emplace_back(*file, FullNameOf(run, *file));
+  for (const std::string& list : s.fms_files) {
+    const std::string index = ListIndexName(list);
+    const std::string full = FullNameOf(run, index);
+    for (const auto& [other, other_full] : files)
+      if (full == other_full) Refuse(run, "The index " + index + " of " + list + " would be written over " + other);
   }
 }
 

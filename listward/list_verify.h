@@ -10,8 +10,9 @@ namespace listward {
 struct RunState;
 
 // At start-up, before the backups: a list whose backup would be the backup of the alphabetical
-// listing or of an FFS index file (one base name in one directory), or more lists than the
-// index's list number can count, end the run (RunStopped) with one "!" line.
+// listing or of an FFS index file (one base name in one directory), with FMSINDEX a list whose
+// index file would be a list, the listing or an FFS index file, or more lists than the index's
+// list number can count, end the run (RunStopped) with one "!" line.
 void RefuseListCollisions(RunState& run);
 
 // Phase 10, first half: verification of the first FMSFILE list. Entries whose file the index

@@ -1,0 +1,259 @@
+#include "listward/member_extract.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <filesystem>
+#include <random>
+
+#include "listward/common.h"
+#include "listward/external.h"
+#include "listward/run.h"
+#include "listward/scan.h"
+#include "platform/machine.h"
+
+namespace listward {
+
+namespace dos = platform::dos;
+
+namespace {
+
+constexpr std::uint8_t kEveryEntry = dos::kHidden | dos::kSystem | dos::kDirectory;
+constexpr int kNameAttempts = 64;
+constexpr int kTreeDepth = 8;
+
+// The DOS devices: a member of such a name would be written to the device, not to a file.
+bool IsDevice(std::string_view name) {
+  static constexpr std::array<std::string_view, 23> kDevices = {
+      "CON",  "PRN",  "AUX",  "NUL",  "CLOCK$", "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
+      "COM8", "COM9", "LPT1", "LPT2", "LPT3",   "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
+  const std::string base = Upper(name.substr(0, name.find('.')));
+  for (std::string_view device : kDevices)
+    if (base == device) return true;
+  return false;
+}
+
+// Reads what the extractor wrote, at most `limit` bytes, when it is a regular file of that name
+// in the private directory. The DOS view opens through symbolic links, and an archive can carry
+// one (a FILE_ID.DIZ that points at a file of the sysop's): this read refuses a link outright,
+// so it is made on the host file the DOS name reaches, with the link refused by the open itself.
+bool ReadRegularFile(const std::filesystem::path& host, std::size_t limit, std::string& bytes) {
+  const int fd = ::open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  bytes.clear();
+  while (ok && bytes.size() < limit) {
+    char buffer[8192];
+    const std::size_t want = std::min(sizeof buffer, limit - bytes.size());
+    const ssize_t got = ::read(fd, buffer, want);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) ok = false;
+    if (got <= 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return ok;
+}
+
+// The DOS current directory moved to another directory for the time of one outside program,
+// and put back: the drive and directory LISTWARD stands in, and the directory the other drive
+// had as its own.
+class CurrentDirectoryAway {
+ public:
+  CurrentDirectoryAway(dos::Dos& dos, const std::string& directory) : dos_(dos) {
+    home_host_ = dos.host_cwd().lexically_normal();
+    const std::optional<std::string> home = dos.DosPathOf(home_host_);
+    if (!home) return;
+    home_ = *home;
+    // The drive of the private directory keeps its own current directory for when it is named
+    // without one.
+    away_drive_ = directory.substr(0, 1);
+    std::string drive_directory;
+    if (dos.CurrentDirectory(Upper(away_drive_)[0] - 'A' + 1, drive_directory) != 0) return;
+    away_home_ = away_drive_ + ":\\" + drive_directory;
+    if (dos.ChangeDirectory(directory) != 0) return;
+    moved_ = true;
+  }
+  ~CurrentDirectoryAway() {
+    if (moved_) Back();
+  }
+  CurrentDirectoryAway(const CurrentDirectoryAway&) = delete;
+  CurrentDirectoryAway& operator=(const CurrentDirectoryAway&) = delete;
+
+  bool moved() const { return moved_; }
+
+  // Back where the run was; a way back that fails would leave every relative name of the run
+  // pointing elsewhere, so it ends the run.
+  void Return() {
+    if (!moved_) return;
+    if (const dos::Error error = Back(); error != 0)
+      throw dos::DosFailure("Returning to the current directory after an extractor", home_, error);
+  }
+
+ private:
+  dos::Error Back() {
+    moved_ = false;
+    dos_.ChangeDirectory(away_home_);
+    const dos::Error error = dos_.ChangeDirectory(home_);
+    if (error != 0) return error;
+    return dos_.host_cwd().lexically_normal() == home_host_ ? 0 : dos::kPathNotFound;
+  }
+
+  dos::Dos& dos_;
+  std::filesystem::path home_host_;
+  std::string home_;
+  std::string away_drive_;
+  std::string away_home_;
+  bool moved_ = false;
+};
+
+}  // namespace
+
+bool IsMemberName(std::string_view name) { return IsDosFileName(name) && !IsDevice(name); }
+
+MemberExtractor::MemberExtractor(RunState& run) : run_(run) {}
+
+MemberExtractor::~MemberExtractor() {
+  try {
+    Remove();
+  } catch (...) {
+    // On the way out of a failure the failure is what is reported.
+  }
+}
+
+// The directory the private directories are made in: WORKDIR, else the system temp directory
+// as the DOS view reaches it.
+bool MemberExtractor::Ready() {
+  if (!base_.empty()) return true;
+  if (unusable_) return false;
+  const Settings& s = run_.settings;
+  std::string base;
+  if (!s.work_dir.empty()) {
+    base = s.work_dir;
+  } else {
+    std::string temp = run_.machine.env().Get("TMPDIR").value_or("");
+    if (temp.empty()) temp = "/tmp";
+    if (const std::optional<std::string> dos_temp = run_.dos.DosPathOf(std::filesystem::path(temp))) base = *dos_temp;
+  }
+  std::string full;
+  if (base.empty() || run_.dos.FullName(base + (base.back() == '\\' ? "" : "\\") + "X", full) != 0) {
+    unusable_ = true;
+    run_.log.Write('!', "No directory to extract archive members in; archives are not described");
+    return false;
+  }
+  base_ = full.substr(0, full.size() - 1);
+  return true;
+}
+
+std::string MemberExtractor::MakeDirectory() {
+  std::uint32_t seed = static_cast<std::uint32_t>(run_.machine.clock().MonotonicMicros());
+  try {
+    std::random_device device;
+    seed ^= device();
+  } catch (...) {
+    // The clock alone: a name already taken is passed over below.
+  }
+  std::mt19937 next(seed ^ static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(this)));
+  dos::Error error = 0;
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    char name[16];
+    std::snprintf(name, sizeof name, "LW%06X", static_cast<unsigned>(next() & 0xFFFFFF));
+    const std::string directory = base_ + name;
+    error = run_.dos.MakeDirectory(directory);
+    if (error == 0) return directory;
+    // Another run (or an earlier one) holds the name: another name.
+    if (error != dos::kAccessDenied) break;
+  }
+  if (!unusable_) {
+    unusable_ = true;
+    run_.log.Write('!', "No directory could be made in " + base_ + " to extract archive members (error " +
+                            std::to_string(error) + "); archives are not described");
+  }
+  return {};
+}
+
+std::optional<std::string> MemberExtractor::Extract(std::string_view extractor, const std::string& archive,
+                                                    const std::string& member) {
+  if (!IsMemberName(member) || !Ready()) return std::nullopt;
+  dos::Dos& dos = run_.dos;
+  // The extractor runs elsewhere: the archive goes to it by its full name.
+  std::string archive_name;
+  if (dos.FullName(archive, archive_name) != 0) return std::nullopt;
+
+  platform::exec::Command command;
+  std::string why;
+  if (platform::exec::ParseCommandLine(extractor, command, why) != 0 || command.words.empty()) {
+    if (refused_.insert(std::string(extractor)).second)
+      run_.log.Write('!', "The extractor " + Trimmed(extractor) + " cannot be run: " +
+                              (why.empty() ? std::string("no program named") : why));
+    return std::nullopt;
+  }
+  command.words.push_back(archive_name);
+  command.words.push_back(member);
+  command.stdout_path = "NUL";
+  const std::string line = std::string(extractor) + " " + archive_name + "  " + member + " > nul";
+
+  directory_ = MakeDirectory();
+  if (directory_.empty()) return std::nullopt;
+  const std::string target = directory_ + "\\" + member;
+  std::optional<std::string> bytes;
+  platform::exec::CommandResult result;
+  {
+    CurrentDirectoryAway away(dos, directory_);
+    if (!away.moved()) {
+      Remove();
+      return std::nullopt;
+    }
+    result = RunExternal(run_, command, line);
+    away.Return();
+  }
+  if (result.error != 0 && result.error != platform::exec::kCommandTooLong &&
+      refused_.insert(std::string(extractor)).second)
+    run_.log.Write('!', "The extractor " + Trimmed(extractor) + " did not run: " + result.message);
+  std::filesystem::path host;
+  std::string read;
+  if (result.error == 0 && dos.HostPath(target, host) == 0 && ReadRegularFile(host, kMaxMemberBytes, read))
+    bytes = std::move(read);
+  Remove();
+  return bytes;
+}
+
+void MemberExtractor::Remove() {
+  if (directory_.empty()) return;
+  const std::string directory = std::move(directory_);
+  directory_.clear();
+  if (!RemoveTree(directory, 0))
+    run_.log.WriteQuietly('!', "Could not remove " + directory + ", where an extractor left what it wrote");
+}
+
+// Whatever an extractor left: files (read-only ones too) and directories, a few levels deep.
+bool MemberExtractor::RemoveTree(const std::string& directory, int depth) {
+  dos::Dos& dos = run_.dos;
+  dos::FindRecord record;
+  std::vector<std::pair<std::string, bool>> entries;
+  for (dos::Error error = dos.FindFirst(directory + "\\*.*", kEveryEntry, record); error == 0;
+       error = dos.FindNext(record)) {
+    const std::string name = record.name();
+    if (name == "." || name == "..") continue;
+    entries.emplace_back(name, (record.attribute() & dos::kDirectory) != 0);
+  }
+  bool removed = true;
+  for (const auto& [name, is_directory] : entries) {
+    const std::string path = directory + "\\" + name;
+    if (is_directory) {
+      removed = depth < kTreeDepth && RemoveTree(path, depth + 1) && removed;
+      continue;
+    }
+    std::uint8_t attribute = 0;
+    if (dos.GetAttributes(path, attribute) == 0 && (attribute & dos::kReadOnly) != 0)
+      dos.SetAttributes(path, static_cast<std::uint8_t>(attribute & ~dos::kReadOnly));
+    if (dos.Delete(path) != 0) removed = false;
+  }
+  return dos.RemoveDirectory(directory) == 0 && removed;
+}
+
+}  // namespace listward
