@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
+#include "dirscreen/test_support.h"
 #include "platform/cp437.h"
 
 namespace dirscreen {
@@ -15,13 +14,8 @@ namespace {
 using platform::console::Console;
 
 // A headless console with the library on it, and the colour page's bytes for comparisons.
-class DirscreenScreen : public ::testing::Test {
+class DirscreenScreen : public testing::HeadlessScreenTest {
  protected:
-  DirscreenScreen()
-      : clock_(platform::DateTime{1994, 4, 3, 14, 5, 0, 0, 0}),
-        console_(platform::console::MakeHeadlessConsole(clock_, control_)),
-        screen_(*console_) {}
-
   // The 4000 bytes of page 0 of a segment.
   std::string Page(std::uint16_t segment = 0xB800) const {
     std::string bytes(4000, '\0');
@@ -44,12 +38,6 @@ class DirscreenScreen : public ::testing::Test {
     }
   }
   std::string Row(int row) const { return console_->row_text(row - 1); }
-  std::uint8_t Attr(int row, int column) const { return console_->cell(row - 1, column - 1).attr; }
-
-  platform::FixedClock clock_;
-  platform::console::Headless* control_ = nullptr;
-  std::unique_ptr<Console> console_;
-  Screen screen_;
 };
 
 TEST(DirscreenColor, MakeAndSplitRoundTripEveryAttribute) {

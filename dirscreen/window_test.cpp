@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
+#include "dirscreen/test_support.h"
 #include "platform/cp437.h"
 
 namespace dirscreen {
@@ -15,12 +14,9 @@ namespace {
 using platform::cp437;
 using platform::console::Console;
 
-class DirscreenWindow : public ::testing::Test {
+class DirscreenWindow : public testing::HeadlessScreenTest {
  protected:
-  DirscreenWindow()
-      : clock_(platform::DateTime{1994, 4, 3, 14, 5, 0, 0, 0}),
-        console_(platform::console::MakeHeadlessConsole(clock_, control_)),
-        screen_(*console_) {
+  DirscreenWindow() {
     // A screen of dots in grey on black, so every written cell shows.
     for (int r = 0; r < 25; ++r)
       for (int c = 0; c < 80; ++c) console_->SetCell(r, c, {'.', 0x07});
@@ -28,13 +24,7 @@ class DirscreenWindow : public ::testing::Test {
   std::string Row(int row, int first, int last) const {
     return console_->row_text(row - 1).substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1));
   }
-  std::uint8_t Attr(int row, int column) const { return console_->cell(row - 1, column - 1).attr; }
   std::uint8_t Char(int row, int column) const { return console_->cell(row - 1, column - 1).ch; }
-
-  platform::FixedClock clock_;
-  platform::console::Headless* control_ = nullptr;
-  std::unique_ptr<Console> console_;
-  Screen screen_;
 };
 
 TEST(DirscreenOpening, SummalogsWindowOpensInThreeDraws) {

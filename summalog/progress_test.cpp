@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "dirscreen/test_support.h"
 #include "dirscreen/window.h"
-#include "platform/clock.h"
 #include "platform/cp437.h"
 
 namespace summalog {
@@ -15,18 +14,9 @@ namespace {
 
 using platform::cp437;
 
-class SummalogProgress : public ::testing::Test {
+class SummalogProgress : public dirscreen::testing::HeadlessScreenTest {
  protected:
-  SummalogProgress()
-      : clock_(platform::DateTime{1994, 4, 3, 14, 5, 0, 0, 0}),
-        console_(platform::console::MakeHeadlessConsole(clock_, control_)),
-        screen_(*console_) {}
   std::string Bar() const { return console_->row_text(11).substr(16, 50); }
-
-  platform::FixedClock clock_;
-  platform::console::Headless* control_ = nullptr;
-  std::unique_ptr<platform::console::Console> console_;
-  dirscreen::Screen screen_;
 };
 
 TEST_F(SummalogProgress, BarGrowsByHalfCells) {
