@@ -1,8 +1,8 @@
 #include "summalog/config.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "platform/text.h"
 #include "summalog/texts.h"
 
 namespace summalog {
@@ -12,7 +12,7 @@ namespace {
 bool StartsWithKey(std::string_view line, std::string_view key) {
   if (line.size() < key.size()) return false;
   for (std::size_t i = 0; i < key.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(line[i])) != key[i]) return false;
+    if (platform::AsciiUpper(line[i]) != key[i]) return false;
   return true;
 }
 
@@ -23,19 +23,9 @@ int Number16(std::string_view text) {
 
 }  // namespace
 
-std::string TrimValue(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return "";
-  const std::size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
+std::string TrimValue(std::string_view text) { return std::string(platform::TrimBlanks(text)); }
 
-std::string TrimUpper(std::string_view text) {
-  std::string value = TrimValue(text);
-  for (char& c : value)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return value;
-}
+std::string TrimUpper(std::string_view text) { return platform::AsciiUpper(platform::TrimBlanks(text)); }
 
 void ReadConfiguration(std::span<const std::string> lines, int today, Settings& s) {
   for (const std::string& line : lines) {

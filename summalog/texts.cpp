@@ -5,19 +5,15 @@
 #include <cctype>
 #include <cstdio>
 
+#include "platform/text.h"
 #include "quillet/macro_codes.h"
 
 namespace summalog {
 
 namespace {
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 bool UpperOption(std::string_view option) {
-  const std::string o = Upper(std::string(option));
+  const std::string o = platform::AsciiUpper(option);
   return o == "Y" || o == "U";
 }
 
@@ -99,7 +95,7 @@ std::string WeekdayName(std::string_view date_text, std::string_view option, con
   }
   const std::int64_t n = 2 * m + d + (3 * (m + 1)) / 5 + y + y / 4 - y / 100 + y / 400 + 2;
   const std::string name(kNames[static_cast<std::size_t>(((n % 7) + 7) % 7)]);
-  return UpperOption(option) ? Upper(name) : name;
+  return UpperOption(option) ? platform::AsciiUpper(name) : name;
 }
 
 std::string MonthName(std::string& month_text, std::string_view option, const platform::DateTime& now) {
@@ -109,7 +105,7 @@ std::string MonthName(std::string& month_text, std::string_view option, const pl
   if (month_text.empty()) month_text = SystemDate(now).substr(0, 2);
   const std::int64_t m = ReadNumber(month_text);
   const std::string name = m >= 1 && m <= 12 ? std::string(kNames[static_cast<std::size_t>(m - 1)]) : "Error";
-  return UpperOption(option) ? Upper(name) : name;
+  return UpperOption(option) ? platform::AsciiUpper(name) : name;
 }
 
 void StripMacros(std::string& text) {
