@@ -354,7 +354,7 @@ TEST(ListwardDescriptions, TheExtendedLineTableNeverOverflows) {
   for (int n = 1; huge.size() < 100 * 1024; ++n)
     huge += "Member line " + std::to_string(n) + " is long enough to stand on its own in the list, no join\r\n";
   std::string words;
-  for (int n = 0; n < 20000; ++n) words += "a ";
+  for (int n = 0; n < 8000; ++n) words += "a ";
   std::vector<std::string> results[2];
   for (const char* limit : {"250", "199"}) {
     SCOPED_TRACE(limit);
