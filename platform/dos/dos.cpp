@@ -387,8 +387,30 @@ struct Dos::Impl {
     return kOk;
   }
 
+  // A name whose every component exists as spelled, in one look: the host's walk of the whole
+  // path answers for each component as matching them one at a time would.
+  bool ResolveExact(Resolved& r) const {
+    if (r.parts.empty() || NotReady(r.drive) || DeviceOf(r.parts.back()) != Device::kNone) return false;
+    for (const std::string& part : r.parts)
+      if (HasWildcards(part)) return false;
+    const fs::path* root = Root(r.drive);
+    if (root == nullptr) return false;
+    fs::path host = *root;
+    for (const std::string& part : r.parts) host /= part;
+    struct stat st {};
+    if (::stat(host.c_str(), &st) != 0) return false;
+    r.host = std::move(host);
+    r.host_parts = r.parts;
+    r.dirs_exist = true;
+    r.exists = true;
+    r.st = st;
+    r.device = Device::kNone;
+    return true;
+  }
+
   Error Resolve(std::string_view path, Resolved& r) {
     if (Error e = Parse(path, r.drive, r.parts)) return e;
+    if (ResolveExact(r)) return kOk;
     struct stat dir_st {};
     if (Error e = CheckDrive(r.drive, &dir_st)) return e;
     r.host = *Root(r.drive);
@@ -599,6 +621,33 @@ struct Dos::Impl {
     return HostAttributes(listing.dir / entry.host_name, st);
   }
 
+  // The status and attributes of a listed entry as it is now; false when it is gone since the
+  // listing, is neither a file nor a directory, or has an attribute the search leaves out.
+  bool ReadEntry(const Listing& listing, const Listing::Entry& entry, std::uint8_t wanted, struct stat& st,
+                 std::uint8_t& attribute) {
+    const bool directories = (wanted & kDirectory) != 0;
+    char value[256];
+    if (entry.name == "." || entry.name == "..") {
+      // Directories both: a search for files passes them by without asking the host.
+      if (!directories) return false;
+      if (entry.name == ".") {
+        if (::fstat(listing.dir_fd.get(), &st) != 0) return false;
+        attribute = Attributes(st, value, ::fgetxattr(listing.dir_fd.get(), kDosAttribName, value, sizeof value));
+      } else {
+        const fs::path parent = listing.dir.parent_path();
+        if (::stat(parent.c_str(), &st) != 0 || (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))) return false;
+        attribute = HostAttributes(parent, st);
+      }
+    } else {
+      if (::fstatat(listing.dir_fd.get(), entry.host_name.c_str(), &st, 0) != 0) return false;
+      if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return false;
+      // A directory's attributes always hold the directory bit, whatever it has stored.
+      if (S_ISDIR(st.st_mode) && !directories) return false;
+      attribute = EntryAttributes(listing, entry, st);
+    }
+    return (attribute & (kHidden | kSystem | kDirectory) & ~wanted) == 0;
+  }
+
   Error ListingNext(FindRecord& record) {
     const std::uint8_t slot = record.bytes[17];
     const std::uint32_t generation = static_cast<std::uint32_t>(record.bytes[18]) |
@@ -617,15 +666,9 @@ struct Dos::Impl {
     while (position < listing.entries.size()) {
       const Listing::Entry& entry = listing.entries[position++];
       listing.handed_out = std::max<std::size_t>(listing.handed_out, position);
-      const bool dots = entry.name == "." || entry.name == "..";
-      const fs::path dots_host = entry.name == "." ? listing.dir : dots ? listing.dir.parent_path() : fs::path();
       struct stat st {};
-      const int found = dots ? ::stat(dots_host.c_str(), &st)
-                             : ::fstatat(listing.dir_fd.get(), entry.host_name.c_str(), &st, 0);
-      if (found != 0) continue;  // gone since the listing
-      if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
-      const std::uint8_t attribute = dots ? HostAttributes(dots_host, st) : EntryAttributes(listing, entry, st);
-      if (attribute & (kHidden | kSystem | kDirectory) & ~wanted) continue;
+      std::uint8_t attribute = 0;
+      if (!ReadEntry(listing, entry, wanted, st, attribute)) continue;
       const PackedDateTime when = PackTime(st.st_mtim.tv_sec);
       const std::uint32_t size = S_ISDIR(st.st_mode) ? 0 : ClampSize(st.st_size);
       record.bytes[13] = static_cast<std::uint8_t>(position);
@@ -680,39 +723,45 @@ struct Dos::Impl {
     listing.dir = dir.host;
     listing.root = dir.parts.empty();
     listing.dir_fd = UniqueFd(::open(dir.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    const int read_fd = listing.dir_fd.get() < 0 ? -1 : ::fcntl(listing.dir_fd.get(), F_DUPFD_CLOEXEC, 0);
-    DIR* d = read_fd < 0 ? nullptr : ::fdopendir(read_fd);
-    if (d == nullptr) {
+    if (listing.dir_fd.get() < 0) {
       const int err = errno;
-      if (read_fd >= 0) ::close(read_fd);
       return err == ENOENT ? kPathNotFound : FromErrno(err, IoOp::kRead);
     }
-    std::vector<std::pair<std::string, std::string>> found;  // (name, host name)
-    errno = 0;
-    while (const dirent* entry = ::readdir(d)) {
-      const std::string_view name = entry->d_name;
-      if (name == "." || name == "..") continue;
-      const std::optional<ShortName> short_name = ToShortName(name);
-      if (!short_name || !TemplateMatches(wanted, *short_name)) continue;
-      std::string display = DisplayName(*short_name);
-      if (DeviceOf(display) != Device::kNone) continue;  // DOS opens the device instead
-      found.emplace_back(std::move(display), std::string(name));
-    }
-    const int read_error = errno;
-    ::closedir(d);
-    if (read_error != 0) return FromErrno(read_error, IoOp::kRead);
-    // Byte order of the DOS names; of spellings equal after upper-casing the least one, which
-    // is the one an open reaches (an exact upper-case name is the least of them).
-    std::sort(found.begin(), found.end());
-    found.erase(std::unique(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
-                found.end());
     if (!listing.root) {
       for (bool dot_dot : {false, true})
         if (TemplateMatches(wanted, DotEntry(dot_dot)))
           listing.entries.push_back({dot_dot ? ".." : ".", dot_dot ? ".." : "."});
     }
-    listing.entries.reserve(listing.entries.size() + found.size());
-    for (auto& [name, host_name] : found) listing.entries.push_back({std::move(name), std::move(host_name)});
+    const std::size_t dots = listing.entries.size();
+    // The entries straight from the kernel into the listing; the descriptor stays for the
+    // find-nexts, which read each entry in it.
+    alignas(8) char buffer[32 * 1024];
+    for (;;) {
+      const ssize_t length = ::getdents64(listing.dir_fd.get(), buffer, sizeof buffer);
+      if (length < 0) return FromErrno(errno, IoOp::kRead);
+      if (length == 0) break;
+      for (ssize_t at = 0; at < length;) {
+        const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+        at += entry->d_reclen;
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        const std::optional<ShortName> short_name = ToShortName(name);
+        if (!short_name || !TemplateMatches(wanted, *short_name)) continue;
+        std::string display = DisplayName(*short_name);
+        if (DeviceOf(display) != Device::kNone) continue;  // DOS opens the device instead
+        listing.entries.push_back({std::move(display), std::string(name)});
+      }
+    }
+    // Byte order of the DOS names; of spellings equal after upper-casing the least one, which
+    // is the one an open reaches (an exact upper-case name is the least of them).
+    const auto first = listing.entries.begin() + static_cast<std::ptrdiff_t>(dots);
+    std::sort(first, listing.entries.end(), [](const Listing::Entry& a, const Listing::Entry& b) {
+      const int by_name = a.name.compare(b.name);
+      return by_name != 0 ? by_name < 0 : a.host_name < b.host_name;
+    });
+    listing.entries.erase(std::unique(first, listing.entries.end(),
+                                      [](const Listing::Entry& a, const Listing::Entry& b) { return a.name == b.name; }),
+                          listing.entries.end());
     if (listing.entries.empty()) return kNoMoreFiles;
 
     // A free slot, else one whose every entry went out already (a look for one file, left
