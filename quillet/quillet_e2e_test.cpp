@@ -4,19 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/testing/board.h"
 #include "platform/testing/process.h"
+#include "platform/testing/tmux.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using platform::testing::TempDir;
+using platform::testing::Terminal;
 
 const fs::path kProgram = fs::path(ZORV_BIN_DIR) / "quillet";
 
@@ -75,119 +77,83 @@ TEST(QuilletEndToEnd, PipedInputThatEndsBeforeEscEndsTheRunWithAReport) {
 
 // --- In a terminal.
 
-int Shell(const std::string& command) { return std::system(command.c_str()); }
-
-std::string Quote(const std::string& text) {
-  std::string q = "'";
-  for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
 class QuilletInATerminal : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (Shell("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    if (!platform::testing::TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
   }
-  // Starts the program in a tmux pane of 80 x 25; the pane's shell notes the terminal settings
-  // before and after and the exit code.
-  void Start() {
+  // Starts the program in a tmux pane of 80 x 25 on the board in the test's directory.
+  const Terminal& Start() {
     const fs::path& d = dir_.path();
-    WriteFile(d / "run.sh",
-              "cd " + Quote(d.string()) + "\n"
-              "stty -g > before.txt\n"
-              "ZORV_DRIVES=" + Quote("C=" + d.string()) + " ZORV_DELAYS=off " + Quote(kProgram.string()) + "\n"
-              "echo $? > rc.txt\n"
-              "stty -g > after.txt\n"
-              "exec sleep 60\n");
-    ASSERT_EQ(Shell(Tmux() + "-f /dev/null new-session -d -x 80 -y 25 -s q 'sh " + (d / "run.sh").string() + "'"), 0);
+    terminal_.emplace(kProgram, std::vector<std::string>{},
+                      std::vector<std::string>{"ZORV_DRIVES=C=" + d.string(), "ZORV_DELAYS=off"}, d);
+    return *terminal_;
   }
-  std::string Tmux() { return "tmux -S " + Quote((dir_.path() / "tmux.sock").string()) + " "; }
-  std::string Pane() {
-    Shell(Tmux() + "capture-pane -p -t q > " + Quote((dir_.path() / "pane.txt").string()));
-    return ReadFile(dir_.path() / "pane.txt");
-  }
-  bool WaitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 100; ++i) {
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-  }
-  std::string Flags() {
-    Shell(Tmux() + "display -p -t q '#{cursor_flag} #{alternate_on}' > " + Quote((dir_.path() / "flags.txt").string()));
-    return ReadFile(dir_.path() / "flags.txt");
-  }
-  void TearDown() override { Shell(Tmux() + "kill-server >/dev/null 2>&1"); }
 
   TempDir dir_;
+  std::optional<Terminal> terminal_;
 };
 
 TEST_F(QuilletInATerminal, ShowsPrompt1OnTheAlternateScreenAndEndsOnEsc) {
   WriteFile(dir_.path() / "ZORV-PC.TXT", "Hello {FN, \x1b[31mred?\r\n");
-  Start();
-  ASSERT_TRUE(WaitFor([&] { return Pane().find("Hello <First Name>") != std::string::npos; })) << Pane();
-  const std::string pane = Pane();
+  const Terminal& t = Start();
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.WaitFor("Hello <First Name>")) << t.Pane();
+  const std::string pane = t.Pane();
   EXPECT_NE(pane.find("Quillet Editor v1.23"), std::string::npos);
   // The escape byte of the prompt is a glyph (←), never a colour change of the terminal.
   EXPECT_NE(pane.find("Hello <First Name>, \u2190[31mred?"), std::string::npos) << pane;
-  EXPECT_EQ(Flags(), "0 1\n");
-  Shell(Tmux() + "send-keys -t q Escape");
-  ASSERT_TRUE(WaitFor([&] { return fs::exists(dir_.path() / "after.txt"); })) << "the program did not end";
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(ReadFile(dir_.path() / "rc.txt"), "0\n");
-  EXPECT_EQ(ReadFile(dir_.path() / "before.txt"), ReadFile(dir_.path() / "after.txt"));
-  EXPECT_EQ(Flags(), "1 0\n");
-  EXPECT_EQ(Pane().find("Quillet Editor"), std::string::npos);
+  EXPECT_EQ(t.CursorAndScreen(), "0 1");
+  t.Send("Escape");
+  ASSERT_TRUE(t.WaitForEnd()) << "the program did not end";
+  EXPECT_EQ(t.ExitCode(), 0);
+  EXPECT_TRUE(t.LeftAsFound());
+  EXPECT_EQ(t.Pane().find("Quillet Editor"), std::string::npos);
   EXPECT_EQ(ReadFile(dir_.path() / "ZORV-PC.LNG"), Record("Hello {FN, \x1b[31mred?"));
 }
 
 TEST_F(QuilletInATerminal, BrowsesEditsAPromptSavesItAndLeaves) {
   WriteFile(dir_.path() / "ZORV-PC.TXT", "Hello {FN\r\n~note\r\nSecond\r\n");
-  Start();
-  auto shows = [&](const std::string& text) {
-    return WaitFor([&] { return Pane().find(text) != std::string::npos; });
-  };
-  ASSERT_TRUE(shows("Hello <First Name>")) << Pane();
-  Shell(Tmux() + "send-keys -t q Up");
-  ASSERT_TRUE(shows("Unformatted Text Line: 2")) << Pane();
-  EXPECT_NE(Pane().find("\u2551  note"), std::string::npos) << Pane();  // the comment box
-  Shell(Tmux() + "send-keys -t q Enter");
-  ASSERT_TRUE(shows("[OVR]")) << Pane();  // the editor's indicators on the bottom frame
-  Shell(Tmux() + "send-keys -t q End");
-  ASSERT_TRUE(shows("[  8]")) << Pane();
+  const Terminal& t = Start();
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.WaitFor("Hello <First Name>")) << t.Pane();
+  t.Send("Up");
+  ASSERT_TRUE(t.WaitFor("Unformatted Text Line: 2")) << t.Pane();
+  EXPECT_NE(t.Pane().find("\u2551  note"), std::string::npos) << t.Pane();  // the comment box
+  t.Send("Enter");
+  ASSERT_TRUE(t.WaitFor("[OVR]")) << t.Pane();  // the editor's indicators on the bottom frame
+  t.Send("End");
+  ASSERT_TRUE(t.WaitFor("[  8]")) << t.Pane();
   // An unknown escape sequence, and one cut short, type nothing into the field.
-  Shell(Tmux() + "send-keys -t q -H 1b 5b 39 39 7e");
-  Shell(Tmux() + "send-keys -t q -H 1b 5b 31 3b");
+  t.SendBytes("\x1b[99~");
+  t.SendBytes("\x1b[1;");
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  Shell(Tmux() + "send-keys -t q -l line");
-  ASSERT_TRUE(shows("[ 12]")) << Pane();
-  Shell(Tmux() + "send-keys -t q Enter");
-  ASSERT_TRUE(WaitFor([&] { return Pane().find("[OVR]") == std::string::npos; })) << Pane();
-  ASSERT_TRUE(shows("Second line")) << Pane();
+  t.Type("line");
+  ASSERT_TRUE(t.WaitFor("[ 12]")) << t.Pane();
+  t.Send("Enter");
+  ASSERT_TRUE(Terminal::WaitUntil([&] { return t.Pane().find("[OVR]") == std::string::npos; })) << t.Pane();
+  ASSERT_TRUE(t.WaitFor("Second line")) << t.Pane();
   EXPECT_EQ(ReadFile(dir_.path() / "ZORV-PC.LNG"), Record("Hello {FN") + Record("Second line"));
   // The text file follows at the end of the run.
   EXPECT_EQ(ReadFile(dir_.path() / "ZORV-PC.TXT"), "Hello {FN\r\n~note\r\nSecond\r\n");
-  Shell(Tmux() + "send-keys -t q Escape");
-  ASSERT_TRUE(WaitFor([&] { return fs::exists(dir_.path() / "after.txt"); })) << "the program did not end";
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(ReadFile(dir_.path() / "rc.txt"), "0\n");
+  t.Send("Escape");
+  ASSERT_TRUE(t.WaitForEnd()) << "the program did not end";
+  EXPECT_EQ(t.ExitCode(), 0);
   EXPECT_EQ(ReadFile(dir_.path() / "ZORV-PC.LNG"), Record("Hello {FN") + Record("Second line"));
   EXPECT_EQ(ReadFile(dir_.path() / "ZORV-PC.TXT"), "Hello {FN\r\n~note\r\nSecond line\r\n");
   // The terminal as it was: its settings, the normal screen, the cursor shown.
-  EXPECT_EQ(ReadFile(dir_.path() / "before.txt"), ReadFile(dir_.path() / "after.txt"));
-  EXPECT_EQ(Flags(), "1 0\n");
-  EXPECT_EQ(Pane().find("Quillet Editor"), std::string::npos);
+  EXPECT_TRUE(t.LeftAsFound());
+  EXPECT_EQ(t.Pane().find("Quillet Editor"), std::string::npos);
 }
 
 TEST_F(QuilletInATerminal, AStopLeavesItsLineOnTheNormalScreen) {
   WriteFile(dir_.path() / "ZORV-PC.TXT", "one\r\n" + std::string(129, 'x') + "\r\n");
-  Start();
-  ASSERT_TRUE(WaitFor([&] { return fs::exists(dir_.path() / "after.txt"); })) << "the program did not end";
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(ReadFile(dir_.path() / "rc.txt"), "1\n");
-  EXPECT_EQ(ReadFile(dir_.path() / "before.txt"), ReadFile(dir_.path() / "after.txt"));
-  EXPECT_EQ(Flags(), "1 0\n");
-  EXPECT_NE(Pane().find("ERROR!  Line 2 Exceeds 128 characters!"), std::string::npos) << Pane();
+  const Terminal& t = Start();
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.WaitForEnd()) << "the program did not end";
+  EXPECT_EQ(t.ExitCode(), 1);
+  EXPECT_TRUE(t.LeftAsFound());
+  EXPECT_NE(t.Pane().find("ERROR!  Line 2 Exceeds 128 characters!"), std::string::npos) << t.Pane();
   EXPECT_FALSE(fs::exists(dir_.path() / "ZORV-PC.LNG"));
 }
 
