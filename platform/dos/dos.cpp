@@ -211,6 +211,7 @@ struct Dos::Impl {
     fs::path dir;
     // The directory as it was listed: each find-next looks its entry up in it by name alone.
     UniqueFd dir_fd;
+    std::optional<dev_t> attributes_unsupported_on;  // a device found to keep no extended attributes
     bool root = false;
     struct Entry {
       std::string name;       // "NAME.EXT", or "." / ".."
@@ -605,25 +606,36 @@ struct Dos::Impl {
   // --- Searches.
 
   // The attributes of a listed entry, its stored value read through the listing's directory.
-  std::uint8_t EntryAttributes(const Listing& listing, const Listing::Entry& entry, const struct stat& st) {
+  std::uint8_t EntryAttributes(Listing& listing, const Listing::Entry& entry, const struct stat& st) {
     char value[256];
+    // A file system that keeps no extended attributes says so for each of its files: once is
+    // enough for the listing.
+    if (listing.attributes_unsupported_on && *listing.attributes_unsupported_on == st.st_dev)
+      return Attributes(st, value, -1);
+    long length = -1;
+    int error = 0;
     if (have_getxattrat) {
       XattrArgs args;
       args.value = reinterpret_cast<std::uintptr_t>(value);
       args.size = sizeof value;
-      const long length = ::syscall(kGetXattrAt, listing.dir_fd.get(), entry.host_name.c_str(), 0, kDosAttribName,
-                                    &args, sizeof args);
-      if (length >= 0) return Attributes(st, value, length);
-      if (errno == ENODATA) return Attributes(st, value, -1);
-      if (errno == ENOSYS) have_getxattrat = false;
-      // Any other answer is the full path's to give, as it was before this call existed.
+      length = ::syscall(kGetXattrAt, listing.dir_fd.get(), entry.host_name.c_str(), 0, kDosAttribName, &args,
+                         sizeof args);
+      error = length < 0 ? errno : 0;
+      if (error == ENOSYS) have_getxattrat = false;
     }
-    return HostAttributes(listing.dir / entry.host_name, st);
+    // Without the call, or for an answer other than "none" or "not kept here", the full path
+    // is asked, as it was before the call existed.
+    if (!have_getxattrat || (length < 0 && error != ENODATA && error != ENOTSUP && error != EOPNOTSUPP)) {
+      length = ::getxattr((listing.dir / entry.host_name).c_str(), kDosAttribName, value, sizeof value);
+      error = length < 0 ? errno : 0;
+    }
+    if (length < 0 && (error == ENOTSUP || error == EOPNOTSUPP)) listing.attributes_unsupported_on = st.st_dev;
+    return Attributes(st, value, length);
   }
 
   // The status and attributes of a listed entry as it is now; false when it is gone since the
   // listing, is neither a file nor a directory, or has an attribute the search leaves out.
-  bool ReadEntry(const Listing& listing, const Listing::Entry& entry, std::uint8_t wanted, struct stat& st,
+  bool ReadEntry(Listing& listing, const Listing::Entry& entry, std::uint8_t wanted, struct stat& st,
                  std::uint8_t& attribute) {
     const bool directories = (wanted & kDirectory) != 0;
     char value[256];

@@ -398,6 +398,27 @@ TEST_F(DosTest, SearchesFollowLinksToTheirTargets) {
   EXPECT_EQ(record.attribute(), kDirectory);
 }
 
+// A file system that keeps no extended attributes (here the kernel's settings) gives every
+// file the usual attributes, the first of a listing and the rest alike.
+TEST_F(DosTest, FilesWhereNoAttributesAreKeptHaveTheUsualOnes) {
+  const fs::path kernel = "/proc/sys/kernel";
+  std::error_code ec;
+  if (!fs::exists(kernel / "ostype", ec)) GTEST_SKIP() << "no " << kernel << " on this host";
+  DriveMap drives = DriveMap::Parse("");
+  drives.roots['P'] = kernel;
+  Dos dos(drives, tmp_ / "C", tmp_ / "locks");
+  FindRecord record;
+  int files = 0;
+  for (Error e = dos.FindFirst("P:\\*.*", 0, record); e == kOk; e = dos.FindNext(record), ++files)
+    EXPECT_EQ(record.attribute() & ~kReadOnly, kArchive) << record.name();
+  EXPECT_GT(files, 1);
+  ASSERT_EQ(dos.FindFirst("P:\\OSTYPE", 0, record), kOk);
+  EXPECT_EQ(record.attribute(), kArchive | kReadOnly);
+  std::uint8_t attribute = 0;
+  ASSERT_EQ(dos.GetAttributes("P:\\OSTYPE", attribute), kOk);
+  EXPECT_EQ(attribute, kArchive | kReadOnly);
+}
+
 TEST_F(DosTest, ReadOnlyFilesAreKeptEvenFromRoot) {
   Put("C/ro.txt", "old");
   Put("C/other.txt", "other");
