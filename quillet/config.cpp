@@ -5,6 +5,7 @@
 
 #include "platform/dos/file.h"
 #include "platform/dos/names.h"
+#include "platform/text.h"
 
 namespace quillet {
 namespace {
@@ -21,11 +22,7 @@ bool IsColourCode(const MacroCode& code) {
          code.kind == MacroKind::kWhiteOn;
 }
 
-std::string Trimmed(std::string_view text) {
-  std::string s(text);
-  TrimBoth(s);
-  return s;
-}
+std::string Trimmed(std::string_view text) { return std::string(platform::TrimBlanks(text)); }
 
 }  // namespace
 
@@ -36,15 +33,7 @@ Settings::Settings() {
   }
 }
 
-void TrimBoth(std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) {
-    text.clear();
-    return;
-  }
-  text.erase(text.find_last_not_of(' ') + 1);
-  text.erase(0, first);
-}
+void TrimBoth(std::string& text) { platform::TrimBlanksInPlace(text); }
 
 int NumberValue(std::string_view text) {
   std::size_t i = text.find_first_not_of(' ');
