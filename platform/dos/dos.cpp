@@ -213,10 +213,19 @@ struct Dos::Impl {
     UniqueFd dir_fd;
     std::optional<dev_t> attributes_unsupported_on;  // a device found to keep no extended attributes
     bool root = false;
+    // Both names of an entry hold at most 12 characters (an 8.3 name, or "." and ".."); kept
+    // zero-filled in place, they sort as plain bytes and cost no allocation.
     struct Entry {
-      std::string name;       // "NAME.EXT", or "." / ".."
-      std::string host_name;  // as the host spells it
+      std::array<char, 13> name{};       // "NAME.EXT", or "." / ".."
+      std::array<char, 13> host_name{};  // as the host spells it
+      Entry(std::string_view dos, std::string_view host) {
+        std::copy_n(dos.begin(), std::min<std::size_t>(dos.size(), 12), name.begin());
+        std::copy_n(host.begin(), std::min<std::size_t>(host.size(), 12), host_name.begin());
+      }
+      bool dot() const { return std::string_view(name.data()) == "."; }
+      bool dot_dot() const { return std::string_view(name.data()) == ".."; }
     };
+    static_assert(sizeof(Entry) == 26);
     std::vector<Entry> entries;
   };
 
@@ -618,7 +627,7 @@ struct Dos::Impl {
       XattrArgs args;
       args.value = reinterpret_cast<std::uintptr_t>(value);
       args.size = sizeof value;
-      length = ::syscall(kGetXattrAt, listing.dir_fd.get(), entry.host_name.c_str(), 0, kDosAttribName, &args,
+      length = ::syscall(kGetXattrAt, listing.dir_fd.get(), entry.host_name.data(), 0, kDosAttribName, &args,
                          sizeof args);
       error = length < 0 ? errno : 0;
       if (error == ENOSYS) have_getxattrat = false;
@@ -626,7 +635,7 @@ struct Dos::Impl {
     // Without the call, or for an answer other than "none" or "not kept here", the full path
     // is asked, as it was before the call existed.
     if (!have_getxattrat || (length < 0 && error != ENODATA && error != ENOTSUP && error != EOPNOTSUPP)) {
-      length = ::getxattr((listing.dir / entry.host_name).c_str(), kDosAttribName, value, sizeof value);
+      length = ::getxattr((listing.dir / entry.host_name.data()).c_str(), kDosAttribName, value, sizeof value);
       error = length < 0 ? errno : 0;
     }
     if (length < 0 && (error == ENOTSUP || error == EOPNOTSUPP)) listing.attributes_unsupported_on = st.st_dev;
@@ -639,10 +648,10 @@ struct Dos::Impl {
                  std::uint8_t& attribute) {
     const bool directories = (wanted & kDirectory) != 0;
     char value[256];
-    if (entry.name == "." || entry.name == "..") {
+    if (entry.dot() || entry.dot_dot()) {
       // Directories both: a search for files passes them by without asking the host.
       if (!directories) return false;
-      if (entry.name == ".") {
+      if (entry.dot()) {
         if (::fstat(listing.dir_fd.get(), &st) != 0) return false;
         attribute = Attributes(st, value, ::fgetxattr(listing.dir_fd.get(), kDosAttribName, value, sizeof value));
       } else {
@@ -651,7 +660,7 @@ struct Dos::Impl {
         attribute = HostAttributes(parent, st);
       }
     } else {
-      if (::fstatat(listing.dir_fd.get(), entry.host_name.c_str(), &st, 0) != 0) return false;
+      if (::fstatat(listing.dir_fd.get(), entry.host_name.data(), &st, 0) != 0) return false;
       if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return false;
       // A directory's attributes always hold the directory bit, whatever it has stored.
       if (S_ISDIR(st.st_mode) && !directories) return false;
@@ -693,7 +702,7 @@ struct Dos::Impl {
       record.bytes[24] = static_cast<std::uint8_t>(when.date);
       record.bytes[25] = static_cast<std::uint8_t>(when.date >> 8);
       for (int i = 0; i < 4; ++i) record.bytes[26 + i] = static_cast<std::uint8_t>(size >> (8 * i));
-      std::fill(record.bytes.begin() + 30, record.bytes.end(), 0);
+      static_assert(std::tuple_size_v<decltype(entry.name)> == 43 - 30);  // the name and its zero byte
       std::copy(entry.name.begin(), entry.name.end(), record.bytes.begin() + 30);
       return kOk;
     }
@@ -742,7 +751,7 @@ struct Dos::Impl {
     if (!listing.root) {
       for (bool dot_dot : {false, true})
         if (TemplateMatches(wanted, DotEntry(dot_dot)))
-          listing.entries.push_back({dot_dot ? ".." : ".", dot_dot ? ".." : "."});
+          listing.entries.emplace_back(dot_dot ? ".." : ".", dot_dot ? ".." : ".");
     }
     const std::size_t dots = listing.entries.size();
     // The entries straight from the kernel into the listing; the descriptor stays for the
@@ -759,20 +768,22 @@ struct Dos::Impl {
         if (name == "." || name == "..") continue;
         const std::optional<ShortName> short_name = ToShortName(name);
         if (!short_name || !TemplateMatches(wanted, *short_name)) continue;
-        std::string display = DisplayName(*short_name);
+        const std::string display = DisplayName(*short_name);
         if (DeviceOf(display) != Device::kNone) continue;  // DOS opens the device instead
-        listing.entries.push_back({std::move(display), std::string(name)});
+        listing.entries.emplace_back(display, name);
       }
     }
     // Byte order of the DOS names; of spellings equal after upper-casing the least one, which
     // is the one an open reaches (an exact upper-case name is the least of them).
     const auto first = listing.entries.begin() + static_cast<std::ptrdiff_t>(dots);
     std::sort(first, listing.entries.end(), [](const Listing::Entry& a, const Listing::Entry& b) {
-      const int by_name = a.name.compare(b.name);
-      return by_name != 0 ? by_name < 0 : a.host_name < b.host_name;
+      const int by_name = std::memcmp(a.name.data(), b.name.data(), a.name.size());
+      return by_name != 0 ? by_name < 0 : std::memcmp(a.host_name.data(), b.host_name.data(), a.host_name.size()) < 0;
     });
     listing.entries.erase(std::unique(first, listing.entries.end(),
-                                      [](const Listing::Entry& a, const Listing::Entry& b) { return a.name == b.name; }),
+                                      [](const Listing::Entry& a, const Listing::Entry& b) {
+                                        return std::memcmp(a.name.data(), b.name.data(), a.name.size()) == 0;
+                                      }),
                           listing.entries.end());
     if (listing.entries.empty()) return kNoMoreFiles;
 

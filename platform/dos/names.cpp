@@ -49,13 +49,14 @@ std::optional<ShortName> ToShortName(std::string_view host_name) {
 }
 
 std::string DisplayName(const ShortName& name) {
-  std::string text;
-  for (int i = 0; i < 8 && name[i] != ' '; ++i) text += name[i];
+  char text[12];
+  std::size_t length = 0;
+  for (int i = 0; i < 8 && name[i] != ' '; ++i) text[length++] = name[i];
   if (name[8] != ' ') {
-    text += '.';
-    for (int i = 8; i < 11 && name[i] != ' '; ++i) text += name[i];
+    text[length++] = '.';
+    for (int i = 8; i < 11 && name[i] != ' '; ++i) text[length++] = name[i];
   }
-  return text;
+  return std::string(text, length);
 }
 
 ShortName DotEntry(bool dot_dot) {
