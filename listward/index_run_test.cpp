@@ -785,6 +785,18 @@ TEST(ListwardIndex, TheWalkFollowsLinksButEntersNoDirectoryTwice) {
   EXPECT_EQ(twice.Read("C:\\FIDX.DEF"), Rec("X.ZIP", 1));
   EXPECT_TRUE(twice.Exists("C:\\FILES\\REAL\\X.ZIP"));
   EXPECT_FALSE(EverShown(twice, "DUPLICATE"));
+
+  // Two /S lines of other patterns over one tree: each walks all of it, through its link too.
+  TestBoard patterns;
+  patterns.Write("C:\\FILES\\SUB\\A.ZIP", "a");
+  patterns.Write("C:\\FILES\\SUB\\B.ARJ", "b");
+  fs::create_directory_symlink(patterns.Host("C:\\FILES"), patterns.Host("C:\\FILES\\SUB\\LOOP"));
+  patterns.WriteLines("C:\\LISTWARD.CFG", {"FILESPEC C:\\FILES\\*.ZIP /S", "FILESPEC C:\\FILES\\*.ARJ /S"});
+  ASSERT_EQ(RunListward(patterns), 0) << patterns.last_failure();
+  const std::vector<std::string> walked = ScreenLines(patterns);
+  EXPECT_NE(std::find(walked.begin(), walked.end(), Echo("# of DOS Directories to Process ", "4")), walked.end());
+  EXPECT_EQ(patterns.Read("C:\\FIDX.DEF"), Rec("A.ZIP", 1) + Rec("B.ARJ", 1));
+  EXPECT_EQ(patterns.Read("C:\\LIDX.DEF"), Loc("C:\\FILES\\SUB\\"));
 }
 
 }  // namespace

@@ -165,12 +165,13 @@ Listing ListDirectory(RunState& run, const std::string& directory) {
   return listing;
 }
 
-// Whether the walk has entered this directory already, under this or another name. An empty
-// directory is asked about by its name only: it holds no file to index twice and no link to
-// follow, and empty directories made together, which no fingerprint tells apart, would each be
-// asked about every other.
-bool AlreadyWalked(RunState& run, const std::string& path, const Listing& listing) {
+// Whether a walk for this name pattern has entered this directory already, under this or
+// another name. An empty directory is asked about by its name only: it holds no file to index
+// twice and no link to follow, and empty directories made together, which no fingerprint tells
+// apart, would each be asked about every other.
+bool AlreadyWalked(RunState& run, const std::string& path, const Listing& listing, const std::string& pattern) {
   for (const ScanState::Walked& walked : run.scan.walked) {
+    if (walked.pattern != pattern) continue;
     if (walked.path == path) return true;
     if (listing.found && !listing.empty && walked.fingerprint == listing.fingerprint &&
         run.dos.SameFile(walked.path, path))
@@ -286,8 +287,9 @@ void WalkListing(RunState& run, const FileSpec& entry, const std::string& direct
     }
     const Listing inside = ListDirectory(run, below);
     const std::string path = WithoutBackslash(below);
-    if (AlreadyWalked(run, path, inside)) continue;
-    run.scan.walked.push_back({path, inside.fingerprint});
+    const std::string pattern = name + "." + extension;
+    if (AlreadyWalked(run, path, inside, pattern)) continue;
+    run.scan.walked.push_back({path, inside.fingerprint, pattern});
     s.file_specs.push_back(added);
     if (inside.found) WalkListing(run, added, below, name, extension, inside);
   }
@@ -303,8 +305,9 @@ void WalkSubdirectories(RunState& run, const FileSpec& entry) {
   const Listing listing = ListDirectory(run, directory);
   if (!listing.found) return;
   const std::string path = WithoutBackslash(directory);
-  if (AlreadyWalked(run, path, listing)) return;
-  run.scan.walked.push_back({path, listing.fingerprint});
+  const std::string pattern = name + "." + extension;
+  if (AlreadyWalked(run, path, listing, pattern)) return;
+  run.scan.walked.push_back({path, listing.fingerprint, pattern});
   WalkListing(run, entry, directory, name, extension, listing);
 }
 

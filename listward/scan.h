@@ -32,10 +32,13 @@ struct ScanState {
   std::string pending;
   std::string date_added;  // today's date-added bytes
 
-  // Directories the walk has entered in this run, to enter none twice through a link.
+  // Directories the walk has entered in this run, to enter none twice through a link. Each is
+  // kept with the name pattern it was searched for: two /S lines with other patterns over one
+  // tree ("*.ZIP" and "*.ARJ") each enter every directory of it once.
   struct Walked {
     std::string path;              // without a trailing "\"
     std::uint64_t fingerprint = 0;  // of its entries, to tell it from other directories
+    std::string pattern;           // name and extension pattern, "*.ZIP"
   };
   std::vector<Walked> walked;
 };
