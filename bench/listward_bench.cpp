@@ -6,7 +6,11 @@
 //
 // A second table times the whole run with two FMS lists of 5,000 and 20,000 entries each.
 //
-//   listward_bench [files...] [lists entries...]
+// A third table times the descriptions from archives: 2,000 ZIPs, each holding a FILE_ID.DIZ,
+// listed in one FMS list, with FILEID on (one extractor started for each) beside the same run
+// with FILEID off, and gives the archives described per second.
+//
+//   listward_bench [files...] [lists entries...] [archives count...]
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -235,54 +239,203 @@ void RunListsBench(const fs::path& listward, const std::vector<int>& counts) {
   }
 }
 
+// --- Descriptions from archives. A stored ZIP of a FILE_ID.DIZ and a program, written byte by
+// byte; root/C/AREA/Dnn with `count` of them, root/C/ZORV/FILES.ORG listing each under
+// "\FMS TOP" with no description yet, and the configuration with or without FILEID.
+
+std::uint32_t Crc32(const std::string& bytes) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char b : bytes) {
+    crc ^= b;
+    for (int i = 0; i < 8; ++i) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+void Le(std::string& out, std::uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i) & 0xFF);
+}
+
+std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& members) {
+  constexpr std::uint16_t kTime = 12 << 11, kDate = 14 << 9 | 2 << 5 | 1;
+  std::string out, central;
+  for (const auto& [name, data] : members) {
+    const std::uint32_t crc = Crc32(data);
+    const std::size_t offset = out.size();
+    for (std::string* part : {&out, &central}) {
+      const bool local = part == &out;
+      Le(*part, local ? 0x04034b50 : 0x02014b50, 4);
+      if (!local) Le(*part, 20, 2);
+      Le(*part, 20, 2);
+      Le(*part, 0, 4);  // flags, method: stored
+      Le(*part, kTime, 2);
+      Le(*part, kDate, 2);
+      Le(*part, crc, 4);
+      Le(*part, data.size(), 4);
+      Le(*part, data.size(), 4);
+      Le(*part, name.size(), 2);
+      Le(*part, 0, 2);  // extra field
+      if (!local) {
+        Le(*part, 0, 4);   // comment, disk
+        Le(*part, 0, 6);   // attributes
+        Le(*part, offset, 4);
+      }
+      *part += name;
+      if (local) *part += data;
+    }
+  }
+  const std::size_t central_at = out.size();
+  out += central;
+  Le(out, 0x06054b50, 4);
+  Le(out, 0, 4);
+  Le(out, members.size(), 2);
+  Le(out, members.size(), 2);
+  Le(out, central.size(), 4);
+  Le(out, central_at, 4);
+  Le(out, 0, 2);
+  return out;
+}
+
+void GenerateArchives(const fs::path& root, int count) {
+  const fs::path zorv = root / "C" / "ZORV";
+  fs::create_directories(zorv);
+  fs::create_directories(root / "C" / "WORK");
+  std::ofstream list(zorv / "FILES.ORG", std::ios::binary);
+  list << "\\FMS TOP" << std::string(71, ' ') << "  .\r\n";
+  for (int i = 0; i < count; ++i) {
+    char dir_name[16], name[32];
+    std::snprintf(dir_name, sizeof dir_name, "D%02d", i % 20);
+    std::snprintf(name, sizeof name, "A%07d.ZIP", i % 10'000'000);
+    const fs::path dir = root / "C" / "AREA" / dir_name;
+    fs::create_directories(dir);
+    const std::string diz = "Archive " + std::to_string(i) + ": a generated package for the bench\r\n"
+                            "It carries a program and this description, whose further\r\n"
+                            "lines become extended lines of its entry in the list.\r\n";
+    std::ofstream(dir / name, std::ios::binary)
+        << StoredZip({{"FILE_ID.DIZ", diz}, {"PROGRAM.EXE", std::string(2048, static_cast<char>(i & 0x7F))}});
+    char line[128];
+    std::snprintf(line, sizeof line, "%-13s%8d  02-01-94  %-46s001\r\n", name,
+                  static_cast<int>(fs::file_size(dir / name)), "<Description Unavailable>");
+    list << line;
+  }
+}
+
+void WriteArchivesConfig(const fs::path& root, bool fileid) {
+  std::ofstream(root / "C" / "ZORV" / "LISTWARD.CFG", std::ios::binary)
+      << "NAMEFILE C:\\ZORV\\FIDX.DEF\r\nLOCATIONFILE C:\\ZORV\\LIDX.DEF\r\nTABFILE C:\\ZORV\\FIDXT.DEF\r\n"
+         "WORKDIR C:\\WORK\r\nFILESPEC C:\\AREA\\*.* /S\r\nFMSFILE C:\\ZORV\\FILES.DIR\r\n"
+      << (fileid ? "FILEID FILE_ID.DIZ\r\n" : "");
+}
+
+// Entries of the list that carry a description from their archive.
+int Described(const fs::path& list) {
+  std::ifstream in(list, std::ios::binary);
+  std::string line;
+  int described = 0;
+  while (std::getline(in, line))
+    if (line.size() > 41 && line.compare(33, 8, "Archive ") == 0) ++described;
+  return described;
+}
+
+void RunArchivesBench(const fs::path& listward, const std::vector<int>& counts) {
+  std::printf("\nLISTWARD describing ZIP archives from their FILE_ID.DIZ (one extractor each), median of %d runs\n",
+              kRuns);
+  std::printf("%9s %16s %16s %12s %20s\n", "archives", "FILEID off ms", "FILEID on ms", "peak MB",
+              "described per sec");
+  for (int count : counts) {
+    const fs::path root = fs::temp_directory_path() / ("zorv-lwarc-" + std::to_string(::getpid()) + "-" +
+                                                       std::to_string(count));
+    fs::remove_all(root);
+    GenerateArchives(root, count);
+    const fs::path drive = root / "C";
+    const fs::path zorv = drive / "ZORV";
+    std::vector<Figure> plain, described;
+    bool complete = true;
+    for (int r = 0; r < kRuns; ++r) {
+      for (const bool fileid : {false, true}) {
+        WriteArchivesConfig(root, fileid);
+        fs::copy_file(zorv / "FILES.ORG", zorv / "FILES.DIR", fs::copy_options::overwrite_existing);
+        (fileid ? described : plain).push_back(Start({listward.string()}, zorv, drive));
+        if (fileid && Described(zorv / "FILES.DIR") != count) complete = false;
+      }
+    }
+    const Figure off = Median(plain);
+    const Figure on = Median(described);
+    std::printf("%9d %16.1f %16.1f %12.1f %20.1f%s\n", count, off.ms, on.ms,
+                static_cast<double>(on.max_rss_kb) / 1024.0, 1000.0 * count / on.ms,
+                on.exit_code != 0 || off.exit_code != 0 || !complete ? "  (a run failed or an archive is undescribed)"
+                                                                     : "");
+    fs::remove_all(root);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // File counts for the index build, then, after the word "lists", entry counts for the run
-  // with two FMS lists.
-  std::vector<int> counts, list_counts;
-  bool lists = false;
+  // with two FMS lists, and after the word "archives", archive counts for the descriptions.
+  std::vector<int> counts, list_counts, archive_counts;
+  std::vector<int>* into = &counts;
+  bool lists = false, archives = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::string(argv[i]) == "lists") lists = true;
-    else (lists ? list_counts : counts).push_back(std::atoi(argv[i]));
+    const std::string word = argv[i];
+    if (word == "lists") {
+      lists = true;
+      into = &list_counts;
+    } else if (word == "archives") {
+      archives = true;
+      into = &archive_counts;
+    } else {
+      into->push_back(std::atoi(argv[i]));
+    }
   }
-  if (counts.empty() && !lists) counts = {10'000, 100'000};
-  if (list_counts.empty()) list_counts = {5'000, 20'000};
+  if (counts.empty() && !lists && !archives) counts = {10'000, 100'000};
+  if (list_counts.empty() && (lists || !archives)) list_counts = {5'000, 20'000};
+  if (archive_counts.empty()) archive_counts = {2'000};
   const fs::path listward = fs::path(ZORV_BIN_DIR) / "listward";
   if (!fs::exists(listward)) {
     std::fprintf(stderr, "listward_bench: %s is not built\n", listward.c_str());
     return 1;
   }
 
-  std::printf("LISTWARD scan and FFS index build beside find | sort, %d directories, median of %d runs\n",
-              kDirectories, kRuns);
-  std::printf("%9s %12s %14s %7s %12s %14s\n", "files", "floor ms", "LISTWARD ms", "ratio", "peak MB", "us per file");
-  for (int files : counts) {
-    const fs::path root = fs::temp_directory_path() / ("zorv-lwbench-" + std::to_string(::getpid()) + "-" +
-                                                       std::to_string(files));
-    fs::remove_all(root);
-    Generate(root, files);
-    const fs::path drive = root / "C";
-    const std::string tree = (drive / "BENCH").string();
+  if (!counts.empty()) {
+    std::printf("LISTWARD scan and FFS index build beside find | sort, %d directories, median of %d runs\n",
+                kDirectories, kRuns);
+    std::printf("%9s %12s %14s %7s %12s %14s\n", "files", "floor ms", "LISTWARD ms", "ratio", "peak MB", "us per file");
+    for (int files : counts) {
+      const fs::path root = fs::temp_directory_path() / ("zorv-lwbench-" + std::to_string(::getpid()) + "-" +
+                                                         std::to_string(files));
+      fs::remove_all(root);
+      Generate(root, files);
+      const fs::path drive = root / "C";
+      const std::string tree = (drive / "BENCH").string();
 
-    std::vector<Figure> floors, runs;
-    for (int r = 0; r < kRuns; ++r) {
-      floors.push_back(Start({"/bin/sh", "-c", "find '" + tree + "' -type f -printf '%f %s %T@\\n' | sort"},
-                             root, drive));
-      runs.push_back(Start({listward.string()}, drive / "ZORV", drive));
+      std::vector<Figure> floors, runs;
+      for (int r = 0; r < kRuns; ++r) {
+        floors.push_back(Start({"/bin/sh", "-c", "find '" + tree + "' -type f -printf '%f %s %T@\\n' | sort"},
+                               root, drive));
+        runs.push_back(Start({listward.string()}, drive / "ZORV", drive));
+      }
+      const Figure floor = Median(floors);
+      const Figure run = Median(runs);
+      std::uintmax_t names = 0;
+      std::error_code ec;
+      names = fs::file_size(drive / "ZORV" / "FIDX.DEF", ec) / 18;
+      std::printf("%9d %12.1f %14.1f %7.2f %12.1f %14.2f%s\n", files, floor.ms, run.ms, run.ms / floor.ms,
+                  static_cast<double>(run.max_rss_kb) / 1024.0, 1000.0 * run.ms / files,
+                  run.exit_code != 0 || floor.exit_code != 0 || names != static_cast<std::uintmax_t>(files)
+                      ? "  (a run failed or the index is short)"
+                      : "");
+      fs::remove_all(root);
     }
-    const Figure floor = Median(floors);
-    const Figure run = Median(runs);
-    std::uintmax_t names = 0;
-    std::error_code ec;
-    names = fs::file_size(drive / "ZORV" / "FIDX.DEF", ec) / 18;
-    std::printf("%9d %12.1f %14.1f %7.2f %12.1f %14.2f%s\n", files, floor.ms, run.ms, run.ms / floor.ms,
-                static_cast<double>(run.max_rss_kb) / 1024.0, 1000.0 * run.ms / files,
-                run.exit_code != 0 || floor.exit_code != 0 || names != static_cast<std::uintmax_t>(files)
-                    ? "  (a run failed or the index is short)"
-                    : "");
-    fs::remove_all(root);
   }
-  RunListsBench(listward, list_counts);
+  if (!list_counts.empty()) RunListsBench(listward, list_counts);
+  // The extractor stand-in is built beside the sort program, under its DOS name.
+  if (fs::exists(listward.parent_path() / "dos" / "PKUNZIP.EXE")) {
+    RunArchivesBench(listward, archive_counts);
+  } else {
+    std::fprintf(stderr, "listward_bench: %s is not built; no archives table\n",
+                 (listward.parent_path() / "dos" / "PKUNZIP.EXE").c_str());
+  }
   return 0;
 }
