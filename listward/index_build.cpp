@@ -149,14 +149,20 @@ void SortBackup(RunState& run) {
   // back; only one out of order is worth the risk of handing it to the sort program.
   if (index.backup_in_order) return;
   const std::int64_t before = SizeOf(run, backup);
+  // While the sort program has the backup it is no copy to put back: a run that ends before
+  // it is found whole leaves the name file, which nothing has touched yet, as it is.
+  run.name_backup.made = false;
   RunSort(run, backup);
   const std::int64_t after = SizeOf(run, backup);
-  index.backup_in_order = NamesInOrder(run, backup, length, count);
-  if (after == before) return;
-  // The sort damaged the backup: it is made again from the name file, which nothing has
-  // touched yet, and the run ends.
+  if (after == before) {
+    run.name_backup.made = true;
+    index.backup_in_order = NamesInOrder(run, backup, length, count);
+    return;
+  }
+  // The sort damaged the backup: it is made again from the name file, and the run ends.
   int error = 0;
   run.services.CopyFile(run.name_backup.file, backup, error);
+  run.name_backup.made = error == 0;
   Fail(run, "The sort of " + backup + " changed its length (" + std::to_string(before) + " bytes before, " +
                 std::to_string(after) + " after)");
 }

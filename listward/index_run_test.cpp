@@ -624,6 +624,21 @@ TEST(ListwardIndex, DatesFromAPreviousIndexOutOfOrder) {
     EXPECT_EQ(board.Read("C:\\FIDX.DEF"), backup);
     EXPECT_FALSE(board.Exists("C:\\FIDX.WRK"));
   }
+
+  // The same sort, and the backup cannot be made again (the sorter left it read-only): the
+  // damaged copy is no backup, and the name file, which nothing has touched, is not written over.
+  {
+    TestBoard board;
+    board.Write("C:\\FIDX.DEF", backup);
+    for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP"}) board.Write(std::string("C:\\FILES\\") + name, name);
+    const std::string bak = board.Host("C:\\FIDX.BAK").string();
+    FakeSorter(board, "DAMAGE.EXE", "case \"$1\" in *BAK) printf X >> '" + bak + "'; chmod a-w '" + bak + "';; esac");
+    board.WriteLines("C:\\LISTWARD.CFG", {"LOGFILE C:\\RUN.LOG", "MAKEQDX", "SORTER DAMAGE", "FILESPEC C:\\FILES\\*.*"});
+    EXPECT_EQ(RunListward(board), 255);
+    EXPECT_TRUE(Logged(board, "! The sort of FIDX.BAK changed its length (63 bytes before, 64 after)"));
+    EXPECT_EQ(board.Read("C:\\FIDX.DEF"), backup);
+    EXPECT_FALSE(board.Exists("C:\\FIDX.WRK"));
+  }
 }
 
 TEST(ListwardIndex, ConfigurationsWhoseFilesWouldBeOneAreRefused) {
