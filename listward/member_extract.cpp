@@ -6,8 +6,11 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <random>
+#include <vector>
 
 #include "listward/common.h"
 #include "listward/external.h"
@@ -66,8 +69,11 @@ class CurrentDirectoryAway {
  public:
   CurrentDirectoryAway(dos::Dos& dos, const std::string& directory) : dos_(dos) {
     home_host_ = dos.host_cwd().lexically_normal();
+    // Only a current directory the DOS view can name, and name back to the same host folder, is
+    // left: the way back must lead home.
     const std::optional<std::string> home = dos.DosPathOf(home_host_);
-    if (!home) return;
+    std::filesystem::path back;
+    if (!home || dos.HostPath(*home, back) != 0 || back.lexically_normal() != home_host_) return;
     home_ = *home;
     // The drive of the private directory keeps its own current directory for when it is named
     // without one.
@@ -128,8 +134,8 @@ MemberExtractor::~MemberExtractor() {
 // The directory the private directories are made in: WORKDIR, else the system temp directory
 // as the DOS view reaches it.
 bool MemberExtractor::Ready() {
-  if (!base_.empty()) return true;
   if (unusable_) return false;
+  if (!base_.empty()) return true;
   const Settings& s = run_.settings;
   std::string base;
   if (!s.work_dir.empty()) {
@@ -205,6 +211,9 @@ std::optional<std::string> MemberExtractor::Extract(std::string_view extractor, 
   {
     CurrentDirectoryAway away(dos, directory_);
     if (!away.moved()) {
+      unusable_ = true;
+      run_.log.Write('!', "The current directory could not be left for " + directory_ +
+                              " and found again; archives are not described");
       Remove();
       return std::nullopt;
     }
