@@ -132,7 +132,14 @@ void WalkIndex(RunState& run, std::size_t k) {
     const std::string_view name = index.Name(i);
     if (processed != 0 && name == last) continue;
     if (index.ListNumber(i) != list_number) continue;
-    const WorkRecord record = index.Read(i);
+    WorkRecord record = index.Read(i);
+    // One file found on disk and named by a file list of its directory: the disk's record,
+    // which sorts behind the list's blank size, carries its size and date.
+    for (std::uint32_t q = p + 1; !record.on_disk() && q < index.count(); ++q) {
+      const std::uint32_t j = index.InNameOrder(q);
+      if (index.Name(j) != name) break;
+      if (WorkRecord other = index.Read(j); other.location == record.location && other.on_disk()) record = other;
+    }
 
     ++processed;
     last = std::string(name);

@@ -527,6 +527,20 @@ TEST(ListwardLists, EachFileInOneList) {
   }
 }
 
+// A file found on disk that a file list names in the same directory too is one file: its entry
+// shows the size and date the disk gives, not the blanks of the list's record.
+TEST(ListwardLists, AFileListedAndFoundOnDiskHasItsSize) {
+  Lists t;
+  t.File("C:\\FILES\\NEW.ZIP", 1234, Day(1994, 3, 1));
+  t.board.Write("C:\\ZORV\\AREA.LST", CrLf({"Directory of C:\\FILES", "NEW.ZIP"}));
+  t.List("C:\\ZORV\\FILES.DIR", {Marked("\\FMS TOP")});
+  t.Config({"FILESPEC C:\\FILES\\*.*", "FILEDIR C:\\ZORV\\AREA.LST", "FMSFILE C:\\ZORV\\FILES.DIR", "FMSDATE ."});
+  ASSERT_EQ(t.Run(), 0) << t.board.last_failure();
+  EXPECT_EQ(t.Read("C:\\ZORV\\FILES.DIR"),
+            (std::vector<std::string>{Marked("\\FMS TOP"),
+                                      Entry("NEW.ZIP", "    1234 ", "03-01-94", "<Description Unavailable>", "999")}));
+}
+
 // Dates on both sides of 2000: the key takes 00-79 as 20xx, and the default DATESORT orders 99
 // before 00; a DATESORT the sysop sets is passed as it stands.
 TEST(ListwardLists, DatesAcrossTheCentury) {
