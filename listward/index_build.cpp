@@ -359,10 +359,15 @@ void BuildNameFile(RunState& run) {
       continue;
     }
 
-    // One file reached twice (two FILESPECs over one directory, a directory and a link to it)
-    // is no duplicate: its second record is dropped and no file is touched.
+    // One file reached twice (two FILESPECs over one directory, a directory and a link to it,
+    // a file list naming a file of its directory) is no duplicate: one record is dropped and no
+    // file is touched. A record of the file found on disk is the one kept, so that a copy of
+    // it elsewhere is compared with a file the scan has seen.
     const std::string path = PathOf(run, record);
-    if (record.location == kept->record.location || run.dos.SameFile(path, kept->path)) continue;
+    if (record.location == kept->record.location || run.dos.SameFile(path, kept->path)) {
+      if (!kept->record.on_disk() && record.on_disk()) kept = Survivor{record, path};
+      continue;
+    }
 
     shown.Draw(index.names + 1);
     const int row = console.CsrLin(), column = console.Pos();

@@ -417,6 +417,14 @@ TEST(ListwardIndex, Duplicates) {
        {{kA, kA}, {kB, kB}},
        "DUPLICATE",
        1},
+      {"a file a list names in its own directory is still a file found on disk, whose copy goes",
+       {"FILESPEC C:\\A\\*.*", "FILESPEC C:\\B\\*.*", "FILEDIR C:\\LIST.TXT", "FMSDUPEPATH"},
+       {kA, kB},
+       {{"C:\\LIST.TXT", CrLf({"DIRECTORY OF C:\\A", "X.ZIP"})}},
+       Rec("X.ZIP", 2),
+       {{kB, kB}},
+       "DELETING DUPLICATE",
+       1},
   };
   for (const DuplicateCase& c : cases) {
     SCOPED_TRACE(c.what);
