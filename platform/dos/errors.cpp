@@ -89,10 +89,9 @@ std::string_view ErrorText(Error e) {
 }
 
 std::string FindRecord::name() const {
-  std::string text;
-  for (std::size_t i = 30; i < bytes.size() && bytes[i] != 0 && text.size() < 12; ++i)
-    text += static_cast<char>(bytes[i]);
-  return text;
+  std::size_t length = 0;
+  while (length < 12 && bytes[30 + length] != 0) ++length;
+  return std::string(reinterpret_cast<const char*>(bytes.data()) + 30, length);
 }
 
 DriveMap DriveMap::Parse(std::string_view zorv_drives) {
