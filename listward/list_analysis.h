@@ -1,5 +1,6 @@
 // The pass over a list's old lines: line length, header line and format word, the length test,
-// extended lines handed to the extended line file, the entry sort file and its sort.
+// extended lines handed to the extended line file, descriptions from pictures and archives
+// (list_describe), the entry sort file and its sort.
 #pragma once
 
 #include <cstddef>

@@ -101,7 +101,7 @@ std::string Gif(int width, int height, int packed, std::size_t length = 13) {
 // directory C:\WORK; the list C:\ZORV\FILES.DIR of the area C:\FILES.
 class Board {
  public:
-  Board() {
+  explicit Board(platform::testing::BoardOptions options = {}) : board(options) {
     board.MakeDir("C:\\ZORV");
     board.MakeDir("C:\\WORK");
   }
@@ -508,6 +508,46 @@ TEST(ListwardDescriptions, NamesThatAreNeverPassed) {
                             return l.starts_with("! ") && l.find("The extractor NOSUCHX did not run") != std::string::npos;
                           }),
             1);
+}
+
+// Names the sysop wrote relative to the current directory keep their meaning while the
+// extractor runs in its own: a ZIPCOMMAND with a directory, and a relative LOGFILE, which a
+// command line too long to run is reported in.
+TEST(ListwardDescriptions, RelativeNamesKeepTheirMeaning) {
+  Board t(platform::testing::InZorv());
+  const fs::path script = t.board.Host("C:\\ZORV\\TOOLS\\MYZIP.EXE");
+  platform::testing::WriteHost(script, "#!/bin/sh\nexec '" + (fs::path(ZORV_DOS_BIN_DIR) / "PKUNZIP.EXE").string() +
+                                           "' \"$@\"\n");
+  fs::permissions(script, fs::perms::owner_all);
+  t.Zip("C:\\FILES\\ONE.ZIP", {{"FILE_ID.DIZ", "One from the member\r\n"}});
+  t.List({Marked("\\FMS TOP"), Entry("ONE.ZIP", 1, "One")});
+  auto config = [&](const std::string& extractor) {
+    t.board.WriteLines("C:\\ZORV\\LISTWARD.CFG", {"LOGFILE RUN.LOG", "WORKDIR C:\\WORK", "FILESPEC C:\\FILES\\*.*",
+                                                   "FMSFILE C:\\ZORV\\FILES.DIR", "FILEID FILE_ID.DIZ",
+                                                   "ZIPCOMMAND " + extractor});
+  };
+  config("TOOLS\\MYZIP");
+  ASSERT_EQ(t.Run(), 0) << t.board.last_failure();
+  EXPECT_EQ(t.Read()[1], Entry("ONE.ZIP", t.Size("C:\\FILES\\ONE.ZIP"), "One from the member"));
+
+  t.List({Marked("\\FMS TOP"), Entry("ONE.ZIP", 1, "One")});
+  std::string options;
+  for (int i = 0; i < 30; ++i) options += " -o";
+  config("TOOLS\\MYZIP" + options);
+  auto files = [&t] {
+    std::vector<std::string> all = t.board.Files();
+    std::erase_if(all, [](const std::string& f) { return f.ends_with(".BAK"); });
+    return all;
+  };
+  const std::vector<std::string> before = files();
+  ASSERT_EQ(t.Run(), 0) << t.board.last_failure();
+  EXPECT_EQ(t.Read()[1], Entry("ONE.ZIP", t.Size("C:\\FILES\\ONE.ZIP"), "One"));
+  EXPECT_EQ(files(), before);
+  const std::vector<std::string> log = t.Log();
+  EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) {
+    return l.starts_with("! ") && l.find("Command line over 115 characters, not run: TOOLS\\MYZIP -o") != std::string::npos;
+  }));
+  EXPECT_TRUE(fs::is_empty(t.board.Host("C:\\WORK")));
 }
 
 // An entry whose file the index holds without a directory (the verification put a missing

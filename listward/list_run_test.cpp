@@ -715,6 +715,13 @@ TEST(ListwardLists, CollidingNamesAreRefused) {
        "C:\\ZORV\\FILES.DIR and C:\\ZORV\\FILES.ALP would share the backup C:\\ZORV\\FILES.BAK"},
       {{"FMSFILE C:\\ZORV\\OTHER.DIR", "FMSFILE C:\\ZORV\\FIDX.DIR"},
        "C:\\ZORV\\FIDX.DIR and C:\\ZORV\\FIDX.DEF would share the backup C:\\ZORV\\FIDX.BAK"},
+      // One list named twice would be backed up again as its first pass left it, and every
+      // description in it lost; two lists of one base name in one directory would take each
+      // other's backup.
+      {{"FMSFILE C:\\ZORV\\FILES.DIR", "FMSFILE c:\\zorv\\files.dir"},
+       "C:\\ZORV\\FILES.DIR and C:\\ZORV\\FILES.DIR would share the backup C:\\ZORV\\FILES.BAK"},
+      {{"FMSFILE C:\\ZORV\\FILES.DIR", "FMSFILE C:\\ZORV\\FILES.TXT"},
+       "C:\\ZORV\\FILES.TXT and C:\\ZORV\\FILES.DIR would share the backup C:\\ZORV\\FILES.BAK"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

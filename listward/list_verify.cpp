@@ -100,6 +100,9 @@ void RefuseListCollisions(RunState& run) {
     for (const auto& [other, other_backup] : others)
       if (backup == other_backup)
         Refuse(run, list + " and " + other + " would share the backup " + BackupName(list));
+    // Nor may two lists share one: a list named twice would be backed up again as its first
+    // rebuild left it, and two lists of one base name would each take the other's old lines.
+    others.emplace_back(list, backup);
   }
   // A list's index file is written over whatever has its name: never over a list, the
   // alphabetical listing or an FFS index file.

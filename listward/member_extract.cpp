@@ -198,14 +198,32 @@ std::optional<std::string> MemberExtractor::Extract(std::string_view extractor, 
                               (why.empty() ? std::string("no program named") : why));
     return std::nullopt;
   }
+  // Names the sysop wrote relative to the current directory keep meaning what they meant there.
+  std::string full;
+  std::string& program = command.words.front();
+  if (program.find_first_of("\\/:") != std::string::npos && dos.FullName(program, full) == 0) program = full;
+  if (!command.stdin_path.empty() && dos.FullName(command.stdin_path, full) == 0) command.stdin_path = full;
   command.words.push_back(archive_name);
   command.words.push_back(member);
   command.stdout_path = "NUL";
   const std::string line = std::string(extractor) + " " + archive_name + "  " + member + " > nul";
+  // A line too long to run is reported (and not run) here, while a relative LOGFILE still
+  // names the log.
+  if (line.size() > kMaxExternalCommand) {
+    RunExternal(run_, command, line);
+    return std::nullopt;
+  }
 
   directory_ = MakeDirectory();
   if (directory_.empty()) return std::nullopt;
   const std::string target = directory_ + "\\" + member;
+  // The directory is new and ours; should anything of the member's name stand in it all the
+  // same, it is not ours to read.
+  std::uint8_t attribute = 0;
+  if (dos.GetAttributes(target, attribute) == 0) {
+    Remove();
+    return std::nullopt;
+  }
   std::optional<std::string> bytes;
   platform::exec::CommandResult result;
   {
@@ -220,8 +238,7 @@ std::optional<std::string> MemberExtractor::Extract(std::string_view extractor, 
     result = RunExternal(run_, command, line);
     away.Return();
   }
-  if (result.error != 0 && result.error != platform::exec::kCommandTooLong &&
-      refused_.insert(std::string(extractor)).second)
+  if (result.error != 0 && refused_.insert(std::string(extractor)).second)
     run_.log.Write('!', "The extractor " + Trimmed(extractor) + " did not run: " + result.message);
   std::filesystem::path host;
   std::string read;

@@ -9,7 +9,8 @@
 // name, the member's name), never through a shell, with its output to NUL; it runs in the
 // private directory. The command interpreter starts a program in the DOS current directory, so
 // the current directory is changed to the private one for the call and put back straight after
-// it; no file is opened by name while it is away.
+// it; the names the call needs are made full names first, and nothing else is done while it is
+// away.
 #pragma once
 
 #include <cstddef>
