@@ -279,6 +279,16 @@ TEST(ListwardIndex, TheIndexFilesOfEachKindOfScan) {
         FoundLine("Processing FileDir C:\\LISTS\\CD.LST", 3)},
        {"+ Processing FileDir C:\\LISTS\\NONE.LST", "+ Processing FileDir C:\\LISTS\\CD.LST",
         ": 3 Lines Skipped in C:\\LISTS\\CD.LST (no file name or no directory)", ": 3 Total Files"}},
+      {"a directory line that names no directory leaves the names behind it without one",
+       "C",
+       {},
+       {{"C:\\LISTS\\A.LST", CrLf({" Directory of C:\\A", "A.ZIP", " Directory of   ", "B.ZIP"})}},
+       {"FILEDIR C:\\LISTS\\A.LST"},
+       Rec("A.ZIP", 1),
+       Locs({"C:\\A\\"}),
+       TabOf({}),
+       {},
+       {}},
   };
   for (const IndexCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -397,8 +397,13 @@ void ScanFileLists(RunState& run) {
             directory += '\\';
           }
         }
-        LookUpLocation(run, directory);
-        have_directory = run.scan.current_location != 0;
+        // A directory line that names none gives the names behind it no directory: filed
+        // under an empty one, they would send the host to no directory at all.
+        have_directory = !directory.empty();
+        if (have_directory) {
+          LookUpLocation(run, directory);
+          have_directory = run.scan.current_location != 0;
+        }
         cd = OnCdRom(s, directory);
         continue;
       }
