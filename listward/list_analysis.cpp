@@ -33,8 +33,8 @@ void Heading(RunState& run, std::string_view word, std::string_view object) {
 }
 
 // A list whose lines the rebuild cannot lay out: said on the screen and in the log whatever
-// LOGLEVEL is, and the run ends through the abort, which leaves the list (not replaced yet) as
-// it was and removes the work files.
+// LOGLEVEL is, and the run ends with 255, leaving the list (not replaced yet) and the listing as
+// they were and removing the work files; the index built this run stays.
 [[noreturn]] void Malformed(RunState& run, std::uint32_t line_number, std::size_t length) {
   const std::string text =
       "Line #" + std::to_string(line_number) + " not " + std::to_string(length) + " characters long!  Aborting...";
@@ -44,7 +44,7 @@ void Heading(RunState& run, std::string_view word, std::string_view object) {
   console.Color(15, 0);
   console.Print(text);
   console.Color(7, 0);
-  throw RunAborted{RunAborted::kFailed};
+  throw RunAborted{RunAborted::kMalformedList};
 }
 
 // The pass over the old list's lines: entries to the entry sort file, each with the extended

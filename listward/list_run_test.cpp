@@ -632,6 +632,25 @@ TEST(ListwardLists, MalformedListsAreLeftAlone) {
   }
 }
 
+// A malformed list met after the new index went in leaves that index in place: files moved or
+// removed by this run are not named again by the index of the run before.
+TEST(ListwardLists, AMalformedListKeepsTheNewIndex) {
+  const std::string a = Entry("A.ZIP", "     100 ", "02-01-94", "Archive A", "999");
+  Lists t;
+  t.File("C:\\FILES\\A.ZIP", 100, Day(1994, 2, 1));
+  t.board.Write("C:\\ZORV\\FILES.DIR", CrLf({a}));
+  t.Config({"LOGFILE C:\\ZORV\\RUN.LOG", "FILESPEC C:\\FILES\\*.*", "FMSFILE C:\\ZORV\\FILES.DIR"});
+  ASSERT_EQ(t.Run(), 0) << t.board.last_failure();
+  EXPECT_EQ(t.board.Read("C:\\ZORV\\FIDX.DEF").find("B.ZIP"), std::string::npos);
+
+  t.File("C:\\FILES\\B.ZIP", 100, Day(1994, 2, 1));
+  const std::string malformed = CrLf({a, a.substr(0, 80)});
+  t.board.Write("C:\\ZORV\\FILES.DIR", malformed);
+  EXPECT_EQ(t.Run(), 255);
+  EXPECT_EQ(t.board.Read("C:\\ZORV\\FILES.DIR"), malformed);
+  EXPECT_NE(t.board.Read("C:\\ZORV\\FIDX.DEF").find("B.ZIP"), std::string::npos);
+}
+
 // A sort program that damages the file it sorts: the list stays as it was, the run ends with 255.
 TEST(ListwardLists, AFailedSortLeavesTheList) {
   struct Case {

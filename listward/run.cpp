@@ -107,17 +107,22 @@ void DiscardNewIndex(RunState& run) {
   }
 }
 
+// The list being rebuilt and the listing back in place, and the list's work files gone.
+void RestoreCurrentList(RunState& run) {
+  if (!run.current_list.empty()) {
+    Restore(run, run.list_backup);
+    Restore(run, run.alpha_backup);
+    for (const std::string& work : run.list_work_files) RemoveIfThere(run, work);
+  }
+}
+
 // Steps 2-4 of the abort: this run's backups back in place and its work files gone.
 void RestoreBackups(RunState& run) {
   DiscardNewIndex(run);
   Restore(run, run.name_backup);
   Restore(run, run.location_backup);
   Restore(run, run.tab_backup);
-  if (!run.current_list.empty()) {
-    Restore(run, run.list_backup);
-    Restore(run, run.alpha_backup);
-    for (const std::string& work : run.list_work_files) RemoveIfThere(run, work);
-  }
+  RestoreCurrentList(run);
   RemoveIfThere(run, run.work_file);
 }
 
@@ -303,7 +308,12 @@ int FinishRun(RunState& run) {
 int RestoreAndAbort(RunState& run, int code) {
   auto& console = run.console;
   PrintBlankLines(console, 2);
-  RestoreBackups(run);
+  if (code == RunAborted::kMalformedList && run.new_index.committed) {
+    RestoreCurrentList(run);
+    RemoveIfThere(run, run.work_file);
+  } else {
+    RestoreBackups(run);
+  }
   PrintBlankLines(console, 1);
   SlideBadge(run, platform::cp437<" ≡LISTWARD Aborted!≡ ">(), 0x4F, 59);
   run.log.WriteQuietly('!', code == RunAborted::kEscape ? "aborted from keyboard" : "aborted");

@@ -40,6 +40,9 @@ struct RunAborted {
   static constexpr int kEscape = 1;     // ESC (or SIGINT, SIGTERM, SIGHUP)
   static constexpr int kDriveFull = 2;  // the work drive is full
   static constexpr int kFailed = 3;     // a phase met a fault that it has reported itself
+  // A list whose lines cannot be laid out: that list and the listing go back, the new index
+  // stays (files may have been moved or removed after it went in, and the old one would name them).
+  static constexpr int kMalformedList = 4;
   int code = kEscape;
 };
 
