@@ -1,18 +1,11 @@
 #include "listward/common.h"
 
 #include "platform/console/console.h"
+#include "platform/text.h"
 
 namespace listward {
 
-void TrimBoth(std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) {
-    text.clear();
-    return;
-  }
-  text.erase(0, first);
-  StripTrailing(text, ' ');
-}
+void TrimBoth(std::string& text) { platform::TrimBlanksInPlace(text); }
 
 std::string Trimmed(std::string_view text) {
   std::string copy(text);
