@@ -11,11 +11,6 @@
 // with FILEID off, and gives the archives described per second.
 //
 //   listward_bench [files...] [lists entries...] [archives count...]
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -26,7 +21,10 @@
 #include <fstream>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
+
+#include "bench/bench_support.h"
 
 namespace {
 
@@ -35,41 +33,20 @@ namespace fs = std::filesystem;
 constexpr int kDirectories = 200;
 constexpr int kRuns = 3;
 
-struct Figure {
-  double ms = 0;
-  long max_rss_kb = 0;
-  int exit_code = -1;
-};
+using bench::Figure;
+
+// The board's environment with C: mapped to `drive`, the caller's locale kept so that the floor's
+// sort orders as the sysop's shell does.
+std::vector<std::string> Environment(const fs::path& drive) {
+  std::vector<std::string> locale;
+  if (const char* lang = std::getenv("LANG")) locale.push_back(std::string("LANG=") + lang);
+  if (const char* all = std::getenv("LC_ALL")) locale.push_back(std::string("LC_ALL=") + all);
+  return bench::BoardEnvironment(drive, locale);
+}
 
 // Starts `words` in `cwd` with C: mapped to `drive`, stdin and stdout on /dev/null.
 Figure Start(std::vector<std::string> words, const fs::path& cwd, const fs::path& drive) {
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> env_text = {"ZORV_DRIVES=C=" + drive.string(), "ZORV_DELAYS=off", "PATH=/usr/bin:/bin"};
-  if (const char* lang = std::getenv("LANG")) env_text.push_back(std::string("LANG=") + lang);
-  if (const char* all = std::getenv("LC_ALL")) env_text.push_back(std::string("LC_ALL=") + all);
-  std::vector<char*> envp;
-  for (std::string& e : env_text) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  const auto begin = std::chrono::steady_clock::now();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int null = ::open("/dev/null", O_RDWR);
-    if (null < 0 || ::chdir(cwd.c_str()) != 0) ::_exit(126);
-    ::dup2(null, 0);
-    ::dup2(null, 1);
-    ::execve(argv[0], argv.data(), envp.data());
-    ::_exit(127);
-  }
-  Figure figure;
-  int status = 0;
-  struct rusage usage {};
-  if (pid > 0 && ::wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status))
-    figure.exit_code = WEXITSTATUS(status);
-  figure.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
-  figure.max_rss_kb = usage.ru_maxrss;
-  return figure;
+  return bench::Start(std::move(words), cwd, Environment(drive));
 }
 
 Figure Median(std::vector<Figure> figures) {
@@ -136,19 +113,15 @@ void Generate(const fs::path& root, int files) {
 // generated before each run.
 
 std::string FmsEntry(const std::string& name, std::uint64_t size, std::uint64_t n) {
-  char line[128];
+  char date[16];
   const int year = static_cast<int>(Mix(n ^ 0x1234) % 30 + 90) % 100;
-  std::snprintf(line, sizeof line, "%-13s%8llu  %02d-%02d-%02d  %-46s%s", name.c_str(),
-                static_cast<unsigned long long>(size % 10'000'000), static_cast<int>(Mix(n) % 12 + 1),
-                static_cast<int>(Mix(n ^ 7) % 28 + 1), year, ("Generated entry " + std::to_string(n)).c_str(), "001");
-  return line;
+  std::snprintf(date, sizeof date, "%02d-%02d-%02d", static_cast<int>(Mix(n) % 12 + 1),
+                static_cast<int>(Mix(n ^ 7) % 28 + 1), year);
+  return bench::FmsEntry(name, std::to_string(size % 10'000'000), date, "Generated entry " + std::to_string(n), "001");
 }
 
 std::string FmsExtended(std::uint64_t n, int k) {
-  char line[128];
-  std::snprintf(line, sizeof line, "  %-77s  .", ("Extended line " + std::to_string(k) + " of entry " +
-                                                  std::to_string(n)).c_str());
-  return line;
+  return bench::FmsMarked("  Extended line " + std::to_string(k) + " of entry " + std::to_string(n), false);
 }
 
 // root/C/AREA/Dnnn, root/C/ZORV/ONE.DIR and TWO.DIR (and their pristine copies), the configuration.
@@ -184,7 +157,7 @@ int GenerateLists(const fs::path& root, int entries) {
   };
   for (int list = 0; list < 2; ++list) {
     std::ofstream out(zorv / (list == 0 ? "ONE.ORG" : "TWO.ORG"), std::ios::binary);
-    if (list == 1) out << "\\FMS TOP" << std::string(71, ' ') << "  .\r\n";
+    if (list == 1) out << bench::FmsMarked("\\FMS TOP", false) << "\r\n";
     for (int i = 0; i < entries; ++i) {
       const std::uint64_t n = serial;
       const std::string name = fresh();
@@ -208,9 +181,7 @@ void RunListsBench(const fs::path& listward, const std::vector<int>& counts) {
   std::printf("%9s %9s %12s %14s %7s %12s %15s\n", "entries", "files", "floor ms", "LISTWARD ms", "ratio", "peak MB",
               "us per entry");
   for (int entries : counts) {
-    const fs::path root = fs::temp_directory_path() / ("zorv-lwlists-" + std::to_string(::getpid()) + "-" +
-                                                       std::to_string(entries));
-    fs::remove_all(root);
+    const fs::path root = bench::ScratchDirectory("lwlists-" + std::to_string(entries));
     const int files = GenerateLists(root, entries);
     const fs::path drive = root / "C";
     const fs::path zorv = drive / "ZORV";
@@ -301,7 +272,7 @@ void GenerateArchives(const fs::path& root, int count) {
   fs::create_directories(zorv);
   fs::create_directories(root / "C" / "WORK");
   std::ofstream list(zorv / "FILES.ORG", std::ios::binary);
-  list << "\\FMS TOP" << std::string(71, ' ') << "  .\r\n";
+  list << bench::FmsMarked("\\FMS TOP", false) << "\r\n";
   for (int i = 0; i < count; ++i) {
     char dir_name[16], name[32];
     std::snprintf(dir_name, sizeof dir_name, "D%02d", i % 20);
@@ -313,10 +284,9 @@ void GenerateArchives(const fs::path& root, int count) {
                             "lines become extended lines of its entry in the list.\r\n";
     std::ofstream(dir / name, std::ios::binary)
         << StoredZip({{"FILE_ID.DIZ", diz}, {"PROGRAM.EXE", std::string(2048, static_cast<char>(i & 0x7F))}});
-    char line[128];
-    std::snprintf(line, sizeof line, "%-13s%8d  02-01-94  %-46s001\r\n", name,
-                  static_cast<int>(fs::file_size(dir / name)), "<Description Unavailable>");
-    list << line;
+    list << bench::FmsEntry(name, std::to_string(fs::file_size(dir / name)), "02-01-94", "<Description Unavailable>",
+                            "001")
+         << "\r\n";
   }
 }
 
@@ -343,9 +313,7 @@ void RunArchivesBench(const fs::path& listward, const std::vector<int>& counts) 
   std::printf("%9s %16s %16s %12s %20s\n", "archives", "FILEID off ms", "FILEID on ms", "peak MB",
               "described per sec");
   for (int count : counts) {
-    const fs::path root = fs::temp_directory_path() / ("zorv-lwarc-" + std::to_string(::getpid()) + "-" +
-                                                       std::to_string(count));
-    fs::remove_all(root);
+    const fs::path root = bench::ScratchDirectory("lwarc-" + std::to_string(count));
     GenerateArchives(root, count);
     const fs::path drive = root / "C";
     const fs::path zorv = drive / "ZORV";
@@ -403,9 +371,7 @@ int main(int argc, char** argv) {
                 kDirectories, kRuns);
     std::printf("%9s %12s %14s %7s %12s %14s\n", "files", "floor ms", "LISTWARD ms", "ratio", "peak MB", "us per file");
     for (int files : counts) {
-      const fs::path root = fs::temp_directory_path() / ("zorv-lwbench-" + std::to_string(::getpid()) + "-" +
-                                                         std::to_string(files));
-      fs::remove_all(root);
+      const fs::path root = bench::ScratchDirectory("lwbench-" + std::to_string(files));
       Generate(root, files);
       const fs::path drive = root / "C";
       const std::string tree = (drive / "BENCH").string();
