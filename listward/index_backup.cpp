@@ -28,13 +28,7 @@ bool Exists(RunState& run, const std::string& path, std::uint32_t& size) {
 [[noreturn]] void BackupFailed(RunState& run, const Backup& backup, int error) {
   std::string text = "Backup of " + backup.file + " to " + backup.backup + " failed";
   text += error != 0 ? " (error " + std::to_string(error) + ")" : " (copy incomplete)";
-  auto& console = run.console;
-  PrintBlankLines(console, 1);
-  console.Color(15, 4);
-  console.Print(" " + text + "! ");
-  console.Color(7, 0);
-  PrintBlankLines(console, 1);
-  run.log.Write('!', text);
+  ShowFault(run, " " + text + "! ", text);
   throw RunStopped{};
 }
 
@@ -72,13 +66,7 @@ void RefuseSharedBackups(RunState& run) {
       if (files[i].second != files[j].second) continue;
       const std::string text = files[i].first + " and " + files[j].first + " would share the backup " +
                                BackupName(files[i].first);
-      auto& console = run.console;
-      PrintBlankLines(console, 1);
-      console.Color(15, 4);
-      console.Print(" " + text + "! ");
-      console.Color(7, 0);
-      PrintBlankLines(console, 1);
-      run.log.Write('!', text);
+      ShowFault(run, " " + text + "! ", text);
       throw RunStopped{};
     }
   }

@@ -26,13 +26,7 @@ constexpr std::size_t kMaxLists = 999;  // the list number has three digits
 
 // A refusal at start-up: one line on the screen and in the log, and the run ends with 255.
 [[noreturn]] void Refuse(RunState& run, const std::string& text) {
-  auto& console = run.console;
-  PrintBlankLines(console, 1);
-  console.Color(15, 4);
-  console.Print(" " + text + "! ");
-  console.Color(7, 0);
-  PrintBlankLines(console, 1);
-  run.log.Write('!', text);
+  ShowFault(run, " " + text + "! ", text);
   throw RunStopped{};
 }
 
@@ -72,13 +66,7 @@ bool CopyToBackup(RunState& run, Backup& backup, bool& copied) {
   std::string text = "Backup of " + backup.file + " to " + backup.backup + " failed";
   text += error != 0 ? " (error " + std::to_string(error) + ")" : " (copy incomplete)";
   text += ", " + backup.file + " skipped";
-  auto& console = run.console;
-  PrintBlankLines(console, 1);
-  console.Color(15, 4);
-  console.Print(text.substr(0, 79));
-  console.Color(7, 0);
-  PrintBlankLines(console, 1);
-  run.log.Write('!', text);
+  ShowFault(run, text.substr(0, 79), text);
   return false;
 }
 

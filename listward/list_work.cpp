@@ -59,13 +59,7 @@ std::string ReadAll(RunState& run, const std::string& path) {
 
 [[noreturn]] void SortFailed(RunState& run, const std::string& path, const std::string& reason) {
   const std::string text = "Sorting " + path + " failed: " + reason;
-  auto& console = run.console;
-  PrintBlankLines(console, 1);
-  console.Color(15, 4);
-  console.Print(text.substr(0, 79));
-  console.Color(7, 0);
-  PrintBlankLines(console, 1);
-  run.log.Write('!', text);
+  ShowFault(run, text.substr(0, 79), text);
   throw RunAborted{RunAborted::kFailed};
 }
 

@@ -305,6 +305,16 @@ int FinishRun(RunState& run) {
   return 0;
 }
 
+void ShowFault(RunState& run, const std::string& shown, const std::string& logged) {
+  auto& console = run.console;
+  PrintBlankLines(console, 1);
+  console.Color(15, 4);
+  console.Print(shown);
+  console.Color(7, 0);
+  PrintBlankLines(console, 1);
+  run.log.Write('!', logged);
+}
+
 int RestoreAndAbort(RunState& run, int code) {
   auto& console = run.console;
   PrintBlankLines(console, 2);

@@ -116,6 +116,10 @@ int FinishRun(RunState& run);
 // second counts as one second, so a quick run shows its file count.
 long long FilesPerSecond(std::uint32_t files, long long seconds);
 
+// A fault the run reports itself: `shown` on a line of its own in white on red, `logged` as a
+// "!" line of the log. The caller then stops, aborts or goes on.
+void ShowFault(RunState& run, const std::string& shown, const std::string& logged);
+
 // RestoreAndAbort: puts back this run's backups and ends the run with exit code 255.
 int RestoreAndAbort(RunState& run, int code);
 
