@@ -13,11 +13,16 @@
 
 #include "listward/fms_line.h"
 #include "listward/listward.h"
+#include "listward/test_support.h"
 #include "platform/testing/board.h"
 #include "platform/testing/process.h"
 
 namespace listward {
 namespace {
+
+using test_support::Day;
+using test_support::Lines;
+using test_support::Pad;
 
 namespace fs = std::filesystem;
 using platform::DateTime;
@@ -27,11 +32,6 @@ using platform::testing::TestBoard;
 constexpr DateTime kFileDay{1994, 2, 1, 10, 0, 0, 0, 0};
 const std::string kFileDate = "02-01-94";
 
-std::string Pad(std::string_view text, std::size_t width) {
-  std::string out(text.substr(0, width));
-  out.resize(width, ' ');
-  return out;
-}
 
 // A file entry line at the default widths (description 46, no count field, category 3).
 std::string Entry(std::string_view name, std::uint64_t size, std::string_view description,
@@ -42,16 +42,6 @@ std::string Entry(std::string_view name, std::uint64_t size, std::string_view de
 // An extended line or header: its text across 79 columns, then the category mark.
 std::string Marked(std::string_view text) { return Pad(text, 79) + "  ."; }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < text.size();) {
-    std::size_t end = text.find("\r\n", at);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(at, end - at));
-    at = end + 2;
-  }
-  return lines;
-}
 
 using Members = std::vector<std::pair<std::string, std::string>>;
 

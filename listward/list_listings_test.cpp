@@ -10,21 +10,21 @@
 
 #include "listward/fms_line.h"
 #include "listward/listward.h"
+#include "listward/test_support.h"
 #include "platform/testing/board.h"
 
 namespace listward {
 namespace {
+
+using test_support::Day;
+using test_support::Lines;
+using test_support::Pad;
 
 namespace fs = std::filesystem;
 using platform::DateTime;
 using platform::testing::CrLf;
 using platform::testing::TestBoard;
 
-std::string Pad(std::string_view text, std::size_t width) {
-  std::string out(text.substr(0, width));
-  out.resize(width, ' ');
-  return out;
-}
 
 // A file entry line at the default widths (description 46, no count field, category 3).
 std::string Entry(std::string_view name, std::uint64_t size, std::string_view date, std::string_view description,
@@ -35,18 +35,7 @@ std::string Entry(std::string_view name, std::uint64_t size, std::string_view da
 
 std::string Marked(std::string_view text) { return Pad(text, 79) + "  ."; }
 
-constexpr DateTime Day(int year, int month, int day) { return {year, month, day, 10, 0, 0, 0, 0}; }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < text.size();) {
-    std::size_t end = text.find("\r\n", at);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(at, end - at));
-    at = end + 2;
-  }
-  return lines;
-}
 
 class Board {
  public:

@@ -12,10 +12,15 @@
 
 #include "listward/listward.h"
 #include "platform/cp437.h"
+#include "listward/test_support.h"
 #include "platform/testing/board.h"
 
 namespace listward {
 namespace {
+
+using test_support::Day;
+using test_support::Lines;
+using test_support::Pad;
 
 namespace fs = std::filesystem;
 using platform::DateTime;
@@ -23,12 +28,6 @@ using platform::testing::BoardOptions;
 using platform::testing::CrLf;
 using platform::testing::TestBoard;
 
-// A text cut or blank-padded to a width.
-std::string Pad(std::string_view text, std::size_t width) {
-  std::string out(text.substr(0, width));
-  out.resize(width, ' ');
-  return out;
-}
 
 // A file entry line: the name field, the 9 characters of the size field as given, the date
 // between a blank and two blanks, the description at its width (46 unless given), and what
@@ -45,20 +44,7 @@ std::string Marked(std::string_view text, std::string_view fields = "  .", std::
   return Pad(text, 33 + width) + std::string(fields);
 }
 
-constexpr DateTime Day(int year, int month, int day) { return {year, month, day, 10, 0, 0, 0, 0}; }
 
-// The lines of a text file without their CR LF.
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find("\r\n", at);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(at, end - at));
-    at = end + 2;
-  }
-  return lines;
-}
 
 // A board with the index in C:\ZORV and the configuration C:\ZORV\LISTWARD.CFG.
 class Lists {
