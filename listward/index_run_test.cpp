@@ -16,6 +16,7 @@
 #include "listward/listward.h"
 #include "listward/run.h"
 #include "listward/scan.h"
+#include "listward/test_support.h"
 #include "platform/testing/board.h"
 
 namespace listward {
@@ -78,19 +79,7 @@ std::string TabOf(std::initializer_list<Run> runs) {
   return Tab(entries);
 }
 
-std::vector<std::string> ScreenLines(TestBoard& board) {
-  std::vector<std::string> lines = board.screen().scrolled_lines();
-  auto& console = board.machine().console();
-  int last = platform::console::Console::kRows - 1;
-  auto row = [&](int r) {
-    std::string text = console.row_text(r);
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-  };
-  while (last >= 0 && row(last).empty()) --last;
-  for (int r = 0; r <= last; ++r) lines.push_back(row(r));
-  return lines;
-}
+using test_support::ScreenLines;
 
 // Whether a text stood on the screen at any time the run looked at the keyboard, or at its end.
 bool EverShown(TestBoard& board, std::string_view text) {

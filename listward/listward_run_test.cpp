@@ -12,6 +12,7 @@
 #include "listward/progress.h"
 #include "listward/run.h"
 #include "platform/cp437.h"
+#include "listward/test_support.h"
 #include "platform/testing/board.h"
 
 namespace listward {
@@ -33,20 +34,7 @@ void WriteIndex(TestBoard& board) {
   board.Write("C:\\FIDXT.DEF", kTabs);
 }
 
-// Every line the run showed: those scrolled away, then the screen as it was left.
-std::vector<std::string> ScreenLines(TestBoard& board) {
-  std::vector<std::string> lines = board.screen().scrolled_lines();
-  auto& console = board.machine().console();
-  int last = platform::console::Console::kRows - 1;
-  auto row = [&](int r) {
-    std::string text = console.row_text(r);
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-  };
-  while (last >= 0 && row(last).empty()) --last;
-  for (int r = 0; r <= last; ++r) lines.push_back(row(r));
-  return lines;
-}
+using test_support::ScreenLines;
 
 bool Shows(TestBoard& board, std::string_view text) {
   for (const std::string& line : ScreenLines(board))

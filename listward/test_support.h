@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/console/console.h"
+#include "platform/testing/board.h"
 
 namespace listward::test_support {
 
@@ -29,6 +31,22 @@ inline std::vector<std::string> Lines(const std::string& text) {
     lines.push_back(text.substr(at, end - at));
     at = end + 2;
   }
+  return lines;
+}
+
+// Every line a run showed: those scrolled away, then the screen as it was left, without
+// trailing blanks or the empty rows below the last line.
+inline std::vector<std::string> ScreenLines(platform::testing::TestBoard& board) {
+  std::vector<std::string> lines = board.screen().scrolled_lines();
+  auto& console = board.machine().console();
+  int last = platform::console::Console::kRows - 1;
+  auto row = [&](int r) {
+    std::string text = console.row_text(r);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+  };
+  while (last >= 0 && row(last).empty()) --last;
+  for (int r = 0; r <= last; ++r) lines.push_back(row(r));
   return lines;
 }
 
