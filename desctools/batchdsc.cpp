@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "quillet/macro_codes.h"
+#include "hostfiles/macro_codes.h"
 
 namespace batchdsc {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "listward/fms_line.h"
+#include "hostfiles/fms_line.h"
 #include "platform/machine.h"
 
 namespace dirappnd {

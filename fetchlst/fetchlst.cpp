@@ -1,15 +1,13 @@
 #include "fetchlst/fetchlst.h"
 
+#include "hostfiles/count_list.h"
+#include "platform/command_tail.h"
 #include "platform/dos/file.h"
 #include "platform/text.h"
-#include "tally/config.h"
-#include "tally/count_list.h"
-#include "tally/outcome.h"
 
 namespace fetchlst {
 
 namespace dos = platform::dos;
-using tally::Stop;
 
 std::optional<Arguments> ParseTail(std::string_view tail) {
   const std::size_t slash = tail.find('/');
@@ -64,7 +62,7 @@ int run(std::span<const std::string> args, platform::Machine& machine) {
   platform::console::Console& console = machine.console();
   dos::Dos& dos = machine.dos();
 
-  const std::string tail = tally::CommandTail(args);
+  const std::string tail = platform::CommandTail(args);
   if (tail.empty()) {
     console.PrintLine(kUsage);
     return 0;

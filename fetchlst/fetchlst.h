@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,6 +23,13 @@ namespace fetchlst {
 inline constexpr int kFailureExitCode = 1;
 inline constexpr std::string_view kUsage = "FETCHLST /infile /outfile /magicfile";
 inline constexpr std::string_view kRequestMark = "File Request (";
+
+// A failure found by the program: the run ends, main reports `what()` in one line on stderr and
+// exits non-zero, and the list is left as it was.
+class Stop : public std::runtime_error {
+ public:
+  explicit Stop(const std::string& what) : std::runtime_error(what) {}
+};
 
 struct Arguments {
   std::string text;  // the command tail from its first "/"
@@ -42,7 +50,7 @@ std::optional<std::string> RequestedName(std::string_view line, bool& found);
 // name so far (exactly) turns it into its file name, and the records after it see the new name.
 class MagicNames {
  public:
-  // Throws tally::Stop when the last record lacks its file name.
+  // Throws Stop when the last record lacks its file name.
   static MagicNames Parse(std::string_view bytes, std::string_view file_name);
   std::string Translate(std::string name) const;
   std::size_t size() const { return records_.size(); }

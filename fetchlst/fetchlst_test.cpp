@@ -1,4 +1,5 @@
-// FETCHLST run in process on a temporary board, and with TALLYUP as the built programs.
+// FETCHLST run in process on a temporary board, with TALLYUP as the built program on what it
+// wrote, and both as the built programs.
 #include "fetchlst/fetchlst.h"
 
 #include <gtest/gtest.h>
@@ -8,10 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "hostfiles/fms_test_support.h"
 #include "platform/testing/board.h"
 #include "platform/testing/process.h"
-#include "tally/tallyup.h"
-#include "tally/test_support.h"
 
 namespace fetchlst {
 namespace {
@@ -19,7 +19,8 @@ namespace {
 using platform::testing::CrLf;
 using platform::testing::InZorv;
 using platform::testing::TestBoard;
-using tally::testing::RunToEnd;
+using fms::testing::Entry;
+using platform::testing::RunToEnd;
 
 const std::vector<std::string> kArgs = {"/requests.log", "/dl.lst", "/magic.dat"};
 
@@ -189,12 +190,14 @@ TEST(FetchLstRun, TallyUpCountsRepeatedRequestsOnce) {
   board.Write("C:\\ZORV\\MAGIC.DAT", "");
   ASSERT_EQ(RunToEnd(board, &fetchlst::run, kArgs), 0) << board.last_failure();
   EXPECT_EQ(board.Read("C:\\ZORV\\DL.LST"), "GAME.ZIP,1\r\nGAME.ZIP,1\r\nGAME.ZIP,1\r\n");
-  const std::string entry = tally::testing::Entry("GAME.ZIP", "100", "A game", "00005");
+  const std::string entry = Entry("GAME.ZIP", "100", "A game", "00005");
   board.Write("C:\\ZORV\\FMS.DIR", CrLf({entry}));
   board.WriteLines("C:\\ZORV\\TALLYUP.CFG", {"FMS.DIR", "46", "DL.LST", ""});
-  ASSERT_EQ(RunToEnd(board, &tallyup::run), 0) << board.screen().stderr_text();
+  const platform::testing::Finished up =
+      platform::testing::Start("tallyup", {}, board.root(), board.Host("C:\\ZORV"));
+  ASSERT_EQ(up.exit_code, 0) << up.err;
   EXPECT_EQ(board.Read("C:\\ZORV\\FMS.DIR"),
-            CrLf({tally::testing::Entry("GAME.ZIP", "100", "A game", "00006")}));
+            CrLf({Entry("GAME.ZIP", "100", "A game", "00006")}));
 }
 
 // The example board: its requests, translated, go into its chain of two lists, each once.
@@ -213,8 +216,9 @@ TEST(FetchLstExampleBoard, RequestsIntoTheChainOfLists) {
             "CHESS.ZIP,1\r\nMAZE.ZIP,1\r\nOLDGAME.ZIP,1\r\nMAZE.ZIP,1\r\n");
   const std::string first = board.Read("C:\\ZORV\\TALLY\\FMS.DIR");
   const std::string second = board.Read("C:\\ZORV\\TALLY\\FMS2.DIR");
-  ASSERT_EQ(RunToEnd(board, &tallyup::run, {"C:\\ZORV\\TALLY\\UPDATE.CFG"}), 0)
-      << board.screen().stderr_text();
+  const platform::testing::Finished up =
+      platform::testing::Start("tallyup", {"C:\\ZORV\\TALLY\\UPDATE.CFG"}, board.root(), board.Host("C:\\"));
+  ASSERT_EQ(up.exit_code, 0) << up.err;
   std::string want_first = first, want_second = second;
   want_first.replace(2 * 89 + 79, 5, "00042");   // CHESS.ZIP
   want_first.replace(4 * 89 + 79, 5, "00008");   // MAZE.ZIP, requested twice: once per run
@@ -241,15 +245,13 @@ TEST(FetchLstEndToEnd, RequestsIntoAList) {
   EXPECT_TRUE(platform::testing::HasLine(fetch.out, "MAGICFILE = MAGIC.DAT")) << fetch.out;
   EXPECT_EQ(platform::testing::ReadHost(area / "fetched.lst"), "GAME.ZIP,1\r\nTOOL.ZIP,1\r\n");
 
-  const std::string list = CrLf({tally::testing::Entry("GAME.ZIP", "1", "a", "00004"),
-                                                  tally::testing::Entry("TOOL.ZIP", "1", "b", "00000")});
+  const std::string list = CrLf({Entry("GAME.ZIP", "1", "a", "00004"), Entry("TOOL.ZIP", "1", "b", "00000")});
   platform::testing::WriteHost(area / "fms.dir", list);
   platform::testing::WriteHost(area / "tallyup.cfg", "FMS.DIR\r\n46\r\nFETCHED.LST\r\n\r\n");
   const platform::testing::Finished up = platform::testing::Start("tallyup", {}, dir.path(), area);
   ASSERT_EQ(up.exit_code, 0) << up.err;
   EXPECT_EQ(platform::testing::ReadHost(area / "fms.dir"),
-            CrLf({tally::testing::Entry("GAME.ZIP", "1", "a", "00005"),
-                                   tally::testing::Entry("TOOL.ZIP", "1", "b", "00001")}));
+            CrLf({Entry("GAME.ZIP", "1", "a", "00005"), Entry("TOOL.ZIP", "1", "b", "00001")}));
 
   const platform::testing::Finished usage = platform::testing::Start("fetchlst", {}, dir.path(), area);
   EXPECT_EQ(usage.exit_code, 0);

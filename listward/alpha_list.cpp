@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "listward/fms_line.h"
+#include "hostfiles/fms_line.h"
 #include "listward/list_work.h"
 #include "listward/progress.h"
 #include "listward/run.h"

@@ -5,13 +5,13 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "hostfiles/macro_codes.h"
 #include "listward/common.h"
 #include "listward/ffs_records.h"
 #include "listward/run.h"
 #include "platform/cp437.h"
 #include "platform/dos/file.h"
 #include "platform/machine.h"
-#include "quillet/macro_codes.h"
 
 namespace listward {
 

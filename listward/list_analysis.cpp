@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "hostfiles/fms_line.h"
 #include "listward/common.h"
-#include "listward/fms_line.h"
 #include "listward/list_describe.h"
 #include "listward/list_extended.h"
 #include "listward/list_work.h"

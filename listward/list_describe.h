@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "listward/fms_line.h"
+#include "hostfiles/fms_line.h"
 #include "listward/member_extract.h"
 
 namespace listward {

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "listward/fms_line.h"
+#include "hostfiles/fms_line.h"
 #include "listward/listward.h"
 #include "listward/test_support.h"
 #include "platform/testing/board.h"

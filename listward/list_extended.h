@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "listward/fms_line.h"
+#include "hostfiles/fms_line.h"
 #include "listward/list_work.h"
 
 namespace platform::dos { class ReplaceFile; }

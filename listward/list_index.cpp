@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "hostfiles/fms_line.h"
 #include "listward/common.h"
-#include "listward/fms_line.h"
 #include "listward/list_work.h"
 #include "listward/run.h"
 #include "platform/dos/file.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "listward/fms_line.h"
+#include "hostfiles/fms_line.h"
 #include "listward/listward.h"
 #include "listward/test_support.h"
 #include "platform/testing/board.h"

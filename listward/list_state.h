@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "listward/fms_line.h"
+#include "hostfiles/fms_line.h"
 
 namespace listward {
 

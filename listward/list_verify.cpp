@@ -4,9 +4,9 @@
 #include <utility>
 #include <vector>
 
+#include "hostfiles/fms_line.h"
 #include "listward/common.h"
 #include "listward/ffs_records.h"
-#include "listward/fms_line.h"
 #include "listward/index_backup.h"
 #include "listward/list_index.h"
 #include "listward/list_search.h"

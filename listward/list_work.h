@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "listward/fms_line.h"
+#include "hostfiles/fms_line.h"
 #include "listward/progress.h"
 #include "platform/dos/file.h"
 

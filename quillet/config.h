@@ -13,8 +13,8 @@
 #include <string_view>
 
 #include "dosserv/dosserv.h"
+#include "hostfiles/macro_codes.h"
 #include "platform/dos/dos.h"
-#include "quillet/macro_codes.h"
 
 namespace quillet {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "quillet/macro_codes.h"
+#include "hostfiles/macro_codes.h"
 
 namespace quillet {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "listward/fms_line.h"
+#include "hostfiles/fms_line.h"
 #include "platform/cp437.h"
 #include "platform/dos/file.h"
 #include "summalog/texts.h"

@@ -5,8 +5,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "hostfiles/macro_codes.h"
 #include "platform/text.h"
-#include "quillet/macro_codes.h"
 
 namespace summalog {
 

@@ -8,15 +8,6 @@
 
 namespace tally {
 
-std::string CommandTail(std::span<const std::string> args) {
-  std::string tail;
-  for (const std::string& arg : args) {
-    if (!tail.empty()) tail += ' ';
-    tail += arg;
-  }
-  return std::string(platform::TrimBlanks(platform::AsciiUpper(tail)));
-}
-
 double Val(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;

@@ -1,9 +1,8 @@
-// What TALLYUP and TALLYDN read before their passes: the command tail naming the configuration
-// file, and the configuration's positional lines with the number reading of the host's BASIC.
+// What TALLYUP and TALLYDN read before their passes: the configuration's positional lines, with
+// the number reading of the host's BASIC.
 #pragma once
 
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,10 +10,6 @@
 #include "platform/dos/dos.h"
 
 namespace tally {
-
-// The command tail as DOS hands it over: the arguments joined by blanks, a-z upper-cased,
-// blanks at both ends removed.
-std::string CommandTail(std::span<const std::string> args);
 
 // BASIC's VAL: leading blanks passed over, then the longest prefix that reads as a number (sign,
 // digits, one decimal point, an E or D exponent); 0 when there is none.

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "dosserv/dosserv.h"
-#include "listward/fms_line.h"
+#include "hostfiles/count_list.h"
+#include "hostfiles/fms_line.h"
 #include "platform/dos/file.h"
 #include "platform/text.h"
 #include "tally/config.h"
-#include "tally/count_list.h"
 #include "tally/outcome.h"
 #include "tally/random_file.h"
 #include "tally/screen.h"

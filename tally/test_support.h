@@ -1,49 +1,14 @@
-// Test helpers of the download count tools: FMS list lines built field by field, and a run to
-// the end as main runs it. Included by tests only.
+// Test helpers of the download count tools, under the names their tests use: the FMS list lines
+// built field by field, and a run to the end as main runs it. Included by tests only.
 #pragma once
 
-#include <string>
-#include <string_view>
-#include <vector>
-
+#include "hostfiles/fms_test_support.h"
 #include "platform/testing/board.h"
 
 namespace tally::testing {
 
-// Runs a program on the board as its main does: the console is shut down at the end, which
-// puts the exit message on stderr.
-inline int RunToEnd(platform::testing::TestBoard& board, platform::ProgramRun run,
-                    std::vector<std::string> args = {}) {
-  const int code = board.Run(run, std::move(args));
-  board.machine().console().Shutdown();
-  return code;
-}
-
-// A file entry line: name (13), size (9), date (11), the description padded to `width`, then
-// `count` (none for a list without the field) and the category.
-inline std::string Entry(std::string_view name, std::string_view size, std::string_view description,
-                         std::string_view count, std::string_view category = "001", int width = 46) {
-  std::string line(name);
-  line.resize(13, ' ');
-  std::string size_field(size);
-  while (size_field.size() < 8) size_field.insert(size_field.begin(), ' ');
-  line += size_field + " ";
-  line += " 03-15-94  ";
-  std::string text(description);
-  text.resize(static_cast<std::size_t>(width), ' ');
-  line += text;
-  line += count;
-  line += category;
-  return line;
-}
-
-// A header or extended description line: `text` padded to 33 + width, then the marks.
-inline std::string Marked(std::string_view text, bool with_count, int width = 46) {
-  std::string line(text);
-  line.resize(33 + static_cast<std::size_t>(width), ' ');
-  if (with_count) line += "    .";
-  line += "  .";
-  return line;
-}
+using fms::testing::Entry;
+using fms::testing::Marked;
+using platform::testing::RunToEnd;
 
 }  // namespace tally::testing

@@ -1,5 +1,6 @@
 #include "tally/tool.h"
 
+#include "platform/command_tail.h"
 #include "platform/dos/file.h"
 #include "platform/machine.h"
 #include "tally/config.h"
@@ -15,7 +16,7 @@ int Fail(platform::console::Console& console, const Tool& tool, const std::strin
 
 std::optional<std::string> FindConfig(const Tool& tool, std::span<const std::string> args,
                                       dosserv::DosServices& services, platform::console::Console& console) {
-  const std::string tail = CommandTail(args);
+  const std::string tail = platform::CommandTail(args);
   const std::string config = tail.empty() ? std::string(tool.default_config) : tail;
   int error = 0;
   services.FindFirst(config, 0, error);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/machine.h"
@@ -98,6 +99,14 @@ class TestBoard {
   console::Headless* headless_ = nullptr;
   std::unique_ptr<Machine> machine_;
 };
+
+// Runs a program on the board as its main does: the console is shut down at the end, which
+// puts the exit message on stderr.
+inline int RunToEnd(TestBoard& board, ProgramRun run, std::vector<std::string> args = {}) {
+  const int code = board.Run(run, std::move(args));
+  board.machine().console().Shutdown();
+  return code;
+}
 
 // Bytes of a file written as CR LF lines.
 std::string CrLf(const std::vector<std::string>& lines);

@@ -1,4 +1,4 @@
-#include "tally/count_list.h"
+#include "hostfiles/count_list.h"
 
 namespace tally {
 

@@ -1,4 +1,4 @@
-#include "tally/count_list.h"
+#include "hostfiles/count_list.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,6 @@
 #include <vector>
 
 #include "platform/testing/board.h"
-#include "tally/config.h"
-#include "tally/work_file.h"
 
 namespace tally {
 namespace {
@@ -103,91 +101,6 @@ TEST(CountListWriter, NamesThatWouldNotReadBack) {
     ASSERT_EQ(pairs.size(), 2u) << c.name;
     EXPECT_EQ(pairs[1], (std::pair<std::string, std::string>{"NEXT", "2"}));
   }
-}
-
-TEST(WorkFile, RecordLayout) {
-  const WorkRecord record = WorkRecord::From("GAME.ZIP", "12");
-  EXPECT_EQ(record.view(), std::string_view("GAME.ZIP     12   \r\n"));
-  EXPECT_EQ(WorkRecord::From("AVERYLONGNAME.ZIP", "1234567").view(),
-            std::string_view("AVERYLONGNAME12345\r\n"));
-  EXPECT_EQ(record.name(), "GAME.ZIP     ");
-  EXPECT_EQ(record.count(), "12   ");
-}
-
-TEST(WorkFile, FirstRecordOfANameWinsAndCaseMatters) {
-  WorkFile work;
-  work.Append(WorkRecord::From("A.ZIP", "3"));
-  work.Append(WorkRecord::From("a.zip", "5"));
-  work.Append(WorkRecord::From("A.ZIP", "7"));
-  work.Append(WorkRecord::From("ABCDEFGHIJKLMNOP", "9"));
-  EXPECT_EQ(work.record_count(), 4u);
-  ASSERT_NE(work.Find("A.ZIP        "), nullptr);
-  EXPECT_EQ(work.Find("A.ZIP        ")->count(), "3    ");
-  EXPECT_EQ(work.Find("A.ZIP")->count(), "3    ");  // padded to 13
-  EXPECT_EQ(work.Find("a.zip")->count(), "5    ");
-  EXPECT_EQ(work.Find("A.Zip"), nullptr);
-  // Names are compared on their first 13 characters.
-  ASSERT_NE(work.Find("ABCDEFGHIJKLMxyz"), nullptr);
-  EXPECT_EQ(work.Find("ABCDEFGHIJKLM")->count(), "9    ");
-  work.Clear();
-  EXPECT_EQ(work.Find("A.ZIP"), nullptr);
-}
-
-TEST(WorkFile, DollarNames) {
-  struct Case {
-    std::string name;
-    std::string dollar;
-  } cases[] = {
-      {"C:\\ZORV\\DL.LST", "C:\\ZORV\\DL.$$$"},
-      {"C:\\ZORV\\DIR\\FMS.DIR", "C:\\ZORV\\DIR\\FMS.$$$"},
-      {"fms.dir", "FMS.$$$"},
-      {"C:FMS.DIR", "C:FMS.$$$"},
-      {"\\X.ZIP", "\\X.$$$"},
-      {"C:\\ZORV.V2\\DL", "C:\\ZORV.V2\\DL.$$$"},
-      {"DL.LST.OLD", "DL.$$$"},
-      {"", ".$$$"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(DollarName(c.name), c.dollar) << c.name;
-}
-
-TEST(Config, CommandTailAndNone) {
-  const std::vector<std::string> args = {" my.cfg", "x"};
-  EXPECT_EQ(CommandTail(args), "MY.CFG X");
-  EXPECT_EQ(CommandTail({}), "");
-  EXPECT_TRUE(IsNone("NONE"));
-  EXPECT_TRUE(IsNone("none "));
-  EXPECT_TRUE(IsNone("NoNe"));
-  EXPECT_FALSE(IsNone("NONE.LST"));
-  EXPECT_FALSE(IsNone(""));
-}
-
-TEST(Config, NumbersAsBasicReadsThem) {
-  struct Case {
-    std::string text;
-    double value;
-  } cases[] = {
-      {"46", 46}, {"  46", 46}, {"46 chars", 46}, {"4.5E1", 45}, {"1D2", 100}, {"-3", -3},
-      {"abc", 0}, {"", 0},      {".5", 0.5},      {"+7x", 7},    {"1E", 1},    {"1e400", 0},
-  };
-  for (const Case& c : cases) EXPECT_DOUBLE_EQ(Val(c.text), c.value) << c.text;
-  EXPECT_EQ(Cint(46.4), 46);
-  EXPECT_EQ(Cint(46.5), 46);  // a half goes to the even neighbour
-  EXPECT_EQ(Cint(47.5), 48);
-  EXPECT_EQ(Cint(-0.6), -1);
-  EXPECT_EQ(Cint(32767.4), 32767);
-  EXPECT_EQ(Cint(32767.5), std::nullopt);
-  EXPECT_EQ(Cint(-32768.0), -32768);
-  EXPECT_EQ(Cint(1e30), std::nullopt);
-}
-
-TEST(Config, ReadsTheFirstLines) {
-  platform::testing::TestBoard board;
-  board.Write("C:\\T.CFG", "FMS.DIR\r\n46\nNONE\r\n\r\nignored\r\n");
-  const auto four = ReadConfigLines(board.dos(), "C:\\T.CFG", platform::dos::kOpenRead, 4);
-  ASSERT_TRUE(four);
-  EXPECT_EQ(*four, (std::vector<std::string>{"FMS.DIR", "46", "NONE", ""}));
-  board.Write("C:\\T.CFG", "FMS.DIR\r\n46\r\nNONE\r\n");
-  EXPECT_EQ(ReadConfigLines(board.dos(), "C:\\T.CFG", platform::dos::kOpenRead, 4), std::nullopt);
 }
 
 }  // namespace

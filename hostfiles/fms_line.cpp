@@ -1,4 +1,4 @@
-#include "listward/fms_line.h"
+#include "hostfiles/fms_line.h"
 
 #include <algorithm>
 

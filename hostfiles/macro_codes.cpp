@@ -1,4 +1,4 @@
-#include "quillet/macro_codes.h"
+#include "hostfiles/macro_codes.h"
 
 namespace quillet {
 

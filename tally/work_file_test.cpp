@@ -1,0 +1,57 @@
+#include "tally/work_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace tally {
+namespace {
+
+TEST(WorkFile, RecordLayout) {
+  const WorkRecord record = WorkRecord::From("GAME.ZIP", "12");
+  EXPECT_EQ(record.view(), std::string_view("GAME.ZIP     12   \r\n"));
+  EXPECT_EQ(WorkRecord::From("AVERYLONGNAME.ZIP", "1234567").view(),
+            std::string_view("AVERYLONGNAME12345\r\n"));
+  EXPECT_EQ(record.name(), "GAME.ZIP     ");
+  EXPECT_EQ(record.count(), "12   ");
+}
+
+TEST(WorkFile, FirstRecordOfANameWinsAndCaseMatters) {
+  WorkFile work;
+  work.Append(WorkRecord::From("A.ZIP", "3"));
+  work.Append(WorkRecord::From("a.zip", "5"));
+  work.Append(WorkRecord::From("A.ZIP", "7"));
+  work.Append(WorkRecord::From("ABCDEFGHIJKLMNOP", "9"));
+  EXPECT_EQ(work.record_count(), 4u);
+  ASSERT_NE(work.Find("A.ZIP        "), nullptr);
+  EXPECT_EQ(work.Find("A.ZIP        ")->count(), "3    ");
+  EXPECT_EQ(work.Find("A.ZIP")->count(), "3    ");  // padded to 13
+  EXPECT_EQ(work.Find("a.zip")->count(), "5    ");
+  EXPECT_EQ(work.Find("A.Zip"), nullptr);
+  // Names are compared on their first 13 characters.
+  ASSERT_NE(work.Find("ABCDEFGHIJKLMxyz"), nullptr);
+  EXPECT_EQ(work.Find("ABCDEFGHIJKLM")->count(), "9    ");
+  work.Clear();
+  EXPECT_EQ(work.Find("A.ZIP"), nullptr);
+}
+
+TEST(WorkFile, DollarNames) {
+  struct Case {
+    std::string name;
+    std::string dollar;
+  } cases[] = {
+      {"C:\\ZORV\\DL.LST", "C:\\ZORV\\DL.$$$"},
+      {"C:\\ZORV\\DIR\\FMS.DIR", "C:\\ZORV\\DIR\\FMS.$$$"},
+      {"fms.dir", "FMS.$$$"},
+      {"C:FMS.DIR", "C:FMS.$$$"},
+      {"\\X.ZIP", "\\X.$$$"},
+      {"C:\\ZORV.V2\\DL", "C:\\ZORV.V2\\DL.$$$"},
+      {"DL.LST.OLD", "DL.$$$"},
+      {"", ".$$$"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DollarName(c.name), c.dollar) << c.name;
+}
+
+}  // namespace
+}  // namespace tally
