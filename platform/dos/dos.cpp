@@ -286,6 +286,16 @@ struct Dos::Impl {
     return kOk;
   }
 
+  // One more operation of `kind` counted; the fault the seam plans for it, if any. A stop
+  // planned at this changing operation ends the process here, before the host sees it.
+  Error Count(OpKind kind, bool changes) {
+    const std::uint64_t n = ++faults.counts[static_cast<std::size_t>(kind)];
+    if (changes && ++faults.changes == faults.stop_at_change) ::_exit(faults.stop_exit_code);
+    const std::optional<FaultSeam::CountedFault>& fault = faults.counted_fault;
+    if (fault && fault->kind == kind && (n == fault->at || (fault->from_on && n > fault->at))) return fault->code;
+    return kOk;
+  }
+
   const fs::path* Root(char drive) const {
     auto it = drives.roots.find(drive);
     return it == drives.roots.end() ? nullptr : &it->second;
@@ -859,6 +869,7 @@ struct Dos::Impl {
     for (const Step& step : steps) {
       if (Error e = IoFault(step.temp, IoOp::kWrite)) return e;
       if (Error e = IoFault(step.target, IoOp::kWrite)) return e;
+      if (Error e = Count(OpKind::kFlush, false)) return e;
       const int fd = ::open(step.temp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
       if (fd < 0) return FromErrno(errno);
       Error e = kOk;
@@ -873,8 +884,12 @@ struct Dos::Impl {
       ::close(fd);
       if (e) return e;
     }
-    for (const Step& step : steps)
+    // A set is renamed one file after another: a run stopped between two renames leaves part
+    // of the set new, and the program that owns the set makes it whole on its next run.
+    for (const Step& step : steps) {
+      if (Error e = Count(OpKind::kRename, true)) return e;
       if (::rename(step.temp.c_str(), step.target.c_str()) != 0) return FromErrno(errno, IoOp::kWrite);
+    }
     std::vector<fs::path> dirs;
     for (const Step& step : steps) {
       fs::path dir = step.target.parent_path();
@@ -948,6 +963,7 @@ Error Dos::Open(std::string_view path, std::uint8_t mode, Handle& handle) {
     if (Impl::ReadOnly(r.st)) return m.Note(kAccessDenied);
   }
   if (Error e = m.IoFault(r.host, IoOp::kOther)) return m.Note(e);
+  if (Error e = m.Count(OpKind::kOpen, false)) return m.Note(e);
   return m.Note(m.OpenHost(r, access, share, 0, handle));
 }
 
@@ -962,6 +978,7 @@ Error Dos::Create(std::string_view path, std::uint8_t attribute, Handle& handle)
   if (m.WriteProtected(r.drive)) return m.Note(kWriteProtected);
   if (r.exists && (S_ISDIR(r.st.st_mode) || Impl::ReadOnly(r.st))) return m.Note(kAccessDenied);
   if (Error e = m.IoFault(r.host, IoOp::kOther)) return m.Note(e);
+  if (Error e = m.Count(OpKind::kOpen, true)) return m.Note(e);
   if (Error e = m.OpenHost(r, kOpenReadWrite, 0, O_CREAT, handle, true)) return m.Note(e);
   if ((attribute & (kReadOnly | kHidden | kSystem)) || (r.exists && HasDosAttrib(r.host))) {
     struct stat st {};
@@ -981,6 +998,7 @@ Error Dos::CreateNew(std::string_view path, std::uint8_t attribute, Handle& hand
   if (r.exists) return m.Note(kFileExists);
   if (m.WriteProtected(r.drive)) return m.Note(kWriteProtected);
   if (Error e = m.IoFault(r.host, IoOp::kOther)) return m.Note(e);
+  if (Error e = m.Count(OpKind::kOpen, true)) return m.Note(e);
   Error e = m.OpenHost(r, kOpenReadWrite, 0, O_CREAT | O_EXCL, handle);
   if (e == kAccessDenied && ::access(r.host.c_str(), F_OK) == 0) e = kFileExists;
   if (e) return m.Note(e);
@@ -1000,6 +1018,7 @@ Error Dos::Read(Handle handle, void* buffer, std::size_t count, std::size_t& rea
   if (m.NotReady(f->drive) && !f->device) return m.Note(kNotReady);
   if (f->access == kOpenWrite) return m.Note(kAccessDenied);
   if (Error e = m.IoFault(f->host, IoOp::kRead)) return m.Note(e);
+  if (Error e = m.Count(OpKind::kRead, false)) return m.Note(e);
   auto* bytes = static_cast<char*>(buffer);
   // The 32-bit file pointer ends the file DOS sees at 4 GiB - 1.
   if (!f->device) {
@@ -1032,6 +1051,7 @@ Error Dos::Write(Handle handle, const void* buffer, std::size_t count, std::size
   if (f->access == kOpenRead) return m.Note(kAccessDenied);
   if (m.WriteProtected(f->drive)) return m.Note(kWriteProtected);
   if (Error e = m.IoFault(f->host, IoOp::kWrite)) return m.Note(e);
+  if (Error e = m.Count(OpKind::kWrite, true)) return e == kDiskFull ? kOk : m.Note(e);
   const off_t position = ::lseek(f->fd, 0, SEEK_CUR);
   if (count == 0) {
     // DOS's way of cutting a file: a write of nothing ends it here.
@@ -1100,8 +1120,9 @@ Error Dos::Close(Handle handle) {
     const timespec times[2] = {{0, UTIME_OMIT}, {*file->fixed_time, 0}};
     ::futimens(file->fd, times);
   }
+  const Error injected = file->device ? kOk : m.Count(OpKind::kClose, false);
   if (::close(file->fd) != 0 && errno != EINTR) return m.Note(FlushError(errno));
-  return kOk;
+  return m.Note(injected);
 }
 
 Error Dos::Commit(Handle handle) {
@@ -1110,6 +1131,7 @@ Error Dos::Commit(Handle handle) {
   if (f == nullptr) return m.Note(kInvalidHandle);
   if (f->device) return kOk;
   if (m.NotReady(f->drive)) return m.Note(kNotReady);
+  if (Error e = m.Count(OpKind::kFlush, false)) return m.Note(e);
   if (::fsync(f->fd) != 0 && errno != EINVAL) return m.Note(FlushError(errno));
   return kOk;
 }
@@ -1136,6 +1158,7 @@ Error Dos::SetFileTime(Handle handle, PackedDateTime when) {
   if (f->device) return kOk;
   if (m.NotReady(f->drive)) return m.Note(kNotReady);
   if (m.WriteProtected(f->drive)) return m.Note(kWriteProtected);
+  if (Error e = m.Count(OpKind::kSetTime, true)) return m.Note(e);
   const std::time_t seconds = UnpackTime(when);
   const timespec times[2] = {{0, UTIME_OMIT}, {seconds, 0}};
   if (::futimens(f->fd, times) != 0) return m.Note(FromErrno(errno));
@@ -1204,6 +1227,7 @@ Error Dos::Delete(std::string_view path) {
   if (m.WriteProtected(r.drive)) return m.Note(kWriteProtected);
   if (Impl::ReadOnly(r.st)) return m.Note(kAccessDenied);
   if (Error e = m.IoFault(r.host, IoOp::kWrite)) return m.Note(e);
+  if (Error e = m.Count(OpKind::kDelete, true)) return m.Note(e);
   if (::unlink(r.host.c_str()) != 0) return m.Note(FromErrno(errno, IoOp::kWrite));
   return kOk;
 }
@@ -1224,6 +1248,7 @@ Error Dos::Rename(std::string_view from, std::string_view to) {
   fs::path target = b.host;
   if (EqualNoCase(b.parts.back(), a.host_parts.back())) target = b.host.parent_path() / a.host_parts.back();
   if (Error e = m.IoFault(a.host, IoOp::kWrite)) return m.Note(e);
+  if (Error e = m.Count(OpKind::kRename, true)) return m.Note(e);
   if (::renameat2(AT_FDCWD, a.host.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
     if (errno != EINVAL && errno != ENOSYS) return m.Note(FromErrno(errno, IoOp::kWrite));
     // A file system without the no-replace flag: the check above stands in for it.
@@ -1242,6 +1267,7 @@ Error Dos::MakeDirectory(std::string_view path) {
   if (HasWildcards(r.parts.back())) return m.Note(kPathNotFound);
   if (m.WriteProtected(r.drive)) return m.Note(kWriteProtected);
   if (Error e = m.IoFault(r.host, IoOp::kWrite)) return m.Note(e);
+  if (Error e = m.Count(OpKind::kMakeDirectory, true)) return m.Note(e);
   if (::mkdir(r.host.c_str(), 0777) != 0) return m.Note(FromErrno(errno, IoOp::kWrite));
   return kOk;
 }
@@ -1262,6 +1288,7 @@ Error Dos::RemoveDirectory(std::string_view path) {
   }
   if (r.parts.empty()) return m.Note(kAccessDenied);
   if (m.WriteProtected(r.drive)) return m.Note(kWriteProtected);
+  if (Error e = m.Count(OpKind::kRemoveDirectory, true)) return m.Note(e);
   if (::rmdir(r.host.c_str()) != 0) return m.Note(FromErrno(errno, IoOp::kWrite));
   return kOk;
 }
@@ -1302,6 +1329,7 @@ Error Dos::SetAttributes(std::string_view path, std::uint8_t attribute) {
   if (r.device != Device::kNone || r.parts.empty()) return m.Note(kAccessDenied);
   if (attribute & (kVolume | kDirectory)) return m.Note(kAccessDenied);
   if (m.WriteProtected(r.drive)) return m.Note(kWriteProtected);
+  if (Error e = m.Count(OpKind::kSetAttributes, true)) return m.Note(e);
   return m.Note(m.SetHostAttributes(r.host, r.st, attribute));
 }
 
@@ -1321,6 +1349,7 @@ Error Dos::SetPathTime(std::string_view path, PackedDateTime when) {
   if (Error e = Impl::NeedFile(r)) return m.Note(e);
   if (r.device != Device::kNone) return kOk;
   if (m.WriteProtected(r.drive)) return m.Note(kWriteProtected);
+  if (Error e = m.Count(OpKind::kSetTime, true)) return m.Note(e);
   const timespec times[2] = {{0, UTIME_OMIT}, {UnpackTime(when), 0}};
   if (::utimensat(AT_FDCWD, r.host.c_str(), times, 0) != 0) return m.Note(FromErrno(errno));
   return kOk;
@@ -1437,6 +1466,7 @@ Error Dos::CreateReplacement(std::string_view target, Handle& handle, std::strin
   if (m.WriteProtected(r.drive)) return m.Note(kWriteProtected);
   if (r.exists && (S_ISDIR(r.st.st_mode) || Impl::ReadOnly(r.st))) return m.Note(kAccessDenied);
   if (Error e = m.IoFault(r.host, IoOp::kOther)) return m.Note(e);
+  if (Error e = m.Count(OpKind::kOpen, true)) return m.Note(e);
   const fs::path dir = r.host.parent_path();
   std::vector<std::string> dir_parts(r.parts.begin(), r.parts.end() - 1);
   for (int attempt = 0; attempt < 64; ++attempt) {
@@ -1467,6 +1497,8 @@ Error Dos::DiscardReplacement(const std::string& temp_path) {
   Impl& m = *impl_;
   auto it = m.replacements.find(temp_path);
   if (it == m.replacements.end()) return kFileNotFound;
+  // Failing, the temporary stays known and goes when this Dos does.
+  if (Error e = m.Count(OpKind::kDelete, true)) return m.Note(e);
   const Error e = ::unlink(it->second.c_str()) == 0 || errno == ENOENT ? kOk : FromErrno(errno);
   m.replacements.erase(it);
   return m.Note(e);

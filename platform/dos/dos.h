@@ -110,6 +110,26 @@ struct DriveMap {
   static DriveMap Parse(std::string_view zorv_drives);
 };
 
+// The kinds of operation the fault seam counts: each DOS-layer call that reaches the host's
+// file system to open (or create) a file, read, write, flush or close it, rename or delete it,
+// make or remove a directory, or set attributes or a time. A replacement set's flushes and
+// renames count one for each file.
+enum class OpKind : std::uint8_t {
+  kOpen,
+  kRead,
+  kWrite,
+  kFlush,
+  kClose,
+  kRename,
+  kDelete,
+  kMakeDirectory,
+  kRemoveDirectory,
+  kSetAttributes,
+  kSetTime,
+};
+inline constexpr std::size_t kOpKinds = 11;
+std::string_view OpKindName(OpKind kind);  // "open", "read", ...
+
 // Conditions a test can force; normal runs never touch this.
 struct FaultSeam {
   std::vector<char> not_ready;        // drive letters that answer "not ready" (21)
@@ -122,6 +142,31 @@ struct FaultSeam {
   };
   std::vector<IoFault> io_faults;
   std::optional<DiskSpace> free_space;  // reported by DiskFree instead of statvfs
+
+  // Every counted operation so far, by kind, and how many of them changed something (a create,
+  // write, rename, delete, directory made or removed, attributes or a time set).
+  std::array<std::uint64_t, kOpKinds> counts{};
+  std::uint64_t changes = 0;
+  std::uint64_t count(OpKind kind) const { return counts[static_cast<std::size_t>(kind)]; }
+
+  // The `at`-th operation of `kind` (from 1) fails with `code`, and so does each one after it
+  // when `from_on`. The call does nothing on the host, except that a write failing with
+  // kDiskFull is a write of no bytes (a full disk, as DOS reported it) and a failing close
+  // still gives the handle up.
+  struct CountedFault {
+    OpKind kind = OpKind::kWrite;
+    std::uint64_t at = 0;
+    bool from_on = false;
+    Error code = kWriteFault;
+  };
+  std::optional<CountedFault> counted_fault;
+
+  // The process ends at once with _exit(stop_exit_code) when it reaches the `stop_at_change`-th
+  // changing operation, before making it: no handler, no destructor, no clean-up, as when the
+  // power goes. Only for a forked child of a test.
+  std::optional<std::uint64_t> stop_at_change;
+  int stop_exit_code = 86;
+
   bool empty() const;
 };
 

@@ -800,6 +800,128 @@ TEST_F(DosTest, TheFaultSeam) {
   EXPECT_EQ(dos_->Close(h), kOk);
 }
 
+TEST_F(DosTest, TheSeamCountsOperationsByKind) {
+  Put("C/data.txt", "data");
+  FaultSeam& seam = dos_->faults();
+  Handle h = -1;
+  char buffer[8];
+  std::size_t n = 0;
+  ASSERT_EQ(dos_->Open("C:\\DATA.TXT", kOpenRead, h), kOk);
+  ASSERT_EQ(dos_->Read(h, buffer, 2, n), kOk);
+  ASSERT_EQ(dos_->Read(h, buffer, 2, n), kOk);
+  ASSERT_EQ(dos_->Close(h), kOk);
+  ASSERT_EQ(dos_->Create("C:\\NEW.TXT", 0, h), kOk);
+  ASSERT_EQ(dos_->Write(h, "abc", 3, n), kOk);
+  ASSERT_EQ(dos_->Commit(h), kOk);
+  ASSERT_EQ(dos_->SetFileTime(h, PackedDateTime{0, 0x1C21}), kOk);
+  ASSERT_EQ(dos_->Close(h), kOk);
+  ASSERT_EQ(dos_->Rename("C:\\NEW.TXT", "C:\\OLD.TXT"), kOk);
+  ASSERT_EQ(dos_->SetAttributes("C:\\OLD.TXT", kArchive), kOk);
+  ASSERT_EQ(dos_->SetPathTime("C:\\OLD.TXT", PackedDateTime{0, 0x1C21}), kOk);
+  ASSERT_EQ(dos_->MakeDirectory("C:\\SUB"), kOk);
+  ASSERT_EQ(dos_->RemoveDirectory("C:\\SUB"), kOk);
+  ASSERT_EQ(dos_->Delete("C:\\OLD.TXT"), kOk);
+  // A set of two replacements: an open and a write each, then a flush and a rename each.
+  ReplaceFile first(*dos_, "C:\\DATA.TXT");
+  ReplaceFile second(*dos_, "C:\\MORE.TXT");
+  first.Write("1");
+  second.Write("2");
+  CommitAll({&first, &second});
+  // Refused calls never reach the host and are not counted.
+  EXPECT_EQ(dos_->Open("C:\\NOPE.TXT", kOpenRead, h), kFileNotFound);
+  EXPECT_EQ(dos_->Rename("C:\\NOPE.TXT", "C:\\X.TXT"), kFileNotFound);
+
+  const std::vector<std::pair<OpKind, std::uint64_t>> expected = {
+      {OpKind::kOpen, 4},          {OpKind::kRead, 2},        {OpKind::kWrite, 3},
+      {OpKind::kFlush, 3},         {OpKind::kClose, 4},       {OpKind::kRename, 3},
+      {OpKind::kDelete, 1},        {OpKind::kMakeDirectory, 1}, {OpKind::kRemoveDirectory, 1},
+      {OpKind::kSetAttributes, 1}, {OpKind::kSetTime, 2},
+  };
+  for (const auto& [kind, count] : expected) EXPECT_EQ(seam.count(kind), count) << OpKindName(kind);
+  // Creates (3), writes (3), renames (3), delete, two directories, attributes and two times.
+  EXPECT_EQ(seam.changes, 15u);
+  EXPECT_TRUE(seam.empty()) << "counting alone is no fault";
+}
+
+TEST_F(DosTest, TheSeamFailsTheKthOperationOfAKindOnceOrFromThereOn) {
+  FaultSeam& seam = dos_->faults();
+  Handle h = -1;
+  std::size_t n = 0;
+  ASSERT_EQ(dos_->Create("C:\\W.TXT", 0, h), kOk);
+  seam.counted_fault = FaultSeam::CountedFault{OpKind::kWrite, 2, false, kWriteFault};
+  EXPECT_FALSE(seam.empty());
+  EXPECT_EQ(dos_->Write(h, "a", 1, n), kOk);
+  EXPECT_EQ(dos_->Write(h, "b", 1, n), kWriteFault);
+  EXPECT_EQ(dos_->Write(h, "c", 1, n), kOk) << "once: the next write goes through";
+  seam.counted_fault = FaultSeam::CountedFault{OpKind::kWrite, 5, true, kDiskFull};
+  EXPECT_EQ(dos_->Write(h, "d", 1, n), kOk);
+  EXPECT_EQ(n, 1u);
+  for (const char* bytes : {"e", "f"}) {
+    EXPECT_EQ(dos_->Write(h, bytes, 1, n), kOk) << "a full disk is a short write";
+    EXPECT_EQ(n, 0u);
+  }
+  seam.counted_fault.reset();
+  EXPECT_EQ(dos_->Close(h), kOk);
+  EXPECT_EQ(Get("C/W.TXT"), "acd");
+
+  // A failing close still gives its handle up; a failing rename or read changes nothing.
+  ASSERT_EQ(dos_->Open("C:\\W.TXT", kOpenRead, h), kOk);
+  seam.counted_fault = FaultSeam::CountedFault{OpKind::kRead, seam.count(OpKind::kRead) + 1, false, kReadFault};
+  char buffer[4];
+  EXPECT_EQ(dos_->Read(h, buffer, 4, n), kReadFault);
+  EXPECT_EQ(n, 0u);
+  seam.counted_fault = FaultSeam::CountedFault{OpKind::kClose, seam.count(OpKind::kClose) + 1, false, kWriteFault};
+  EXPECT_EQ(dos_->Close(h), kWriteFault);
+  EXPECT_EQ(dos_->Close(h), kInvalidHandle);
+  seam.counted_fault = FaultSeam::CountedFault{OpKind::kRename, 1, true, kWriteFault};
+  EXPECT_EQ(dos_->Rename("C:\\W.TXT", "C:\\V.TXT"), kWriteFault);
+  EXPECT_EQ(Names("C:\\*.*"), (List{"W.TXT"}));
+
+  // The second rename of a set fails: the set is caught half renamed.
+  Put("C/one", "old 1");
+  Put("C/two", "old 2");
+  ReplaceFile first(*dos_, "C:\\ONE");
+  ReplaceFile second(*dos_, "C:\\TWO");
+  first.Write("new 1");
+  second.Write("new 2");
+  seam.counted_fault = FaultSeam::CountedFault{OpKind::kRename, seam.count(OpKind::kRename) + 2, false, kWriteFault};
+  EXPECT_THROW(CommitAll({&first, &second}), DosFailure);
+  EXPECT_EQ(Get("C/one"), "new 1");
+  EXPECT_EQ(Get("C/two"), "old 2");
+}
+
+TEST_F(DosTest, TheSeamStopsTheProcessDeadAtTheKthChange) {
+  Put("C/keep.txt", "old");
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    FaultSeam& seam = dos_->faults();
+    seam.stop_at_change = 3;  // the create, the write, then the rename
+    Handle h = -1;
+    std::string temp;
+    std::size_t n = 0;
+    if (dos_->CreateReplacement("C:\\KEEP.TXT", h, temp) != kOk) ::_exit(1);
+    if (dos_->Write(h, "new", 3, n) != kOk) ::_exit(2);
+    if (dos_->Close(h) != kOk) ::_exit(3);
+    dos_->CommitReplacements({{temp, "C:\\KEEP.TXT"}});
+    ::_exit(4);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 86);
+  EXPECT_EQ(Get("C/keep.txt"), "old");
+  // No clean-up ran: the written temporary is still there beside the old file.
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(Host("C"))) left.push_back(entry.path().filename().string());
+  ASSERT_EQ(left.size(), 2u);
+  for (const std::string& name : left) {
+    if (name != "keep.txt") {
+      EXPECT_EQ(Get("C/" + name), "new");
+    }
+  }
+}
+
 TEST_F(DosTest, TheCriticalTrapKeepsTheFirstCriticalError) {
   Handle h = -1;
   dos_->ArmCriticalTrap();

@@ -123,7 +123,15 @@ DriveMap DriveMap::Parse(std::string_view zorv_drives) {
 }
 
 bool FaultSeam::empty() const {
-  return not_ready.empty() && write_protected.empty() && !bytes_left && io_faults.empty() && !free_space;
+  return not_ready.empty() && write_protected.empty() && !bytes_left && io_faults.empty() && !free_space &&
+         !counted_fault && !stop_at_change;
+}
+
+std::string_view OpKindName(OpKind kind) {
+  static constexpr std::array<std::string_view, kOpKinds> kNames = {
+      "open", "read", "write", "flush", "close", "rename", "delete", "mkdir", "rmdir", "set attributes", "set time"};
+  const auto i = static_cast<std::size_t>(kind);
+  return i < kNames.size() ? kNames[i] : "?";
 }
 
 }  // namespace platform::dos
