@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <linux/close_range.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,27 +72,6 @@ class Fd {
   int fd_ = -1;
 };
 
-// The pieces posix_spawn needs, freed on every way out.
-class SpawnSetup {
- public:
-  SpawnSetup() {
-    ::posix_spawn_file_actions_init(&actions_);
-    ::posix_spawnattr_init(&attr_);
-  }
-  ~SpawnSetup() {
-    ::posix_spawn_file_actions_destroy(&actions_);
-    ::posix_spawnattr_destroy(&attr_);
-  }
-  SpawnSetup(const SpawnSetup&) = delete;
-  SpawnSetup& operator=(const SpawnSetup&) = delete;
-  posix_spawn_file_actions_t* actions() { return &actions_; }
-  posix_spawnattr_t* attr() { return &attr_; }
-
- private:
-  posix_spawn_file_actions_t actions_;
-  posix_spawnattr_t attr_;
-};
-
 std::vector<char*> PointerList(std::vector<std::string>& strings) {
   std::vector<char*> pointers;
   pointers.reserve(strings.size() + 1);
@@ -111,32 +92,69 @@ int WaitFor(pid_t pid) {
 
 // Starts `program` with the given descriptors as its 0, 1 and 2; the child gets the signals'
 // default actions, an empty mask and none of our other descriptors (an inherited one would keep
-// a file's locks alive after we closed it).
+// a file's locks alive after we closed it). It never outlives us: it is killed when we end, so
+// an outside program of a run that was killed cannot go on rewriting a work file the next run
+// is using. Returns 0 or the errno that kept it from starting.
 int Spawn(const fs::path& program, std::vector<std::string> argv, std::vector<std::string> envp,
           const fs::path& cwd, int in_fd, int out_fd, int err_fd, bool own_session, pid_t& pid) {
-  SpawnSetup setup;
-  int rc = 0;
-  if (in_fd >= 0) rc = rc ? rc : ::posix_spawn_file_actions_adddup2(setup.actions(), in_fd, 0);
-  if (out_fd >= 0) rc = rc ? rc : ::posix_spawn_file_actions_adddup2(setup.actions(), out_fd, 1);
-  if (err_fd >= 0) rc = rc ? rc : ::posix_spawn_file_actions_adddup2(setup.actions(), err_fd, 2);
-  rc = rc ? rc : ::posix_spawn_file_actions_addclosefrom_np(setup.actions(), 3);
-  if (!cwd.empty()) rc = rc ? rc : ::posix_spawn_file_actions_addchdir_np(setup.actions(), cwd.c_str());
-
-  sigset_t all;
-  sigset_t none;
-  sigfillset(&all);
-  sigemptyset(&none);
-  short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
-  // Without a controlling terminal an outside program cannot stop to prompt on it.
-  if (own_session) flags |= POSIX_SPAWN_SETSID;
-  rc = rc ? rc : ::posix_spawnattr_setsigdefault(setup.attr(), &all);
-  rc = rc ? rc : ::posix_spawnattr_setsigmask(setup.attr(), &none);
-  rc = rc ? rc : ::posix_spawnattr_setflags(setup.attr(), flags);
-  if (rc != 0) return rc;
-
   std::vector<char*> args = PointerList(argv);
   std::vector<char*> env = PointerList(envp);
-  return ::posix_spawn(&pid, program.c_str(), setup.actions(), setup.attr(), args.data(), env.data());
+  const char* path = program.c_str();
+  const char* dir = cwd.empty() ? nullptr : cwd.c_str();
+  int report[2];  // the child's errno when it cannot start; closed by a successful exec
+  if (::pipe2(report, O_CLOEXEC) != 0) return errno;
+  const pid_t parent = ::getpid();
+  sigset_t none;
+  sigemptyset(&none);
+
+  pid = ::fork();
+  if (pid < 0) {
+    const int err = errno;
+    ::close(report[0]);
+    ::close(report[1]);
+    return err;
+  }
+  if (pid == 0) {
+    // Only async-signal-safe calls from here to the exec.
+    int err = 0;
+    // Killed with us; and when we ended before the request was made, not started at all.
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) err = errno;
+    if (err == 0 && ::getppid() != parent) ::_exit(127);
+    // Without a controlling terminal an outside program cannot stop to prompt on it.
+    if (err == 0 && own_session && ::setsid() < 0) err = errno;
+    if (err == 0 && in_fd >= 0 && ::dup2(in_fd, 0) < 0) err = errno;
+    if (err == 0 && out_fd >= 0 && ::dup2(out_fd, 1) < 0) err = errno;
+    if (err == 0 && err_fd >= 0 && ::dup2(err_fd, 2) < 0) err = errno;
+    // Every other descriptor closes at the exec (the report pipe's end among them).
+    if (err == 0 && ::syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_CLOEXEC) != 0)
+      for (int fd = 3; fd < 65536; ++fd) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    if (err == 0 && dir != nullptr && ::chdir(dir) != 0) err = errno;
+    if (err == 0) {
+      struct sigaction dfl {};
+      dfl.sa_handler = SIG_DFL;
+      for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &dfl, nullptr);
+      ::sigprocmask(SIG_SETMASK, &none, nullptr);
+      ::execve(path, args.data(), env.data());
+      err = errno;
+    }
+    while (::write(report[1], &err, sizeof err) < 0 && errno == EINTR) {
+    }
+    ::_exit(127);
+  }
+  ::close(report[1]);
+  int err = 0;
+  ssize_t n;
+  while ((n = ::read(report[0], &err, sizeof err)) < 0 && errno == EINTR) {
+  }
+  ::close(report[0]);
+  if (n == static_cast<ssize_t>(sizeof err)) {
+    // It never started: reaped here, so a failed start leaves no child behind.
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    pid = -1;
+    return err != 0 ? err : ENOEXEC;
+  }
+  return 0;
 }
 
 // What a child wrote, shown as DOS programs' output was: CP437 text, LF ending a line.

@@ -1,7 +1,9 @@
 #include "platform/exec/interpreter.h"
 
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -33,6 +35,7 @@ namespace fs = std::filesystem;
   log << "stdin_tty=" << ::isatty(0) << "\n";
   for (int i = 1; i < argc; ++i) log << "arg=" << argv[i] << "\n";
   log.close();
+  if (const char* seconds = std::getenv("ZORV_EXEC_TEST_SLEEP")) ::sleep(static_cast<unsigned>(std::atoi(seconds)));
   if (std::getenv("ZORV_EXEC_TEST_NO_INPUT") == nullptr) {
     std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
     std::cout << input;
@@ -317,6 +320,43 @@ TEST_F(InterpreterTest, ShellIsTheUsersInteractiveShell) {
 }
 
 // The drive map a child reads from ZORV_DRIVES is the parent's, letters taken away included.
+// The run that started an outside program is killed: the program ends with it, and only then
+// does the checking process (a subreaper, so the orphan comes to it) go on.
+TEST_F(InterpreterTest, AnOutsideProgramDoesNotOutliveItsCaller) {
+  Install("C:\\BIN1\\WAIT.EXE");
+  board_.env().Set("ZORV_EXEC_TEST_SLEEP", "60");
+  const pid_t checker = ::fork();
+  ASSERT_GE(checker, 0);
+  if (checker == 0) {
+    if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) std::_Exit(10);
+    const pid_t caller = ::fork();
+    if (caller < 0) std::_Exit(11);
+    if (caller == 0) {
+      exec().Run("WAIT");
+      std::_Exit(0);
+    }
+    // Killed once the program has started (it has written its log).
+    for (int i = 0; i < 2000 && LogValues("program").empty(); ++i) ::usleep(5000);
+    if (LogValues("program").empty()) std::_Exit(12);
+    ::kill(caller, SIGKILL);
+    int status = 0;
+    if (::waitpid(caller, &status, 0) != caller) std::_Exit(13);
+    // The orphaned program, reparented here, must end by the death signal, well before its sleep.
+    int ended = 0;
+    for (int i = 0; i < 1000; ++i) {
+      const pid_t pid = ::waitpid(-1, &status, WNOHANG);
+      if (pid < 0) break;  // no children left
+      if (pid > 0 && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) ++ended;
+      if (pid == 0) ::usleep(10000);
+    }
+    std::_Exit(ended == 1 && ::waitpid(-1, &status, WNOHANG) < 0 ? 0 : 14);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(checker, &status, 0), checker);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10-13: set-up failed; 14: the program outlived its caller";
+}
+
 TEST(ChildEnvironment, CarriesTheDriveMapWhole) {
   for (const char* letters : {"CD", "D", "Z"}) {
     SCOPED_TRACE(letters);
