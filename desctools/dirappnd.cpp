@@ -60,6 +60,10 @@ class Appender {
     // FMS.DIR is never created: a missing list or directory stops the run before anything is
     // touched. Denying writes keeps a second DIRAPPND out while this one appends.
     File list = File::Open(dos_, kListPath, dos::kOpenReadWrite | dos::kShareDenyWrite);
+    // The waiting list (emptied through its moved-aside self) and the scratch file are replaced
+    // whole: where that would take the host's access away, nothing is begun.
+    platform::dos::CheckReplaceable(dos_, kAppendPath);
+    platform::dos::CheckReplaceable(dos_, kScratchPath);
     ClearLeftover();
     // A host that records uploads with sharing modes cannot be half-way through a line while
     // the list is taken away.

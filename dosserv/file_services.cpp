@@ -88,8 +88,8 @@ class ScopedHandle {
     if (code != dos::kOk) handle_ = -1;
     return code;
   }
-  dos::Error CreateReplacement(std::string_view target, std::string& temp_path) {
-    const dos::Error code = dos_.CreateReplacement(target, handle_, temp_path);
+  dos::Error CreateReplacement(std::string_view target, std::string& temp_path, std::string_view model) {
+    const dos::Error code = dos_.CreateReplacement(target, handle_, temp_path, model);
     if (code != dos::kOk) handle_ = -1;
     return code;
   }
@@ -116,8 +116,9 @@ class PendingTarget {
   PendingTarget(const PendingTarget&) = delete;
   PendingTarget& operator=(const PendingTarget&) = delete;
 
-  dos::Error Create(std::string_view target) {
-    const dos::Error code = handle_.CreateReplacement(target, temp_path_);
+  // The copy takes its source's group and mode.
+  dos::Error Create(std::string_view target, std::string_view source) {
+    const dos::Error code = handle_.CreateReplacement(target, temp_path_, source);
     if (code != dos::kOk) temp_path_.clear();
     return code;
   }
@@ -189,7 +190,7 @@ void DosServices::CopyFile(std::string_view source, std::string_view target, int
   // every byte is written, flushed and closed; until then an old target stays as it was.
   const std::string target_name = KeepHostSpelling(dos_, from, to);
   PendingTarget out(dos_);
-  code = trap.Code(out.Create(target_name));
+  code = trap.Code(out.Create(target_name, from));
   if (code != dos::kOk) {
     error = code;
     return;

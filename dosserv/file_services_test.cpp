@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -260,6 +262,25 @@ TEST_F(DosservCopyFile, CopiesBytesAndKeepsTheDateAndTime) {
     EXPECT_EQ(board_.Read(target), bytes) << size;
     EXPECT_TRUE(SameStamp(Stamp(target), when)) << size;
     EXPECT_EQ(board_.Read("C:\\IN\\SOURCE.ZIP"), bytes) << size;
+  }
+}
+
+// A copy (a file moved to another drive, a duplicate moved away) keeps its source's group and
+// mode, so the host can go on writing it: not those of a target it replaces, nor the umask's.
+TEST_F(DosservCopyFile, KeepsTheSourcesGroupAndMode) {
+  board_.Write("C:\\IN\\SOURCE.ZIP", "zip");
+  board_.Write("D:\\OUT\\OLD.ZIP", "old");
+  ASSERT_EQ(::chown(board_.Host("C:\\IN\\SOURCE.ZIP").c_str(), 1001, 1002), 0);  // the tests run as root
+  ASSERT_EQ(::chmod(board_.Host("C:\\IN\\SOURCE.ZIP").c_str(), 0660), 0);
+  ASSERT_EQ(::chmod(board_.Host("D:\\OUT\\OLD.ZIP").c_str(), 0600), 0);
+  for (const char* target : {"D:\\OUT\\NEW.ZIP", "D:\\OUT\\OLD.ZIP"}) {
+    SCOPED_TRACE(target);
+    ASSERT_EQ(Copy("C:\\IN\\SOURCE.ZIP", target), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(board_.Host(target).c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 1001u);
+    EXPECT_EQ(st.st_gid, 1002u);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
   }
 }
 

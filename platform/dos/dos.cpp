@@ -3,6 +3,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -179,6 +181,88 @@ Error FlushError(int errno_value) {
 
 bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
+// Whether the process counts as a member of a group: its own, or one of its supplementary groups.
+bool InGroup(gid_t gid) {
+  if (::getegid() == gid) return true;
+  const int count = ::getgroups(0, nullptr);
+  if (count <= 0) return false;
+  std::vector<gid_t> groups(static_cast<std::size_t>(count));
+  const int got = ::getgroups(count, groups.data());
+  return got > 0 && std::find(groups.begin(), groups.begin() + got, gid) != groups.begin() + got;
+}
+
+std::string UserText(uid_t uid) {
+  std::string text = "user " + std::to_string(uid);
+  passwd entry {};
+  passwd* found = nullptr;
+  char buffer[1024];
+  if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr)
+    text.append(" (").append(found->pw_name).append(")");
+  return text;
+}
+
+std::string GroupText(gid_t gid) {
+  std::string text = "group " + std::to_string(gid);
+  group entry {};
+  group* found = nullptr;
+  char buffer[1024];
+  if (::getgrgid_r(gid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr)
+    text.append(" (").append(found->gr_name).append(")");
+  return text;
+}
+
+// Why a new file written in `dir` by this process, given the group and mode of `like`, would
+// take the host's access away; empty when it would not. Root may give it the owner as well;
+// anyone else gives it the group only as a member of it (or by the directory's set-group-ID
+// bit), and then the host keeps its access only as the owner still or through the group.
+std::string OwnershipRefusal(const std::string& name, const struct stat& like, const fs::path& dir) {
+  const uid_t me = ::geteuid();
+  if (me == 0) return {};
+  struct stat dir_st {};
+  const bool inherited = ::stat(dir.c_str(), &dir_st) == 0 && (dir_st.st_mode & S_ISGID) != 0 &&
+                         dir_st.st_gid == like.st_gid;
+  const bool carries_group = inherited || InGroup(like.st_gid);
+  const bool keeps_owner = me == like.st_uid;
+  if (carries_group && (keeps_owner || (like.st_mode & S_IWGRP) != 0)) return {};
+  std::string text = "cannot replace " + name + ", which belongs to " + UserText(like.st_uid) + " and " +
+                     GroupText(like.st_gid);
+  if (!carries_group) {
+    text += ", a group " + UserText(me) + " is not in: run as " + UserText(like.st_uid) + ", or as a member of " +
+            GroupText(like.st_gid) + " with the board group-writable";
+  } else {
+    text += ", and is not group-writable: run as " + UserText(like.st_uid) + ", or make the board group-writable";
+  }
+  return text;
+}
+
+// A file or directory the suite makes in a group-writable directory is the group's to write as
+// well, and in the directory's group (which a set-group-ID directory has given it already).
+void ShareWithDirectoryGroup(int fd, const fs::path& dir) {
+  struct stat dir_st {}, st {};
+  if (::stat(dir.c_str(), &dir_st) != 0 || (dir_st.st_mode & S_IWGRP) == 0 || ::fstat(fd, &st) != 0) return;
+  if (st.st_gid != dir_st.st_gid && (::geteuid() == 0 || InGroup(dir_st.st_gid)) &&
+      ::fchown(fd, static_cast<uid_t>(-1), dir_st.st_gid) != 0)
+    return;
+  mode_t mode = (st.st_mode & 07777) | S_IRGRP | S_IWGRP;
+  if (S_ISDIR(st.st_mode)) mode |= S_IXGRP | (dir_st.st_mode & S_ISGID);
+  if (mode != (st.st_mode & 07777)) ::fchmod(fd, mode);
+}
+
+// The host name of a file moved under another DOS name: where the host spells the file's name
+// all in lower case, the new name is spelled so too, so a board kept in lower case stays so.
+std::string MovedName(std::string_view given, std::string_view host_name) {
+  bool lower = false;
+  for (char c : host_name) {
+    if (c >= 'A' && c <= 'Z') return std::string(given);
+    if (c >= 'a' && c <= 'z') lower = true;
+  }
+  std::string name(given);
+  if (lower)
+    for (char& c : name)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return name;
+}
+
 void FsyncDirectory(const fs::path& dir) {
   const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
@@ -265,7 +349,13 @@ struct Dos::Impl {
   std::uint64_t use_clock = 0;
   std::vector<DirIndex> indexes;
   std::map<std::string, int, std::less<>> named_locks;
-  std::map<std::string, fs::path, std::less<>> replacements;  // temp DOS name -> host path
+  // A replacement being written: its host path and, for a copy, the source whose group and
+  // mode it takes.
+  struct Replacement {
+    fs::path host;
+    std::optional<struct stat> model;
+  };
+  std::map<std::string, Replacement, std::less<>> replacements;  // temp DOS name -> replacement
   std::uint32_t temp_counter = 0;
   bool trap_armed = false;
   Error trapped = kOk;
@@ -835,18 +925,38 @@ struct Dos::Impl {
 
   // --- Whole-file replacement.
 
+  // Why replacing the file `r` names (with a copy of `model`, when there is one) would be
+  // refused; empty when it would not.
+  std::string ReplaceRefusal(const Resolved& r, const struct stat* model) const {
+    if (r.parts.empty() || !r.dirs_exist || r.device != Device::kNone) return {};
+    const fs::path dir = r.host.parent_path();
+    const std::vector<std::string> dir_parts(r.parts.begin(), r.parts.end() - 1);
+    if (::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM)) {
+      struct stat dir_st {};
+      if (::stat(dir.c_str(), &dir_st) != 0) return {};
+      return "cannot write in " + FullNameOf(r.drive, dir_parts) + ", which belongs to " + UserText(dir_st.st_uid) +
+             " and " + GroupText(dir_st.st_gid) + ": run as " + UserText(dir_st.st_uid) +
+             ", or make the board group-writable";
+    }
+    const struct stat* like = model != nullptr ? model : r.exists && S_ISREG(r.st.st_mode) ? &r.st : nullptr;
+    if (like == nullptr) return {};
+    return OwnershipRefusal(FullNameOf(r.drive, r.parts), *like, dir);
+  }
+
   Error CommitReplacements(const std::vector<std::pair<std::string, std::string>>& temp_to_target) {
     struct Step {
       fs::path temp;
       fs::path target;
       bool target_exists = false;
       struct stat target_st {};
+      std::optional<struct stat> model;
     };
     std::vector<Step> steps;
     for (const auto& [temp, target] : temp_to_target) {
       Step step;
       if (auto it = replacements.find(temp); it != replacements.end()) {
-        step.temp = it->second;
+        step.temp = it->second.host;
+        step.model = it->second.model;
       } else {
         Resolved t;
         if (Error e = Resolve(temp, t)) return e;
@@ -860,27 +970,22 @@ struct Dos::Impl {
       if (r.parts.empty()) return kAccessDenied;
       if (WriteProtected(r.drive)) return kWriteProtected;
       if (r.exists && (S_ISDIR(r.st.st_mode) || ReadOnly(r.st))) return kAccessDenied;
+      // The file may have changed hands since its replacement was begun.
+      if (!ReplaceRefusal(r, step.model ? &*step.model : nullptr).empty()) return kAccessDenied;
       step.target = r.host;
       step.target_exists = r.exists;
       step.target_st = r.st;
       steps.push_back(std::move(step));
     }
-    // Everything written and given its place's owner and mode before the first rename.
+    // Everything written and given its place's group, mode and attributes before the first rename.
     for (const Step& step : steps) {
       if (Error e = IoFault(step.temp, IoOp::kWrite)) return e;
       if (Error e = IoFault(step.target, IoOp::kWrite)) return e;
       if (Error e = Count(OpKind::kFlush, false)) return e;
       const int fd = ::open(step.temp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
       if (fd < 0) return FromErrno(errno);
-      Error e = kOk;
-      struct stat st {};
-      if (::fsync(fd) != 0 && errno != EINVAL) e = FlushError(errno);
-      if (e == kOk && step.target_exists && ::fstat(fd, &st) == 0) {
-        if ((st.st_uid != step.target_st.st_uid || st.st_gid != step.target_st.st_gid) &&
-            ::fchown(fd, step.target_st.st_uid, step.target_st.st_gid) != 0)
-          e = FromErrno(errno);
-        if (e == kOk && ::fchmod(fd, step.target_st.st_mode & 07777) != 0) e = FromErrno(errno);
-      }
+      const Error e = TakePlace(fd, step.target, step.target_exists ? &step.target_st : nullptr,
+                                step.model ? &*step.model : nullptr);
       ::close(fd);
       if (e) return e;
     }
@@ -897,6 +1002,34 @@ struct Dos::Impl {
     }
     for (const fs::path& dir : dirs) FsyncDirectory(dir);
     for (const auto& [temp, target] : temp_to_target) replacements.erase(temp);
+    return kOk;
+  }
+
+  // Flushes a written replacement and gives it what the file it stands for had: the group and
+  // mode of the copied file or else of the old one (the owner too, where root may give it), the
+  // old file's stored DOS attributes; a file new in its place is shared as its directory is.
+  static Error TakePlace(int fd, const fs::path& target, const struct stat* old, const struct stat* model) {
+    if (::fsync(fd) != 0 && errno != EINVAL) return FlushError(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return FromErrno(errno);
+    const struct stat* like = model != nullptr ? model : old;
+    if (like == nullptr) {
+      ShareWithDirectoryGroup(fd, target.parent_path());
+      return kOk;
+    }
+    const uid_t owner = ::geteuid() == 0 ? like->st_uid : static_cast<uid_t>(-1);
+    if (((owner != static_cast<uid_t>(-1) && st.st_uid != owner) || st.st_gid != like->st_gid) &&
+        ::fchown(fd, owner, like->st_gid) != 0)
+      return FromErrno(errno);
+    // After the owner and group: a change of them clears the set-ID bits.
+    if (::fchmod(fd, like->st_mode & 07777) != 0) return FromErrno(errno);
+    if (old != nullptr) {
+      char value[256];
+      const ssize_t length = ::getxattr(target.c_str(), kDosAttribName, value, sizeof value);
+      if (length >= 0 && ::fsetxattr(fd, kDosAttribName, value, static_cast<std::size_t>(length), 0) != 0 &&
+          errno != ENOTSUP && errno != EOPNOTSUPP)
+        return FromErrno(errno);
+    }
     return kOk;
   }
 };
@@ -946,7 +1079,7 @@ Dos::~Dos() {
     if (file) ::close(file->fd);
   for (auto& [name, fd] : impl_->named_locks) ::close(fd);
   // Replacements never committed leave nothing behind.
-  for (auto& [temp, host] : impl_->replacements) ::unlink(host.c_str());
+  for (auto& [temp, replacement] : impl_->replacements) ::unlink(replacement.host.c_str());
 }
 
 Error Dos::Open(std::string_view path, std::uint8_t mode, Handle& handle) {
@@ -980,6 +1113,7 @@ Error Dos::Create(std::string_view path, std::uint8_t attribute, Handle& handle)
   if (Error e = m.IoFault(r.host, IoOp::kOther)) return m.Note(e);
   if (Error e = m.Count(OpKind::kOpen, true)) return m.Note(e);
   if (Error e = m.OpenHost(r, kOpenReadWrite, 0, O_CREAT, handle, true)) return m.Note(e);
+  if (!r.exists) ShareWithDirectoryGroup(m.Get(handle)->fd, r.host.parent_path());
   if ((attribute & (kReadOnly | kHidden | kSystem)) || (r.exists && HasDosAttrib(r.host))) {
     struct stat st {};
     if (::stat(r.host.c_str(), &st) == 0)
@@ -1002,6 +1136,7 @@ Error Dos::CreateNew(std::string_view path, std::uint8_t attribute, Handle& hand
   Error e = m.OpenHost(r, kOpenReadWrite, 0, O_CREAT | O_EXCL, handle);
   if (e == kAccessDenied && ::access(r.host.c_str(), F_OK) == 0) e = kFileExists;
   if (e) return m.Note(e);
+  ShareWithDirectoryGroup(m.Get(handle)->fd, r.host.parent_path());
   if (attribute & (kReadOnly | kHidden | kSystem)) {
     struct stat st {};
     if (::stat(r.host.c_str(), &st) == 0)
@@ -1244,9 +1379,12 @@ Error Dos::Rename(std::string_view from, std::string_view to) {
   if (!b.dirs_exist || HasWildcards(b.parts.back())) return m.Note(kPathNotFound);
   if (m.WriteProtected(a.drive)) return m.Note(kWriteProtected);
   if (b.exists) return m.Note(kAccessDenied);
-  // Moved under its own name, a file keeps its host spelling.
+  // Moved under its own name, a file keeps its host spelling; under another, its style of it.
   fs::path target = b.host;
-  if (EqualNoCase(b.parts.back(), a.host_parts.back())) target = b.host.parent_path() / a.host_parts.back();
+  if (EqualNoCase(b.parts.back(), a.host_parts.back()))
+    target = b.host.parent_path() / a.host_parts.back();
+  else
+    target = b.host.parent_path() / MovedName(b.parts.back(), a.host_parts.back());
   if (Error e = m.IoFault(a.host, IoOp::kWrite)) return m.Note(e);
   if (Error e = m.Count(OpKind::kRename, true)) return m.Note(e);
   if (::renameat2(AT_FDCWD, a.host.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
@@ -1269,6 +1407,10 @@ Error Dos::MakeDirectory(std::string_view path) {
   if (Error e = m.IoFault(r.host, IoOp::kWrite)) return m.Note(e);
   if (Error e = m.Count(OpKind::kMakeDirectory, true)) return m.Note(e);
   if (::mkdir(r.host.c_str(), 0777) != 0) return m.Note(FromErrno(errno, IoOp::kWrite));
+  if (const int fd = ::open(r.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW); fd >= 0) {
+    ShareWithDirectoryGroup(fd, r.host.parent_path());
+    ::close(fd);
+  }
   return kOk;
 }
 
@@ -1456,7 +1598,16 @@ bool Dos::SameFile(std::string_view a, std::string_view b) const {
   return FullName(a, fa) == kOk && FullName(b, fb) == kOk && fa == fb;
 }
 
-Error Dos::CreateReplacement(std::string_view target, Handle& handle, std::string& temp_path) {
+std::string Dos::ReplaceRefusal(std::string_view target, std::string_view model) {
+  Impl& m = *impl_;
+  Impl::Resolved r, source;
+  if (m.Resolve(target, r) != kOk) return {};
+  const bool copy = !model.empty() && m.Resolve(model, source) == kOk && source.exists &&
+                    source.device == Device::kNone && S_ISREG(source.st.st_mode);
+  return m.ReplaceRefusal(r, copy ? &source.st : nullptr);
+}
+
+Error Dos::CreateReplacement(std::string_view target, Handle& handle, std::string& temp_path, std::string_view model) {
   Impl& m = *impl_;
   Impl::Resolved r;
   if (Error e = m.Resolve(target, r)) return m.Note(e);
@@ -1465,6 +1616,14 @@ Error Dos::CreateReplacement(std::string_view target, Handle& handle, std::strin
   if (HasWildcards(r.parts.back())) return m.Note(kPathNotFound);
   if (m.WriteProtected(r.drive)) return m.Note(kWriteProtected);
   if (r.exists && (S_ISDIR(r.st.st_mode) || Impl::ReadOnly(r.st))) return m.Note(kAccessDenied);
+  std::optional<struct stat> like;
+  if (!model.empty()) {
+    Impl::Resolved source;
+    if (Error e = m.Resolve(model, source)) return m.Note(e);
+    if (Error e = Impl::NeedFile(source)) return m.Note(e);
+    if (source.device == Device::kNone && S_ISREG(source.st.st_mode)) like = source.st;
+  }
+  if (!m.ReplaceRefusal(r, like ? &*like : nullptr).empty()) return m.Note(kAccessDenied);
   if (Error e = m.IoFault(r.host, IoOp::kOther)) return m.Note(e);
   if (Error e = m.Count(OpKind::kOpen, true)) return m.Note(e);
   const fs::path dir = r.host.parent_path();
@@ -1482,7 +1641,7 @@ Error Dos::CreateReplacement(std::string_view target, Handle& handle, std::strin
     const Error e = m.OpenHost(probe, kOpenReadWrite, 0, O_CREAT | O_EXCL, handle);
     if (e == kAccessDenied && ::access(probe.host.c_str(), F_OK) == 0) continue;
     if (e) return m.Note(e);
-    m.replacements[dos_name] = probe.host;
+    m.replacements[dos_name] = Impl::Replacement{probe.host, like};
     temp_path = dos_name;
     return kOk;
   }
@@ -1499,7 +1658,7 @@ Error Dos::DiscardReplacement(const std::string& temp_path) {
   if (it == m.replacements.end()) return kFileNotFound;
   // Failing, the temporary stays known and goes when this Dos does.
   if (Error e = m.Count(OpKind::kDelete, true)) return m.Note(e);
-  const Error e = ::unlink(it->second.c_str()) == 0 || errno == ENOENT ? kOk : FromErrno(errno);
+  const Error e = ::unlink(it->second.host.c_str()) == 0 || errno == ENOENT ? kOk : FromErrno(errno);
   m.replacements.erase(it);
   return m.Note(e);
 }

@@ -199,7 +199,9 @@ class Dos {
 
   // --- Names.
   Error Delete(std::string_view path);
-  Error Rename(std::string_view from, std::string_view to);  // also moves within a drive
+  // Also moves within a drive. Moved under its own name a file keeps its host spelling; under
+  // another name, a host name spelled all in lower case gives the new name in lower case too.
+  Error Rename(std::string_view from, std::string_view to);
   Error MakeDirectory(std::string_view path);
   Error RemoveDirectory(std::string_view path);
   Error ChangeDirectory(std::string_view path);  // also changes the drive when the path names one
@@ -232,10 +234,22 @@ class Dos {
   bool SameFile(std::string_view a, std::string_view b) const;
 
   // --- Whole-file replacement: a temporary file beside `target`, renamed over it on commit,
-  // with the old file's owner, group and mode. Commit fails (and the old file stays) when
-  // that cannot be done. Several replacements committed in one call are renamed in order
-  // after all were flushed.
-  Error CreateReplacement(std::string_view target, Handle& handle, std::string& temp_path);
+  // with the old file's group, mode and stored DOS attributes, and its owner where the process
+  // may give it (root). A copy names its source as `model`: the new file takes the source's
+  // group and mode in place of the old target's. A new file in a group-writable directory is
+  // group-writable, in the directory's group. Commit fails (and the old file stays) when that
+  // cannot be done. Several replacements committed in one call are renamed in order after all
+  // were flushed.
+  //
+  // A replacement is refused (5) before anything is written when it would take the host's
+  // access away: when the process could not give the new file the old one's group and mode
+  // (it is not root and not in that group), or when the new file would change owner and its
+  // mode gives the group no write. ReplaceRefusal says why, in one line.
+  Error CreateReplacement(std::string_view target, Handle& handle, std::string& temp_path,
+                          std::string_view model = {});
+  // Why replacing `target` (by a copy of `model`, where given) would be refused; empty when it
+  // would not (also when neither file is there yet).
+  std::string ReplaceRefusal(std::string_view target, std::string_view model = {});
   Error CommitReplacements(const std::vector<std::pair<std::string, std::string>>& temp_to_target);
   Error DiscardReplacement(const std::string& temp_path);
 

@@ -17,6 +17,7 @@
 
 #include "platform/dos/file.h"
 #include "platform/dos/names.h"
+#include "platform/testing/process.h"
 
 namespace platform::dos {
 namespace {
@@ -552,6 +553,35 @@ TEST_F(DosTest, NamesChange) {
   EXPECT_EQ(dos_->Delete("C:\\B"), kAccessDenied);
 }
 
+// A file moved away under another name and back, as a program moves a list aside while it
+// works on it, comes back under the host's spelling: a board kept in lower case stays so.
+TEST_F(DosTest, AMovedFileKeepsTheHostsSpelling) {
+  struct Case {
+    const char* host;  // the file as the host spells it, in C:\DIR
+    const char* to;    // the DOS name it is moved to
+    const char* moved;  // the host name it gets
+  };
+  const Case cases[] = {
+      {"append.fms", "C:\\DIR\\DIRAPPND.$$$", "dirappnd.$$$"},
+      {"dirappnd.$$$", "C:\\DIR\\APPEND.FMS", "append.fms"},
+      {"Append.Fms", "C:\\DIR\\DIRAPPND.$$$", "DIRAPPND.$$$"},  // a mixed spelling: the name as given
+      {"APPEND.FMS", "C:\\DIR\\dirappnd.$$$", "dirappnd.$$$"},
+      {"12345.$$$", "C:\\DIR\\APPEND.FMS", "APPEND.FMS"},  // no letters: no style to keep
+      {"file.zip", "C:\\OFF\\FILE.ZIP", "file.zip"},       // moved to another directory
+      {"file.zip", "C:\\OFF\\OTHER.ZIP", "other.zip"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.host) + " to " + c.to);
+    fs::remove_all(Host("C"));
+    Put(std::string("C/dir/") + c.host, "lines");
+    fs::create_directories(Host("C/off"));
+    ASSERT_EQ(dos_->Rename(std::string("C:\\DIR\\") + c.host, c.to), kOk);
+    const std::string to(c.to);
+    const std::string dir = to.substr(3, to.rfind('\\') - 3) == "OFF" ? "C/off/" : "C/dir/";
+    EXPECT_EQ(Get(dir + c.moved), "lines");
+  }
+}
+
 TEST_F(DosTest, TimesArePackedAndSet) {
   Put("C/t.txt", "t");
   const PackedDateTime when{(13 << 11) | (45 << 5) | 15, (14 << 9) | (4 << 5) | 3};  // 1994-04-03 13:45:30
@@ -682,36 +712,172 @@ TEST_F(DosTest, ReplacementsKeepOwnerAndModeAndTheOldFileOnFailure) {
   EXPECT_EQ(Names("C:\\*.*"), (List{"LIST.DIR"}));
 }
 
-TEST_F(DosTest, AReplacementThatCannotTakeTheOwnerLeavesTheOldFile) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand the file to another user";
-  // A file of root's in a directory everyone may write: another user can write a replacement
-  // beside it but cannot give it root as its owner, so the commit must fail.
-  Put("C/shared/Owned.txt", "root's");
+// The usual Linux board: the host's user 1001 and group 1002 own it, and the sysop 1003 is in
+// that group. A replacement goes ahead only where the host keeps its access to the new file.
+TEST_F(DosTest, AReplacementKeepsTheHostsAccessOrIsRefusedBeforeItBegins) {
+  if (!testing::CanChangeUser()) GTEST_SKIP() << "needs root to run as other users; skipped";
   ASSERT_EQ(::chmod(tmp_.c_str(), 0755), 0);
-  ASSERT_EQ(::chmod(Host("C").c_str(), 0755), 0);
-  ASSERT_EQ(::chmod(Host("C/shared").c_str(), 0777), 0);
-  ASSERT_EQ(::chmod(Host("C/shared/Owned.txt").c_str(), 0666), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(10);
+  struct Case {
+    const char* what;
+    mode_t file_mode;
+    testing::Credentials as;
+    mode_t dir_mode;  // of the directory, in group 1002
+    // What is expected: refused, else the new file's owner and group (the mode is kept).
+    const char* refusal;
+    uid_t uid;
+    gid_t gid;
+  };
+  const Case cases[] = {
+      {"a sysop in the group, group-writable", 0664, {1003, 1003, {1002}}, 0775, nullptr, 1003, 1002},
+      {"the same through a set-group-ID directory", 0664, {1003, 1003, {1002}}, 02775, nullptr, 1003, 1002},
+      {"the owner", 0644, {1001, 1001, {1002}}, 0775, nullptr, 1001, 1002},
+      {"the owner, whose group the directory gives", 0644, {1001, 1001, {}}, 02775, nullptr, 1001, 1002},
+      {"root", 0640, {0, 0, {}}, 0775, nullptr, 1001, 1002},
+      {"a sysop in the group, not group-writable", 0644, {1003, 1003, {1002}}, 0775,
+       "cannot replace C:\\BOARD\\FMS.DIR, which belongs to user 1001 and group 1002, and is not group-writable: "
+       "run as user 1001, or make the board group-writable",
+       0, 0},
+      {"a user outside the group", 0666, {1003, 1003, {1004}}, 0777,
+       "cannot replace C:\\BOARD\\FMS.DIR, which belongs to user 1001 and group 1002, a group user 1003 is not in: "
+       "run as user 1001, or as a member of group 1002 with the board group-writable",
+       0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Host("C/board"));
+    Put("C/board/fms.dir", "old");
+    const fs::path dir = Host("C/board");
+    const fs::path file = Host("C/board/fms.dir");
+    ASSERT_EQ(::chown(dir.c_str(), 1001, 1002), 0);
+    ASSERT_EQ(::chmod(dir.c_str(), c.dir_mode), 0);
+    ASSERT_EQ(::chown(file.c_str(), 1001, 1002), 0);
+    ASSERT_EQ(::chmod(file.c_str(), c.file_mode), 0);
+    ASSERT_EQ(::setxattr(file.c_str(), "user.DOSATTRIB", "0x22", 4, 0), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+
+    const int code = testing::RunAs(c.as, [&] {
+      auto dos = MakeDos(tmp_ / "C");
+      const std::string refusal = dos->ReplaceRefusal("C:\\BOARD\\FMS.DIR");
+      if (refusal != (c.refusal ? c.refusal : "")) return 10;
+      try {
+        ReplaceFile replacement(*dos, "C:\\BOARD\\FMS.DIR");
+        if (c.refusal) return 11;
+        replacement.Write("new");
+        replacement.Commit();
+      } catch (const DosFailure& failure) {
+        if (!c.refusal) return 12;
+        if (failure.what() != std::string(c.refusal) || failure.code() != kAccessDenied) return 13;
+      }
+      return 0;
+    });
+    ASSERT_EQ(code, 0);
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(Names("C:\\BOARD\\*.*", kHidden), (List{"FMS.DIR"}));  // no temporary file left either way
+    char value[16] = {};
+    EXPECT_EQ(::getxattr(file.c_str(), "user.DOSATTRIB", value, sizeof value), 4);
+    EXPECT_STREQ(value, "0x22");
+    EXPECT_EQ(after.st_mode & 07777, c.file_mode);
+    if (c.refusal) {
+      EXPECT_EQ(Get("C/board/fms.dir"), "old");
+      EXPECT_EQ(after.st_ino, before.st_ino);
+      EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+      EXPECT_EQ(after.st_uid, 1001u);
+    } else {
+      EXPECT_EQ(Get("C/board/fms.dir"), "new");
+      EXPECT_EQ(after.st_uid, c.uid);
+      EXPECT_EQ(after.st_gid, c.gid);
+    }
+  }
+}
+
+// A directory the sysop cannot write in is named before anything is begun in it.
+TEST_F(DosTest, AReplacementInADirectoryTheUserCannotWriteIsRefused) {
+  if (!testing::CanChangeUser()) GTEST_SKIP() << "needs root to run as other users; skipped";
+  ASSERT_EQ(::chmod(tmp_.c_str(), 0755), 0);
+  Put("C/board/fms.dir", "old");
+  ASSERT_EQ(::chown(Host("C/board").c_str(), 1001, 1002), 0);
+  ASSERT_EQ(::chmod(Host("C/board").c_str(), 0755), 0);
+  ASSERT_EQ(::chown(Host("C/board/fms.dir").c_str(), 1001, 1002), 0);
+  ASSERT_EQ(::chmod(Host("C/board/fms.dir").c_str(), 0664), 0);
+  const int code = testing::RunAs({1003, 1003, {1002}}, [&] {
     auto dos = MakeDos(tmp_ / "C");
+    for (const char* name : {"C:\\BOARD\\FMS.DIR", "C:\\BOARD\\NEW.DIR"}) {
+      if (dos->ReplaceRefusal(name) !=
+          "cannot write in C:\\BOARD, which belongs to user 1001 and group 1002: run as user 1001, or make the "
+          "board group-writable")
+        return 10;
+    }
     Handle h = -1;
     std::string temp;
-    if (dos->CreateReplacement("C:\\SHARED\\OWNED.TXT", h, temp) != kOk) ::_exit(11);
-    std::size_t n = 0;
-    if (dos->Write(h, "nobody's", 8, n) != kOk || dos->Close(h) != kOk) ::_exit(12);
-    const Error e = dos->CommitReplacements({{temp, "C:\\SHARED\\OWNED.TXT"}});
-    if (e != kAccessDenied) ::_exit(13);
-    if (dos->DiscardReplacement(temp) != kOk) ::_exit(14);
-    ::_exit(0);
+    return dos->CreateReplacement("C:\\BOARD\\FMS.DIR", h, temp) == kAccessDenied ? 0 : 11;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(Get("C/board/fms.dir"), "old");
+}
+
+// What the sysop makes on a group-writable board is the group's too, whatever the umask, and
+// in the directory's group; elsewhere it follows the umask.
+TEST_F(DosTest, NewFilesInAGroupWritableDirectoryAreTheGroups) {
+  if (!testing::CanChangeUser()) GTEST_SKIP() << "needs root to run as other users; skipped";
+  ASSERT_EQ(::chmod(tmp_.c_str(), 0755), 0);
+  fs::create_directories(Host("C/shared"));
+  fs::create_directories(Host("C/own"));
+  ASSERT_EQ(::chown(Host("C/shared").c_str(), 1001, 1002), 0);
+  ASSERT_EQ(::chmod(Host("C/shared").c_str(), 0775), 0);  // no set-group-ID bit: the suite sets the group
+  ASSERT_EQ(::chown(Host("C/own").c_str(), 1003, 1003), 0);
+  ASSERT_EQ(::chmod(Host("C/own").c_str(), 0755), 0);
+  const int code = testing::RunAs({1003, 1003, {1002}, 022}, [&] {
+    auto dos = MakeDos(tmp_ / "C");
+    for (const char* dir : {"C:\\SHARED\\", "C:\\OWN\\"}) {
+      const std::string d = dir;
+      Handle h = -1;
+      if (dos->Create(d + "MADE.TXT", 0, h) != kOk || dos->Close(h) != kOk) return 10;
+      if (dos->CreateNew(d + "NEW.TXT", 0, h) != kOk || dos->Close(h) != kOk) return 11;
+      ReplaceFile replaced(*dos, d + "WHOLE.TXT");
+      replaced.Write("x");
+      replaced.Commit();
+      if (dos->MakeDirectory(d + "SUB") != kOk) return 12;
+    }
+    return 0;
+  });
+  ASSERT_EQ(code, 0);
+  for (const char* name : {"made.txt", "new.txt", "whole.txt", "sub"}) {
+    SCOPED_TRACE(name);
+    const bool directory = std::string_view(name) == "sub";
+    struct stat shared {}, own {};
+    ASSERT_EQ(::stat(Host(std::string("C/shared/") + (directory ? "SUB" : AsciiUpper(name))).c_str(), &shared), 0);
+    ASSERT_EQ(::stat(Host(std::string("C/own/") + (directory ? "SUB" : AsciiUpper(name))).c_str(), &own), 0);
+    EXPECT_EQ(shared.st_uid, 1003u);
+    EXPECT_EQ(shared.st_gid, 1002u);
+    EXPECT_EQ(shared.st_mode & 07777, directory ? 0775u : 0664u);
+    EXPECT_EQ(own.st_gid, 1003u);
+    EXPECT_EQ(own.st_mode & 07777, directory ? 0755u : 0644u);
   }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(Get("C/shared/Owned.txt"), "root's");
-  EXPECT_EQ(Names("C:\\SHARED\\*.*"), (List{"OWNED.TXT"}));
+}
+
+// A copy takes its source's group and mode (and, from root, its owner), not those of the file
+// it replaces; its stored DOS attributes stay the old target's.
+TEST_F(DosTest, ACopyTakesItsSourcesGroupAndMode) {
+  Put("C/from/file.zip", "zip");
+  Put("D/to/FILE.ZIP", "old");
+  ASSERT_EQ(::chown(Host("C/from/file.zip").c_str(), 1001, 1002), 0);  // the tests run as root
+  ASSERT_EQ(::chmod(Host("C/from/file.zip").c_str(), 0660), 0);
+  Handle h = -1;
+  std::string temp;
+  ASSERT_EQ(dos_->CreateReplacement("D:\\TO\\FILE.ZIP", h, temp, "C:\\FROM\\FILE.ZIP"), kOk);
+  std::size_t n = 0;
+  ASSERT_EQ(dos_->Write(h, "zip", 3, n), kOk);
+  ASSERT_EQ(dos_->Close(h), kOk);
+  ASSERT_EQ(dos_->CommitReplacements({{temp, "D:\\TO\\FILE.ZIP"}}), kOk);
+  struct stat st {};
+  ASSERT_EQ(::stat(Host("D/to/FILE.ZIP").c_str(), &st), 0);
+  EXPECT_EQ(Get("D/to/FILE.ZIP"), "zip");
+  EXPECT_EQ(st.st_uid, 1001u);
+  EXPECT_EQ(st.st_gid, 1002u);
+  EXPECT_EQ(st.st_mode & 07777, 0660u);
+  EXPECT_EQ(dos_->CreateReplacement("D:\\TO\\FILE.ZIP", h, temp, "C:\\FROM\\NONE.ZIP"), kFileNotFound);
 }
 
 TEST_F(DosTest, ASetOfReplacementsIsRenamedAfterAllAreWritten) {

@@ -29,6 +29,14 @@ std::string FailureText(const std::string& what_failed, const std::string& file,
 DosFailure::DosFailure(std::string what_failed, std::string file, Error code)
     : std::runtime_error(FailureText(what_failed, file, code)), file_(std::move(file)), code_(code) {}
 
+DosFailure::DosFailure(Line line, std::string file, Error code)
+    : std::runtime_error(std::move(line.text)), file_(std::move(file)), code_(code) {}
+
+void CheckReplaceable(Dos& dos, std::string_view target, std::string_view model) {
+  std::string refusal = dos.ReplaceRefusal(target, model);
+  if (!refusal.empty()) throw DosFailure(DosFailure::Line{std::move(refusal)}, std::string(target), kAccessDenied);
+}
+
 // --- File.
 
 File File::Open(Dos& dos, std::string_view path, std::uint8_t mode) {
@@ -198,6 +206,7 @@ bool TextReader::ReadLine(std::string& line) {
 ReplaceFile::ReplaceFile(Dos& dos, std::string_view target) : dos_(&dos), target_(target) {
   if (Error e = dos.CreateReplacement(target, handle_, temp_)) {
     done_ = true;
+    if (e == kAccessDenied) CheckReplaceable(dos, target);
     throw DosFailure("cannot create", target_, e);
   }
 }
@@ -247,7 +256,10 @@ void ReplaceFile::Commit() {
   if (done_) throw DosFailure("cannot replace", target_, kInvalidHandle);
   Flush();
   Finish(*dos_, handle_, target_);
-  if (Error e = dos_->CommitReplacements({{temp_, target_}})) throw DosFailure("cannot replace", target_, e);
+  if (Error e = dos_->CommitReplacements({{temp_, target_}})) {
+    if (e == kAccessDenied) CheckReplaceable(*dos_, target_);
+    throw DosFailure("cannot replace", target_, e);
+  }
   done_ = true;
 }
 
@@ -261,7 +273,11 @@ void CommitAll(std::vector<ReplaceFile*> files) {
     pairs.emplace_back(file->temp_, file->target_);
   }
   Dos& dos = *files.front()->dos_;
-  if (Error e = dos.CommitReplacements(pairs)) throw DosFailure("cannot replace", files.front()->target_, e);
+  if (Error e = dos.CommitReplacements(pairs)) {
+    if (e == kAccessDenied)
+      for (ReplaceFile* file : files) CheckReplaceable(dos, file->target_);
+    throw DosFailure("cannot replace", files.front()->target_, e);
+  }
   for (ReplaceFile* file : files) file->done_ = true;
 }
 

@@ -17,6 +17,11 @@ namespace platform::dos {
 class DosFailure : public std::runtime_error {
  public:
   DosFailure(std::string what_failed, std::string file, Error code);
+  // A failure whose line is given whole, as a refusal that says what to do is.
+  struct Line {
+    std::string text;
+  };
+  DosFailure(Line line, std::string file, Error code);
   Error code() const { return code_; }
   const std::string& file() const { return file_; }
 
@@ -77,8 +82,9 @@ class TextReader {
 };
 
 // A file rewritten whole: written beside the target, renamed into place by Commit, with the old
-// file's owner, group and mode; if not committed, the temporary file is removed and the target
-// is as it was. Write failures throw DosFailure.
+// file's group, mode and DOS attributes (see Dos::CreateReplacement); if not committed, the
+// temporary file is removed and the target is as it was. Write failures throw DosFailure; a
+// replacement that would take the host's access away is refused with its one line at once.
 class ReplaceFile {
  public:
   ReplaceFile(Dos& dos, std::string_view target);
@@ -100,6 +106,11 @@ class ReplaceFile {
   std::string pending_;
   bool done_ = false;
 };
+
+// Throws the refusal (DosFailure, code 5, its line from Dos::ReplaceRefusal) when `target`
+// could not be replaced (by a copy of `model`, where given) without taking the host's access
+// away. A program checks every file it will replace or move this way before its first change.
+void CheckReplaceable(Dos& dos, std::string_view target, std::string_view model = {});
 
 // Renames a set of rewritten files into place in the given order, after every one is written
 // and flushed, so that a failure leaves the old set or the new one.

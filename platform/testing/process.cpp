@@ -1,6 +1,8 @@
 #include "platform/testing/process.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,8 +18,46 @@ namespace platform::testing {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// In a forked child: becomes `who`, groups first, the user last. False when it could not.
+bool Become(const Credentials& who) {
+  ::umask(who.umask);
+  return ::setgroups(who.groups.size(), who.groups.data()) == 0 && ::setgid(who.gid) == 0 && ::setuid(who.uid) == 0;
+}
+
+int WaitFor(pid_t pid) {
+  int status = 0;
+  pid_t waited = 0;
+  do {
+    waited = ::waitpid(pid, &status, 0);
+  } while (waited < 0 && errno == EINTR);
+  return waited == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+bool CanChangeUser() { return ::geteuid() == 0; }
+
+int RunAs(const Credentials& who, const std::function<int()>& body) {
+  const pid_t pid = ::fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    if (!Become(who)) ::_exit(125);
+    int code = 1;
+    try {
+      code = body();
+    } catch (...) {
+      code = 1;
+    }
+    ::_exit(code);
+  }
+  return WaitFor(pid);
+}
+
 Finished RunProcess(const fs::path& program, const std::vector<std::string>& args,
-                    const std::vector<std::string>& env, const fs::path& cwd, std::string_view input) {
+                    const std::vector<std::string>& env, const fs::path& cwd, std::string_view input,
+                    const Credentials* as) {
   // The streams are files of the run's own: nothing to drain while the child runs, so no output
   // of any size can block it.
   const TempDir io;
@@ -43,7 +83,8 @@ Finished RunProcess(const fs::path& program, const std::vector<std::string>& arg
     const int in = ::open(in_path.c_str(), O_RDONLY);
     const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0 || err < 0 || ::chdir(directory.c_str()) != 0) ::_exit(126);
+    if (in < 0 || out < 0 || err < 0 || (as != nullptr && !Become(*as)) || ::chdir(directory.c_str()) != 0)
+      ::_exit(126);
     ::dup2(in, 0);
     ::dup2(out, 1);
     ::dup2(err, 2);
@@ -51,14 +92,7 @@ Finished RunProcess(const fs::path& program, const std::vector<std::string>& arg
     ::_exit(127);
   }
   Finished done;
-  if (pid > 0) {
-    int status = 0;
-    pid_t waited = 0;
-    do {
-      waited = ::waitpid(pid, &status, 0);
-    } while (waited < 0 && errno == EINTR);
-    if (waited == pid && WIFEXITED(status)) done.exit_code = WEXITSTATUS(status);
-  }
+  if (pid > 0) done.exit_code = WaitFor(pid);
   done.out = ReadHost(out_path);
   done.err = ReadHost(err_path);
   return done;
@@ -74,6 +108,11 @@ std::vector<std::string> BoardEnvironment(const fs::path& root) {
 Finished Start(std::string_view name, const std::vector<std::string>& args, const fs::path& root,
                const fs::path& cwd, std::string_view input, std::string_view programs) {
   return RunProcess(fs::path(programs) / name, args, BoardEnvironment(root), cwd, input);
+}
+
+Finished StartAs(const Credentials& who, std::string_view name, const std::vector<std::string>& args,
+                 const fs::path& root, const fs::path& cwd, std::string_view input) {
+  return RunProcess(fs::path(detail::kBuildPrograms) / name, args, BoardEnvironment(root), cwd, input, &who);
 }
 
 void WriteHost(const fs::path& path, std::string_view bytes) {

@@ -4,7 +4,10 @@
 // console. For the few end-to-end tests; program tests run in process on a TestBoard.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +15,23 @@
 #include "platform/testing/board.h"
 
 namespace platform::testing {
+
+// Whom a process runs as: a numeric user, group and supplementary groups, which need no
+// account on the host, and the file creation mask it starts with. Changing to them needs root.
+struct Credentials {
+  uid_t uid = 0;
+  gid_t gid = 0;
+  std::vector<gid_t> groups;
+  mode_t umask = 022;
+};
+// Whether this process may start others as other users (it is root); tests that need it skip
+// with a message otherwise.
+bool CanChangeUser();
+
+// Runs `body` in a forked child as `who` and gives its exit code (-1: it died of a signal; 125:
+// the child could not become `who`). For checks of the DOS layer made as another user in
+// process: the child does nothing but `body` and exits.
+int RunAs(const Credentials& who, const std::function<int()>& body);
 
 struct Finished {
   int exit_code = -1;  // -1: it did not exit by itself (a signal) or could not be waited for
@@ -22,9 +42,10 @@ struct Finished {
 // Starts `program` with `args` after its name and exactly the variables of `env`
 // ("NAME=value"), in the host directory `cwd`, with `input` on stdin, and waits for it. 126:
 // the child could not set up its files or directory; 127: `program` could not be started.
+// With `as`, the child takes those credentials once its streams are open, before it enters `cwd`.
 Finished RunProcess(const std::filesystem::path& program, const std::vector<std::string>& args,
                     const std::vector<std::string>& env, const std::filesystem::path& cwd,
-                    std::string_view input = "");
+                    std::string_view input = "", const Credentials* as = nullptr);
 
 // The environment of a built program on a board under `root`: C: is <root>/C, no delays, named
 // locks in <root>/io, and a PATH of the system's own folders only.
@@ -35,6 +56,10 @@ std::vector<std::string> BoardEnvironment(const std::filesystem::path& root);
 Finished Start(std::string_view name, const std::vector<std::string>& args, const std::filesystem::path& root,
                const std::filesystem::path& cwd, std::string_view input = "",
                std::string_view programs = detail::kBuildPrograms);
+
+// Start as `who`: the board's folders must be reachable by that user.
+Finished StartAs(const Credentials& who, std::string_view name, const std::vector<std::string>& args,
+                 const std::filesystem::path& root, const std::filesystem::path& cwd, std::string_view input = "");
 
 // Host files written and read whole, for fixtures outside a TestBoard's drive names (host
 // spellings in lower case). Writing creates the directories on the way and throws on failure;
