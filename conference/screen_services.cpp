@@ -5,6 +5,7 @@
 #include "conference/sounds.h"
 #include "conference/text_helpers.h"
 #include "dirscreen/window.h"
+#include "platform/console/bios_data.h"
 
 namespace forumist {
 
@@ -13,19 +14,18 @@ namespace {
 namespace keys = platform::console::keys;
 using platform::console::Key;
 
-constexpr std::uint16_t kBiosData = 0x40;
-constexpr std::uint16_t kShiftFlags = 0x17;
-constexpr std::uint8_t kInsertBit = 0x80;
-constexpr std::uint8_t kCapsLockBit = 0x40;
-constexpr std::uint8_t kNumLockBit = 0x20;
-constexpr std::uint8_t kScrollLockBit = 0x10;
+namespace bios = platform::console::bios;
+using bios::kCapsLockBit;
+using bios::kInsertBit;
+using bios::kNumLockBit;
+using bios::kScrollLockBit;
 
 int FlagOn(Session& session, std::uint8_t bit) { return (session.console.ShiftFlags() & bit) ? -1 : 0; }
 
 void SetFlag(Session& session, std::uint8_t bit, int on) {
-  std::uint8_t flags = session.console.PeekByte(kBiosData, kShiftFlags);
+  std::uint8_t flags = session.console.PeekByte(bios::kDataSegment, bios::kShiftFlags);
   flags = static_cast<std::uint8_t>(on != 0 ? (flags | bit) : (flags & ~bit));
-  session.console.PokeByte(kBiosData, kShiftFlags, flags);
+  session.console.PokeByte(bios::kDataSegment, bios::kShiftFlags, flags);
 }
 
 // The key text of an extended key with this scan code.

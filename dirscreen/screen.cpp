@@ -3,16 +3,15 @@
 #include <algorithm>
 
 #include "dirscreen/frame_core.h"
+#include "platform/console/bios_data.h"
 
 namespace dirscreen {
 
 namespace {
 
-constexpr std::uint16_t kBiosData = 0x40;
-constexpr std::uint16_t kCrtcPortLow = 0x63;
-constexpr std::uint16_t kBiosColumns = 0x4A;
-constexpr std::uint16_t kMonoSegment = 0xB000;
-constexpr std::uint16_t kColourSegment = 0xB800;
+namespace bios = platform::console::bios;
+using bios::kColourSegment;
+using bios::kMonoSegment;
 constexpr int kRowStride = 160;  // the rectangle routines step 80 cells a row, whatever the mode
 constexpr int kPauseCycles = 25;
 
@@ -49,7 +48,7 @@ void Screen::RetracePause(int n) {
 void Screen::SetSnowCheck(int n) { no_wait_ = n == 0; }
 
 std::uint16_t Screen::WriteSegment() {
-  if (console_.PeekByte(kBiosData, kCrtcPortLow) == 0xB4) {
+  if (console_.PeekByte(bios::kDataSegment, bios::kCrtcPort) == bios::kMonoCrtcLow) {
     no_wait_ = true;
     return kMonoSegment;
   }
@@ -57,7 +56,7 @@ std::uint16_t Screen::WriteSegment() {
 }
 
 std::uint16_t Screen::RectSegment() {
-  if (console_.PeekByte(kBiosData, kCrtcPortLow) == 0xD4) return kColourSegment;
+  if (console_.PeekByte(bios::kDataSegment, bios::kCrtcPort) == bios::kColourCrtcLow) return kColourSegment;
   no_wait_ = true;
   return kMonoSegment;
 }
@@ -112,7 +111,7 @@ void Screen::RestoreRect(std::string_view text, int top, int left, int bottom, i
 void Screen::Print(std::string_view text, int row, int column, int attribute, bool skip_blanks) {
   if (text.empty()) return;
   const std::uint16_t segment = WriteSegment();
-  int columns = console_.PeekWord(kBiosData, kBiosColumns);
+  int columns = console_.PeekWord(bios::kDataSegment, bios::kColumnsWord);
   if (columns < 1 || columns > kScreenColumns) columns = kScreenColumns;
   const long long end = static_cast<long long>(kScreenRows) * columns;
   long long cell = (static_cast<long long>(row) - 1) * columns + (static_cast<long long>(column) - 1);

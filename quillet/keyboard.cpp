@@ -1,26 +1,23 @@
 #include "quillet/keyboard.h"
 
+#include "platform/console/bios_data.h"
+
 namespace quillet {
 namespace {
 
-constexpr std::uint16_t kBiosSegment = 0x0040;
-constexpr std::uint16_t kShiftFlags = 0x17;
-constexpr std::uint16_t kCellHeightByte = 0x85;
-constexpr std::uint16_t kEgaInfoByte = 0x87;
-constexpr std::uint16_t kKeyboardTypeByte = 0x96;
-constexpr std::uint16_t kRomSegment = 0xF000;
-constexpr std::uint16_t kModelByte = 0xFFFE;
-constexpr std::uint16_t kBiosYear = 0xFFFB;  // the year digits of the date at F000:FFF5
+namespace bios = platform::console::bios;
+using bios::kAltBit;
+using bios::kCapsLockBit;
+using bios::kCtrlBit;
+using bios::kDataSegment;
+using bios::kInsertBit;
+using bios::kLeftShiftBit;
+using bios::kNumLockBit;
+using bios::kRightShiftBit;
+using bios::kRomSegment;
+using bios::kScrollLockBit;
 
-constexpr std::uint8_t kInsertBit = 0x80;
-constexpr std::uint8_t kCapsBit = 0x40;
-constexpr std::uint8_t kNumBit = 0x20;
-constexpr std::uint8_t kScrollBit = 0x10;
-constexpr std::uint8_t kToggleBits = kInsertBit | kCapsBit | kNumBit | kScrollBit;
-constexpr std::uint8_t kAltBit = 0x08;
-constexpr std::uint8_t kCtrlBit = 0x04;
-constexpr std::uint8_t kLeftShiftBit = 0x02;
-constexpr std::uint8_t kRightShiftBit = 0x01;
+constexpr std::uint8_t kToggleBits = kInsertBit | kCapsLockBit | kNumLockBit | kScrollLockBit;
 
 int Flag(bool on) { return on ? -1 : 0; }
 
@@ -62,8 +59,8 @@ CursorShape CursorInfo(const platform::console::Console& console) {
   // This PC's VGA emulates the CGA's 8-line cursor scale while bit 0 of the EGA information
   // byte is clear (as at start-up): the cursor's scan lines count in that scale, else in the
   // BIOS character height.
-  const bool emulated = (console.PeekByte(kBiosSegment, kEgaInfoByte) & 1) == 0;
-  int height = emulated ? 8 : console.PeekByte(kBiosSegment, kCellHeightByte);
+  const bool emulated = (console.PeekByte(kDataSegment, bios::kEgaInfo) & 1) == 0;
+  int height = emulated ? 8 : console.PeekByte(kDataSegment, bios::kCellHeight);
   if (height <= 0) height = 8;
   CursorShape shape;
   shape.bottom_line = height - 1;
@@ -103,9 +100,9 @@ bool IsEnhancedKeyboard(std::uint8_t model, std::uint8_t year_tens, std::uint8_t
 
 void Keyboard::InitKeyboardKind() {
   const bool enhanced =
-      IsEnhancedKeyboard(console_.PeekByte(kRomSegment, kModelByte), console_.PeekByte(kRomSegment, kBiosYear),
-                         console_.PeekByte(kRomSegment, kBiosYear + 1),
-                         console_.PeekByte(kBiosSegment, kKeyboardTypeByte));
+      IsEnhancedKeyboard(console_.PeekByte(kRomSegment, bios::kModelByte), console_.PeekByte(kRomSegment, bios::kRomYear),
+                         console_.PeekByte(kRomSegment, bios::kRomYear + 1),
+                         console_.PeekByte(kDataSegment, bios::kKeyboardType));
   kind_ = enhanced ? 0xFF : 0;
 }
 
@@ -116,7 +113,7 @@ int Keyboard::KeyboardKind() {
 
 KeyboardToggleState Keyboard::KeyboardToggles() const {
   const std::uint8_t flags = console_.ShiftFlags();
-  return {Flag(flags & kInsertBit), Flag(flags & kCapsBit), Flag(flags & kNumBit), Flag(flags & kScrollBit)};
+  return {Flag(flags & kInsertBit), Flag(flags & kCapsLockBit), Flag(flags & kNumLockBit), Flag(flags & kScrollLockBit)};
 }
 
 ShiftKeyState Keyboard::ShiftKeys() const {
@@ -127,10 +124,10 @@ ShiftKeyState Keyboard::ShiftKeys() const {
 void Keyboard::SetKeyboardToggles(int insert, int caps_lock, int num_lock, int scroll_lock) {
   std::uint8_t flags = console_.ShiftFlags() & static_cast<std::uint8_t>(~kToggleBits);
   if (insert != 0) flags |= kInsertBit;
-  if (caps_lock != 0) flags |= kCapsBit;
-  if (num_lock != 0) flags |= kNumBit;
-  if (scroll_lock != 0) flags |= kScrollBit;
-  console_.PokeByte(kBiosSegment, kShiftFlags, flags);
+  if (caps_lock != 0) flags |= kCapsLockBit;
+  if (num_lock != 0) flags |= kNumLockBit;
+  if (scroll_lock != 0) flags |= kScrollLockBit;
+  console_.PokeByte(kDataSegment, bios::kShiftFlags, flags);
 }
 
 // --- The mouse.

@@ -1,18 +1,15 @@
 #include "quillet/video.h"
 
+#include "platform/console/bios_data.h"
+
 namespace quillet {
 namespace {
 
-constexpr std::uint16_t kBiosSegment = 0x0040;
-constexpr std::uint16_t kVideoModeByte = 0x49;
-constexpr std::uint16_t kColumnsWord = 0x4A;
-constexpr std::uint16_t kPageLengthWord = 0x4C;
-constexpr std::uint16_t kActivePageByte = 0x62;
-constexpr std::uint16_t kCrtcPortByte = 0x63;
-constexpr std::uint16_t kRowsMinus1Byte = 0x84;
+namespace bios = platform::console::bios;
+using bios::kColourSegment;
+using bios::kDataSegment;
+using bios::kMonoSegment;
 
-constexpr std::uint16_t kMonoSegment = 0xB000;
-constexpr std::uint16_t kColourSegment = 0xB800;
 constexpr long long kSegmentBytes = 0x8000;  // the video memory behind each segment
 constexpr long long kPaintPageBytes = 4096;
 constexpr long long kPaintRowBytes = 160;
@@ -28,7 +25,7 @@ void PackAttribute(int foreground, int background, int& attribute) {
   attribute = AttributeValue(foreground, background);
 }
 
-bool Video::Monochrome() const { return console_.PeekByte(kBiosSegment, kCrtcPortByte) == 0xB4; }
+bool Video::Monochrome() const { return console_.PeekByte(kDataSegment, bios::kCrtcPort) == bios::kMonoCrtcLow; }
 
 void Video::WriteCell(std::uint16_t segment, long long offset, std::uint8_t value) {
   // Outside the segment's video memory nothing is written: no offset wraps into other memory.
@@ -38,13 +35,13 @@ void Video::WriteCell(std::uint16_t segment, long long offset, std::uint8_t valu
 
 void Video::PutText(std::string_view cp437, int row, int column, int attribute, int page, int no_wait) {
   if (cp437.empty()) return;
-  const long long columns = console_.PeekWord(kBiosSegment, kColumnsWord);
+  const long long columns = console_.PeekWord(kDataSegment, bios::kColumnsWord);
   long long offset = ((static_cast<long long>(row) - 1) * columns + (static_cast<long long>(column) - 1)) * 2;
   std::uint16_t segment = kMonoSegment;
   bool wait = false;
   if (!Monochrome()) {
     segment = kColourSegment;
-    offset += static_cast<long long>(page) * console_.PeekWord(kBiosSegment, kPageLengthWord);
+    offset += static_cast<long long>(page) * console_.PeekWord(kDataSegment, bios::kPageLength);
     wait = no_wait == 0;
   }
   // One retrace cycle per cell, waited as one timed wait: the cells appear as the display
@@ -64,9 +61,9 @@ void Video::PaintRect(int top, int left, int bottom, int right, int attribute, i
   const long long cols = static_cast<long long>(right) - left + 1;
   if (rows <= 0 || cols <= 0) return;
   const long long row_count = rows & 0xFF, col_count = cols & 0xFF;
-  const bool colour = console_.PeekByte(kBiosSegment, kCrtcPortByte) == 0xD4;
+  const bool colour = console_.PeekByte(kDataSegment, bios::kCrtcPort) == bios::kColourCrtcLow;
   const std::uint16_t segment = colour ? kColourSegment : kMonoSegment;
-  const long long columns = console_.PeekWord(kBiosSegment, kColumnsWord);
+  const long long columns = console_.PeekWord(kDataSegment, bios::kColumnsWord);
   long long start = ((static_cast<long long>(top) - 1) * columns + (static_cast<long long>(left) - 1)) * 2 + 1;
   if (!Monochrome()) start += static_cast<long long>(page) * kPaintPageBytes;
   if (no_wait == 0 && !Monochrome()) console_.RetraceWait(static_cast<std::uint64_t>(row_count * col_count));
@@ -108,15 +105,15 @@ void Video::ReplaceAttribute(int old_attribute, int new_attribute) {
 }
 
 void Video::VideoMode(int& mode, int& columns, int& page) const {
-  mode = console_.PeekByte(kBiosSegment, kVideoModeByte);
-  columns = console_.PeekWord(kBiosSegment, kColumnsWord);
-  page = console_.PeekByte(kBiosSegment, kActivePageByte);
+  mode = console_.PeekByte(kDataSegment, bios::kVideoMode);
+  columns = console_.PeekWord(kDataSegment, bios::kColumnsWord);
+  page = console_.PeekByte(kDataSegment, bios::kActivePage);
 }
 
 void Video::ScreenRows(int& rows) const {
   // The PC is a VGA whose BIOS answers the display-code call; only a monochrome screen is
   // an MDA (its status port shows no Hercules retrace bit).
-  rows = Monochrome() ? 25 : console_.PeekByte(kBiosSegment, kRowsMinus1Byte) + 1;
+  rows = Monochrome() ? 25 : console_.PeekByte(kDataSegment, bios::kRowsMinus1) + 1;
 }
 
 }  // namespace quillet

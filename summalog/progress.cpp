@@ -4,11 +4,14 @@
 #include <chrono>
 
 #include "dirscreen/window.h"
+#include "platform/console/bios_data.h"
 #include "platform/cp437.h"
 
 namespace summalog {
 
 namespace {
+
+namespace bios = platform::console::bios;
 
 constexpr std::uint16_t kScreenBytes = 4000;
 constexpr std::uint8_t kHalfCell = 0xDD;  // ▌
@@ -16,7 +19,8 @@ constexpr std::uint8_t kFullCell = 0xDB;  // █
 constexpr int kBarCells = 50;
 
 std::uint16_t ScreenSegment(platform::console::Console& console) {
-  return console.PeekByte(0x40, 0x49) == 7 ? 0xB000 : 0xB800;
+  return console.PeekByte(bios::kDataSegment, bios::kVideoMode) == bios::kMonoMode ? bios::kMonoSegment
+                                                                                    : bios::kColourSegment;
 }
 
 }  // namespace

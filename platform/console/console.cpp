@@ -8,47 +8,21 @@
 #include <unistd.h>
 
 #include "platform/console/backend.h"
+#include "platform/console/bios_data.h"
 
 namespace platform::console {
 namespace {
 
-// Linear addresses (segment * 16 + offset) of what the programs read and write.
-constexpr std::uint32_t kBdaBase = 0x400;
-constexpr std::uint32_t kMonoBase = 0xB0000;
-constexpr std::uint32_t kColourBase = 0xB8000;
-constexpr std::uint32_t kVideoSize = 0x8000;
-constexpr std::uint32_t kRomBase = 0xFFFF0;
+using namespace bios;
 
-// Offsets in the BIOS data area.
-constexpr int kEquipment = 0x10;
-constexpr int kMemorySize = 0x13;
-constexpr int kShiftFlags = 0x17;
-constexpr int kKeyHead = 0x1A;
-constexpr int kKeyTail = 0x1C;
-constexpr int kKeyBuffer = 0x1E;
-constexpr int kVideoMode = 0x49;
-constexpr int kColumnsWord = 0x4A;
-constexpr int kPageLength = 0x4C;
-constexpr int kPageOffset = 0x4E;
-constexpr int kCursorPos = 0x50;
-constexpr int kCursorEnd = 0x60;
-constexpr int kCursorStart = 0x61;
-constexpr int kActivePage = 0x62;
-constexpr int kCrtcPort = 0x63;
-constexpr int kModeSelect = 0x65;
-constexpr int kPalette = 0x66;
-constexpr int kTimer = 0x6C;
-constexpr int kKeyBufferStart = 0x80;
-constexpr int kKeyBufferEnd = 0x82;
-constexpr int kRowsMinus1 = 0x84;
-constexpr int kCellHeight = 0x85;
-constexpr int kEgaInfo = 0x87;
-constexpr int kEgaSwitches = 0x88;
-constexpr int kVgaFlags = 0x89;
-constexpr int kKeyboardType = 0x96;
+// Linear addresses (segment * 16 + offset) of what the programs read and write.
+constexpr std::uint32_t kBdaBase = kDataSegment * 16;
+constexpr std::uint32_t kMonoBase = kMonoSegment * 16;
+constexpr std::uint32_t kColourBase = kColourSegment * 16;
+constexpr std::uint32_t kVideoSize = 0x8000;
+constexpr std::uint32_t kRomBase = kRomSegment * 16 + kRomTail;
 
 constexpr std::uint8_t kBlinkBit = 0x20;  // of the mode-select byte
-constexpr std::uint8_t kInsertFlag = 0x80;
 constexpr std::size_t kKeyCapacity = 16;
 constexpr int kScreenBytes = Console::kRows * Console::kColumns * 2;
 
@@ -106,7 +80,7 @@ struct Console::State {
   bool shut_down = false;
   bool full_screen = false;
 
-  std::uint8_t* Video(std::uint16_t segment) { return segment == 0xB000 ? mono.data() : colour.data(); }
+  std::uint8_t* Video(std::uint16_t segment) { return segment == kMonoSegment ? mono.data() : colour.data(); }
 };
 
 Console::Console(std::unique_ptr<Backend> backend, Clock& clock)
@@ -339,7 +313,7 @@ void Console::RetraceWait(std::uint64_t count) {
 
 std::uint16_t Console::VideoSegment() const {
   const std::uint16_t port = static_cast<std::uint16_t>(s_->bda[kCrtcPort] | s_->bda[kCrtcPort + 1] << 8);
-  return port == 0x3B4 ? 0xB000 : 0xB800;
+  return port == 0x3B4 ? kMonoSegment : kColourSegment;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -617,7 +591,7 @@ void Console::PushKey(Key k) {
     // A full buffer drops the key, as the BIOS did (it beeped).
     return;
   }
-  if (k.scan == 0x52 && (k.ch == 0 || k.ch == 0xE0)) s.bda[kShiftFlags] ^= kInsertFlag;
+  if (k.scan == 0x52 && (k.ch == 0 || k.ch == 0xE0)) s.bda[kShiftFlags] ^= kInsertBit;
   s.keys.push_back(k);
   SyncKeyBuffer();
 }
