@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "platform/testing/archive_fixtures.h"
 
 namespace {
 
@@ -214,59 +215,6 @@ void RunListsBench(const fs::path& listward, const std::vector<int>& counts) {
 // byte; root/C/AREA/Dnn with `count` of them, root/C/ZORV/FILES.ORG listing each under
 // "\FMS TOP" with no description yet, and the configuration with or without FILEID.
 
-std::uint32_t Crc32(const std::string& bytes) {
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (unsigned char b : bytes) {
-    crc ^= b;
-    for (int i = 0; i < 8; ++i) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
-
-void Le(std::string& out, std::uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i) & 0xFF);
-}
-
-std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& members) {
-  constexpr std::uint16_t kTime = 12 << 11, kDate = 14 << 9 | 2 << 5 | 1;
-  std::string out, central;
-  for (const auto& [name, data] : members) {
-    const std::uint32_t crc = Crc32(data);
-    const std::size_t offset = out.size();
-    for (std::string* part : {&out, &central}) {
-      const bool local = part == &out;
-      Le(*part, local ? 0x04034b50 : 0x02014b50, 4);
-      if (!local) Le(*part, 20, 2);
-      Le(*part, 20, 2);
-      Le(*part, 0, 4);  // flags, method: stored
-      Le(*part, kTime, 2);
-      Le(*part, kDate, 2);
-      Le(*part, crc, 4);
-      Le(*part, data.size(), 4);
-      Le(*part, data.size(), 4);
-      Le(*part, name.size(), 2);
-      Le(*part, 0, 2);  // extra field
-      if (!local) {
-        Le(*part, 0, 4);   // comment, disk
-        Le(*part, 0, 6);   // attributes
-        Le(*part, offset, 4);
-      }
-      *part += name;
-      if (local) *part += data;
-    }
-  }
-  const std::size_t central_at = out.size();
-  out += central;
-  Le(out, 0x06054b50, 4);
-  Le(out, 0, 4);
-  Le(out, members.size(), 2);
-  Le(out, members.size(), 2);
-  Le(out, central.size(), 4);
-  Le(out, central_at, 4);
-  Le(out, 0, 2);
-  return out;
-}
-
 void GenerateArchives(const fs::path& root, int count) {
   const fs::path zorv = root / "C" / "ZORV";
   fs::create_directories(zorv);
@@ -282,8 +230,8 @@ void GenerateArchives(const fs::path& root, int count) {
     const std::string diz = "Archive " + std::to_string(i) + ": a generated package for the bench\r\n"
                             "It carries a program and this description, whose further\r\n"
                             "lines become extended lines of its entry in the list.\r\n";
-    std::ofstream(dir / name, std::ios::binary)
-        << StoredZip({{"FILE_ID.DIZ", diz}, {"PROGRAM.EXE", std::string(2048, static_cast<char>(i & 0x7F))}});
+    const std::string program(2048, static_cast<char>(i & 0x7F));
+    std::ofstream(dir / name, std::ios::binary) << platform::testing::Zip({{"FILE_ID.DIZ", diz}, {"PROGRAM.EXE", program}});
     list << bench::FmsEntry(name, std::to_string(fs::file_size(dir / name)), "02-01-94", "<Description Unavailable>",
                             "001")
          << "\r\n";

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dosserv/dosserv.h"
+#include "platform/testing/archive_fixtures.h"
 #include "platform/testing/board.h"
 
 namespace dosserv {
@@ -13,83 +14,12 @@ namespace {
 
 using platform::testing::TestBoard;
 
-std::string Le16(unsigned v) {
-  return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF)};
-}
-std::string Le32(std::uint32_t v) { return Le16(v & 0xFFFF) + Le16(v >> 16); }
-
-constexpr std::uint16_t kDate = (14 << 9) | (4 << 5) | 3;    // 3 April 1994
-constexpr std::uint16_t kTime = (14 << 11) | (5 << 5) | 21;  // 14:05:42
-
-// A member as a fixture builds it; the claimed_ fields give a header lengths that are not true.
-struct ZipMember {
-  explicit ZipMember(std::string n) : name(std::move(n)) {}
-  ZipMember& Data(std::string d) { return data = std::move(d), *this; }
-  ZipMember& Method(int m) { return method = m, *this; }
-  ZipMember& Unpacked(std::uint32_t u) { return unpacked = u, *this; }
-  ZipMember& Crc(std::uint32_t c) { return crc = c, *this; }
-  ZipMember& Extra(std::string e) { return extra = std::move(e), *this; }
-  ZipMember& ClaimPacked(std::uint32_t p) { return claimed_packed = p, *this; }
-  ZipMember& ClaimNameLength(unsigned n) { return claimed_name_length = n, *this; }
-  ZipMember& ClaimExtraLength(unsigned n) { return claimed_extra_length = n, *this; }
-
-  std::string name;
-  std::string data = "data";
-  int method = 8;
-  std::uint32_t unpacked = 1000;
-  std::uint32_t crc = 0xDEADBEEF;
-  std::string extra;
-  std::optional<std::uint32_t> claimed_packed;
-  std::optional<unsigned> claimed_name_length;
-  std::optional<unsigned> claimed_extra_length;
-};
-
-std::string Zip(const std::vector<ZipMember>& members, bool central = true) {
-  std::string bytes;
-  for (const ZipMember& m : members) {
-    bytes += std::string("PK\x03\x04", 4) + Le16(20) + Le16(0) +
-             Le16(static_cast<unsigned>(m.method)) + Le16(kTime) + Le16(kDate) + Le32(m.crc) +
-             Le32(m.claimed_packed.value_or(static_cast<std::uint32_t>(m.data.size()))) +
-             Le32(m.unpacked) +
-             Le16(m.claimed_name_length.value_or(static_cast<unsigned>(m.name.size()))) +
-             Le16(m.claimed_extra_length.value_or(static_cast<unsigned>(m.extra.size()))) + m.name +
-             m.extra + m.data;
-  }
-  if (central) bytes += std::string("PK\x01\x02", 4) + std::string(42, '\0');
-  return bytes;
-}
-
-struct ArcMember {
-  explicit ArcMember(std::string n) : name(std::move(n)) {}
-  ArcMember& Data(std::string d) { return data = std::move(d), *this; }
-  ArcMember& Method(int m) { return method = m, *this; }
-  ArcMember& Unpacked(std::uint32_t u) { return unpacked = u, *this; }
-  ArcMember& Crc(std::uint16_t c) { return crc = c, *this; }
-  ArcMember& ClaimPacked(std::uint32_t p) { return claimed_packed = p, *this; }
-  ArcMember& Marker(char m) { return marker = m, *this; }
-
-  std::string name;  // up to 13 bytes, zero-filled
-  std::string data = "data";
-  int method = 8;
-  std::uint32_t unpacked = 1000;
-  std::uint16_t crc = 0xBEEF;
-  std::optional<std::uint32_t> claimed_packed;
-  char marker = 0x1A;
-};
-
-std::string Arc(const std::vector<ArcMember>& members, bool end_mark = true) {
-  std::string bytes;
-  for (const ArcMember& m : members) {
-    std::string name = m.name.substr(0, 13);
-    name.resize(13, '\0');
-    bytes += std::string(1, m.marker) + static_cast<char>(m.method) + name +
-             Le32(m.claimed_packed.value_or(static_cast<std::uint32_t>(m.data.size()))) +
-             Le16(kDate) + Le16(kTime) + Le16(m.crc) + (m.method == 1 ? "" : Le32(m.unpacked)) +
-             m.data;
-  }
-  if (end_mark) bytes += std::string("\x1A\x00", 2);
-  return bytes;
-}
+using platform::testing::Arc;
+using platform::testing::ArcEnd;
+using platform::testing::ArcMember;
+using platform::testing::Zip;
+using platform::testing::ZipEnd;
+using platform::testing::ZipMember;
 
 class DosservArchive : public ::testing::Test {
  protected:
@@ -342,7 +272,7 @@ TEST_F(DosservArchive, InvalidArcHeadersEndTheListing) {
       {"packed size wraps", ArcMember("B.TXT").ClaimPacked(0xFFFFFFF0u)},
   };
   for (const Case& c : cases) {
-    board_.Write("C:\\BAD.ARC", Arc({ArcMember("A.TXT"), c.second}, false));
+    board_.Write("C:\\BAD.ARC", Arc({ArcMember("A.TXT"), c.second}, ArcEnd::kNone));
     int opened = -99;
     EXPECT_EQ(List("C:\\BAD.ARC", "*.*", opened), (std::vector<std::string>{"A.TXT"})) << c.what;
   }
@@ -379,12 +309,12 @@ TEST_F(DosservArchive, HostileZipHeadersAreBounded) {
       {"extra past the end", ZipMember("B.TXT").ClaimExtraLength(60000), false},
   };
   for (const Case& c : cases) {
-    board_.Write("C:\\BAD.ZIP", Zip({ZipMember("A.TXT"), c.second}, c.central));
+    board_.Write("C:\\BAD.ZIP", Zip({ZipMember("A.TXT"), c.second}, c.central ? ZipEnd::kCentralDirectory : ZipEnd::kNone));
     EXPECT_EQ(List("C:\\BAD.ZIP", "*.*", opened), (std::vector<std::string>{"A.TXT"})) << c.what;
   }
   // A header cut short, and a member of no name ("*.*" matches it).
   board_.Write("C:\\CUT.ZIP",
-               Zip({ZipMember("A.TXT")}, false) + std::string("PK\x03\x04", 4) + "xx");
+               Zip({ZipMember("A.TXT")}, ZipEnd::kNone) + std::string("PK\x03\x04", 4) + "xx");
   EXPECT_EQ(List("C:\\CUT.ZIP", "*.*", opened), (std::vector<std::string>{"A.TXT"}));
   board_.Write("C:\\NONAME.ZIP", Zip({ZipMember(""), ZipMember("B.TXT")}));
   EXPECT_EQ(List("C:\\NONAME.ZIP", "*.*", opened), (std::vector<std::string>{"", "B.TXT"}));

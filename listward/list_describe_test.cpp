@@ -14,6 +14,7 @@
 #include "hostfiles/fms_line.h"
 #include "listward/listward.h"
 #include "listward/test_support.h"
+#include "platform/testing/archive_fixtures.h"
 #include "platform/testing/board.h"
 #include "platform/testing/process.h"
 
@@ -26,6 +27,8 @@ using test_support::Pad;
 
 namespace fs = std::filesystem;
 using platform::DateTime;
+using platform::testing::Arc;
+using platform::testing::ArcMember;
 using platform::testing::CrLf;
 using platform::testing::TestBoard;
 
@@ -44,35 +47,6 @@ std::string Marked(std::string_view text) { return Pad(text, 79) + "  ."; }
 
 
 using Members = std::vector<std::pair<std::string, std::string>>;
-
-// An ARC (or PAK) archive written byte by byte: for each member its header (marker, method,
-// name, sizes, date, time, CRC-16) and its bytes, then the end mark.
-std::string Arc(const Members& members, int method = 2) {
-  auto le = [](std::string& out, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i) & 0xFF);
-  };
-  std::string out;
-  for (const auto& [name, data] : members) {
-    std::uint16_t crc = 0;
-    for (unsigned char b : data) {
-      crc ^= b;
-      for (int i = 0; i < 8; ++i) crc = (crc & 1) ? static_cast<std::uint16_t>(crc >> 1 ^ 0xA001) : crc >> 1;
-    }
-    out += '\x1A';
-    out += static_cast<char>(method);
-    std::string field = name;
-    field.resize(13, '\0');
-    out += field;
-    le(out, static_cast<std::uint32_t>(data.size()), 4);
-    le(out, 14 << 9 | 2 << 5 | 1, 2);
-    le(out, 10 << 11, 2);
-    le(out, crc, 2);
-    le(out, static_cast<std::uint32_t>(data.size()), 4);
-    out += data;
-  }
-  out += std::string("\x1A\0", 2);
-  return out;
-}
 
 // A GIF's first bytes: the signature and the logical screen (width, height, packed fields).
 std::string Gif(int width, int height, int packed, std::size_t length = 13) {
@@ -227,7 +201,7 @@ TEST(ListwardDescriptions, MembersOfEachKindOfArchive) {
       {"a PAK archive", "FILE_ID.DIZ", "TOOLS.PAK", Arc({{"FILE_ID.DIZ", "A PAK of tools\r\nsecond line\r\n"}}), {},
        "A PAK of tools", {Marked("  second line")}},
       {"an ARC method the extractor cannot read", "FILE_ID.DIZ", "TOOLS.ARC",
-       Arc({{"FILE_ID.DIZ", "crunched bytes"}}, 7), {}, "<Description Unavailable>", {}},
+       Arc({ArcMember("FILE_ID.DIZ", "crunched bytes").Method(7)}), {}, "<Description Unavailable>", {}},
       {"a member with two empty first lines gives an empty description", "FILE_ID.DIZ", "TOOLS.ZIP", "",
        {{"FILE_ID.DIZ", "\r\n\r\nthe third line\r\n"}}, "", {Marked("  the third line")}},
       {"an empty member leaves the entry", "FILE_ID.DIZ", "TOOLS.ZIP", "", {{"FILE_ID.DIZ", ""}},

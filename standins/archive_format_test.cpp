@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/archive_fixtures.h"
 #include "standins/host_tools.h"
-#include "standins/zip_fixture.h"
 
 namespace standins {
 namespace {
@@ -14,9 +14,10 @@ namespace {
 using archive::BytesSource;
 using archive::Directory;
 using archive::Format;
-using testing::ArcMember;
-using testing::Stored;
-using testing::StoredZip;
+using platform::testing::Arc;
+using platform::testing::ArcMember;
+using platform::testing::Zip;
+using platform::testing::ZipMember;
 
 std::vector<std::string> Names(const Directory& d) {
   std::vector<std::string> names;
@@ -34,26 +35,26 @@ std::string Single(Format format, const std::string& bytes, const archive::Membe
 }
 
 TEST(ZipDirectory, ListsMembersWithTheirBytes) {
-  const std::string zip = StoredZip({Stored("FILE_ID.DIZ", "A description\r\n"), Stored("VENDDATA.", "record")});
+  const std::string zip = Zip({ZipMember("FILE_ID.DIZ", "A description\r\n"), ZipMember("VENDDATA.", "record")});
   const Directory d = archive::ReadZipDirectory(BytesSource(zip));
   ASSERT_TRUE(d.error.empty()) << d.error;
   EXPECT_EQ(Names(d), (std::vector<std::string>{"FILE_ID.DIZ", "VENDDATA."}));
   EXPECT_EQ(d.members[0].size, 15u);
-  EXPECT_EQ(d.members[0].crc, testing::Crc32("A description\r\n"));
+  EXPECT_EQ(d.members[0].crc, platform::testing::Crc32("A description\r\n"));
   EXPECT_EQ(d.members[0].begin, 0u);
   EXPECT_EQ(d.members[0].end, d.members[1].begin);
   EXPECT_EQ(d.members[1].end, 30u + 11 + 15 + 30 + 9 + 6);  // up to the central directory
 }
 
 TEST(ZipDirectory, DataInFrontShiftsEveryOffset) {
-  const std::string zip = StoredZip({Stored("A.TXT", "alpha")});
+  const std::string zip = Zip({ZipMember("A.TXT", "alpha")});
   const Directory d = archive::ReadZipDirectory(BytesSource("text in front\x1A" + zip));
   ASSERT_TRUE(d.error.empty()) << d.error;
   EXPECT_EQ(d.members[0].begin, 14u);
 }
 
 TEST(ZipDirectory, RefusesWhatIsNoArchive) {
-  const std::string zip = StoredZip({Stored("A.TXT", "alpha")});
+  const std::string zip = Zip({ZipMember("A.TXT", "alpha")});
   std::string bad_entries = zip;
   bad_entries[bad_entries.size() - 22 + 10] = 5;  // five entries in the end record, one in the directory
   std::string bad_offset = zip;
@@ -65,9 +66,9 @@ TEST(ZipDirectory, RefusesWhatIsNoArchive) {
 }
 
 TEST(ZipDirectory, SeesTheEncryptionFlag) {
-  testing::ZipMember secret = Stored("SECRET.TXT", "garbled");
+  ZipMember secret("SECRET.TXT", "garbled");
   secret.flags = 1;
-  const Directory d = archive::ReadZipDirectory(BytesSource(StoredZip({Stored("OPEN.TXT", "x"), secret})));
+  const Directory d = archive::ReadZipDirectory(BytesSource(Zip({ZipMember("OPEN.TXT", "x"), secret})));
   ASSERT_EQ(d.members.size(), 2u);
   EXPECT_FALSE(d.members[0].encrypted);
   EXPECT_TRUE(d.members[1].encrypted);
@@ -75,7 +76,7 @@ TEST(ZipDirectory, SeesTheEncryptionFlag) {
 
 TEST(ZipDirectory, OneMemberStandsAlone) {
   const std::string zip =
-      "front" + StoredZip({Stored("ONE.TXT", "first"), Stored("TWO.TXT", "second member"), Stored("THREE", "3")});
+      "front" + Zip({ZipMember("ONE.TXT", "first"), ZipMember("TWO.TXT", "second member"), ZipMember("THREE", "3")});
   const Directory d = archive::ReadZipDirectory(BytesSource(zip));
   ASSERT_EQ(d.members.size(), 3u);
   const std::string single = Single(Format::kZip, zip, d.members[1]);
@@ -83,28 +84,28 @@ TEST(ZipDirectory, OneMemberStandsAlone) {
   ASSERT_TRUE(again.error.empty()) << again.error;
   ASSERT_EQ(Names(again), std::vector<std::string>{"TWO.TXT"});
   EXPECT_EQ(again.members[0].begin, 0u);
-  EXPECT_EQ(again.members[0].crc, testing::Crc32("second member"));
+  EXPECT_EQ(again.members[0].crc, platform::testing::Crc32("second member"));
   EXPECT_EQ(single.substr(30 + 7, 13), "second member");
 }
 
 TEST(ArcDirectory, ListsFilesAndSkipsInformation) {
-  std::string arc = testing::Arc({{"FILE_ID.DIZ", "text", 2, std::nullopt},
-                                  {"INFO", "archive note", 20, std::nullopt},
-                                  {"crushed.txt", "xxxx", 10, std::nullopt}});
+  std::string arc = Arc({{"FILE_ID.DIZ", "text"},
+                         ArcMember("INFO", "archive note").Method(20),
+                         ArcMember("crushed.txt", "xxxx").Method(10)});
   arc += "PAK extra records behind the end mark";
   const Directory d = archive::ReadArcDirectory(BytesSource(arc));
   ASSERT_TRUE(d.error.empty()) << d.error;
   EXPECT_EQ(Names(d), (std::vector<std::string>{"FILE_ID.DIZ", "crushed.txt"}));
   EXPECT_EQ(d.members[0].size, 4u);
-  EXPECT_EQ(d.members[0].crc, testing::Crc16("text"));
+  EXPECT_EQ(d.members[0].crc, platform::testing::Crc16("text"));
   EXPECT_EQ(d.members[0].end, 29u + 4);
   EXPECT_EQ(d.members[1].method, 10);
 }
 
 TEST(ArcDirectory, TheOldHeaderHasNoSeparateSize) {
   std::string arc = "\x1A\x01" + std::string("OLD.TXT\0\0\0\0\0\0", 13);
-  testing::Le(arc, 3, 4);
-  testing::Le(arc, 0, 6);
+  platform::testing::Le(arc, 3, 4);
+  platform::testing::Le(arc, 0, 6);
   arc += "abc";
   arc += std::string("\x1A\0", 2);
   const Directory d = archive::ReadArcDirectory(BytesSource(arc));
@@ -114,7 +115,7 @@ TEST(ArcDirectory, TheOldHeaderHasNoSeparateSize) {
 }
 
 TEST(ArcDirectory, RefusesWhatIsNoArchive) {
-  const std::string arc = testing::Arc({{"A.TXT", "alpha", 2, std::nullopt}});
+  const std::string arc = Arc({{"A.TXT", "alpha"}});
   for (const std::string& bytes : {std::string(), std::string("PK\x03\x04"), arc.substr(0, 20), arc.substr(0, 31),
                                    std::string("\x1A\x82") + std::string(40, '\0')})
     EXPECT_FALSE(archive::ReadArcDirectory(BytesSource(bytes)).error.empty());
@@ -124,10 +125,10 @@ TEST(ArcDirectory, RefusesWhatIsNoArchive) {
 }
 
 TEST(ArcDirectory, OneMemberStandsAlone) {
-  const std::string arc = testing::Arc({{"ONE.TXT", "first", 2, std::nullopt}, {"TWO.TXT", "second", 2, std::nullopt}});
+  const std::string arc = Arc({{"ONE.TXT", "first"}, {"TWO.TXT", "second"}});
   const Directory d = archive::ReadArcDirectory(BytesSource(arc));
   ASSERT_EQ(d.members.size(), 2u);
-  EXPECT_EQ(Single(Format::kArc, arc, d.members[1]), testing::Arc({{"TWO.TXT", "second", 2, std::nullopt}}));
+  EXPECT_EQ(Single(Format::kArc, arc, d.members[1]), Arc({{"TWO.TXT", "second"}}));
 }
 
 TEST(ArcMethods, WhatNomarchReads) {

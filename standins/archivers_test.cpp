@@ -13,20 +13,21 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/archive_fixtures.h"
 #include "platform/testing/board.h"
 #include "platform/testing/process.h"
 #include "standins/archive_format.h"
 #include "standins/host_tools.h"
-#include "standins/zip_fixture.h"
 
 namespace standins {
 namespace {
 
 namespace fs = std::filesystem;
 using platform::testing::TestBoard;
-using testing::ArcMember;
-using testing::Stored;
-using testing::StoredZip;
+using platform::testing::Arc;
+using platform::testing::ArcMember;
+using platform::testing::Zip;
+using platform::testing::ZipMember;
 
 struct Ran {
   int exit_code = -1;
@@ -56,8 +57,8 @@ class Archivers : public ::testing::Test {
 
 TEST_F(Archivers, PkunzipWritesTheMemberUnderTheDosNameAsked) {
   board_.Write("C:\\FILES\\PACK.ZIP",
-               StoredZip({Stored("readme.txt", "read me"), Stored("venddata.", "the record"),
-                          Stored("FILE_ID.DIZ", "Description line\r\n")}));
+               Zip({ZipMember("readme.txt", "read me"), ZipMember("venddata.", "the record"),
+                          ZipMember("FILE_ID.DIZ", "Description line\r\n")}));
   Ran ran = Run("PKUNZIP", {"-o", "C:\\FILES\\PACK.ZIP", "VENDDATA"});
   EXPECT_EQ(ran.exit_code, 0) << ran.output;
   EXPECT_EQ(board_.Read("C:\\VENDDATA"), "the record");
@@ -108,12 +109,12 @@ TEST_F(Archivers, PkunzipReadsZip64Archives) {
 TEST_F(Archivers, PkunzipChecksWhatUnzipWrote) {
   // A wrong CRC in the local header alone: unzip ends with 2, the bytes check against the
   // central directory, and the member is written.
-  testing::ZipMember quirk = Stored("VENDDATA", "right bytes");
+  ZipMember quirk("VENDDATA", "right bytes");
   quirk.local_crc = 0x12345678;
   // Bytes that do not match either CRC are never written, and an old file stays.
-  testing::ZipMember damaged = Stored("FILE_ID.DIZ", "wrong bytes");
+  ZipMember damaged("FILE_ID.DIZ", "wrong bytes");
   damaged.local_crc = damaged.central_crc = 0x12345678;
-  board_.Write("C:\\PACK.ZIP", StoredZip({quirk, damaged}));
+  board_.Write("C:\\PACK.ZIP", Zip({quirk, damaged}));
   board_.Write("C:\\FILE_ID.DIZ", "old");
   const int devnull = ::open("/dev/null", O_WRONLY);
   EXPECT_EQ(host::RunTool({"unzip", "-p", board_.Host("C:\\PACK.ZIP").string(), "VENDDATA"}, devnull).exit_code, 2);
@@ -129,28 +130,28 @@ TEST_F(Archivers, PkunzipChecksWhatUnzipWrote) {
 }
 
 TEST_F(Archivers, PkunzipMatchesByDosRules) {
-  board_.Write("C:\\PACK.ZIP", StoredZip({Stored("DOCS/FILE_ID.DIZ", "in a directory"), Stored("file_id.diz", "first"),
-                                          Stored("FILE_ID.DIZ", "last")}));
+  board_.Write("C:\\PACK.ZIP", Zip({ZipMember("DOCS/FILE_ID.DIZ", "in a directory"), ZipMember("file_id.diz", "first"),
+                                          ZipMember("FILE_ID.DIZ", "last")}));
   EXPECT_EQ(Run("PKUNZIP", {"PACK.ZIP", "file_id.diz"}).exit_code, 0);
   EXPECT_EQ(board_.Read("C:\\FILE_ID.DIZ"), "last");
 
-  board_.Write("C:\\ONLY.ZIP", StoredZip({Stored("DOCS/FILE_ID.DIZ", "in a directory")}));
+  board_.Write("C:\\ONLY.ZIP", Zip({ZipMember("DOCS/FILE_ID.DIZ", "in a directory")}));
   const Ran ran = Run("PKUNZIP", {"ONLY.ZIP", "FILE_ID.DIZ"});
   EXPECT_EQ(ran.exit_code, 3);
   EXPECT_EQ(ran.output, "PKUNZIP: FILE_ID.DIZ is not in the archive\n");
 }
 
 TEST_F(Archivers, PkunzipNeverPromptsForAPassword) {
-  testing::ZipMember secret = Stored("FILE_ID.DIZ", std::string(12, '\x55') + "garbled");
+  ZipMember secret("FILE_ID.DIZ", std::string(12, '\x55') + "garbled");
   secret.flags = 1;
-  board_.Write("C:\\PACK.ZIP", StoredZip({secret}));
+  board_.Write("C:\\PACK.ZIP", Zip({secret}));
   const Ran ran = Run("PKUNZIP", {"-o", "PACK.ZIP", "FILE_ID.DIZ"});
   EXPECT_EQ(ran.exit_code, 4);
   EXPECT_EQ(Files(), std::vector<std::string>{"C/PACK.ZIP"});
 }
 
 TEST_F(Archivers, PkunzipWritesOnlyRegularFilesWhereAsked) {
-  board_.Write("C:\\PACK.ZIP", StoredZip({Stored("FILE_ID.DIZ", "new"), Stored("READ.ME", "r")}));
+  board_.Write("C:\\PACK.ZIP", Zip({ZipMember("FILE_ID.DIZ", "new"), ZipMember("READ.ME", "r")}));
   board_.Write("C:\\ELSEWHERE\\KEEP.TXT", "keep");
   ASSERT_EQ(::symlink(board_.Host("C:\\ELSEWHERE\\KEEP.TXT").c_str(), board_.Host("C:\\FILE_ID.DIZ").c_str()), 0);
   EXPECT_EQ(Run("PKUNZIP", {"-o", "PACK.ZIP", "FILE_ID.DIZ"}).exit_code, 0);
@@ -170,7 +171,7 @@ TEST_F(Archivers, PkunzipWritesOnlyRegularFilesWhereAsked) {
 }
 
 TEST_F(Archivers, PkunzipRefusesNamesThatAreNoFileHere) {
-  board_.Write("C:\\PACK.ZIP", StoredZip({Stored("FILE_ID.DIZ", "x")}));
+  board_.Write("C:\\PACK.ZIP", Zip({ZipMember("FILE_ID.DIZ", "x")}));
   for (const char* name : {"..\\FILE_ID.DIZ", "C:\\FILE_ID.DIZ", "SUB/FILE_ID.DIZ", "*.DIZ", "NUL", "CON.DIZ",
                            "LONGER_NAME.DIZ"})
     EXPECT_EQ(Run("PKUNZIP", {"PACK.ZIP", name}).exit_code, 1) << name;
@@ -189,14 +190,12 @@ TEST_F(Archivers, PkunzipOnArchivesThatAreNot) {
 }
 
 TEST_F(Archivers, PkxarcAndPkunpakExtractArcMembers) {
-  board_.Write("C:\\FILES\\PACK.ARC", testing::Arc({{"readme.txt", "read me", 2, std::nullopt},
-                                                     {"file_id.diz", "An ARC description\r\n", 2, std::nullopt}}));
+  board_.Write("C:\\FILES\\PACK.ARC", Arc({{"readme.txt", "read me"}, {"file_id.diz", "An ARC description\r\n"}}));
   Ran ran = Run("PKXARC", {"C:\\FILES\\PACK.ARC", "FILE_ID.DIZ"});
   EXPECT_EQ(ran.exit_code, 0) << ran.output;
   EXPECT_EQ(board_.Read("C:\\FILE_ID.DIZ"), "An ARC description\r\n");
 
-  board_.Write("C:\\FILES\\PACK.PAK", testing::Arc({{"FILE_ID.DIZ", "A PAK description", 2, std::nullopt}}) +
-                                          "PAK records after the end");
+  board_.Write("C:\\FILES\\PACK.PAK", Arc({{"FILE_ID.DIZ", "A PAK description"}}) + "PAK records after the end");
   ran = Run("PKUNPAK", {"-r", "C:\\FILES\\PACK", "FILE_ID.DIZ"});
   EXPECT_EQ(ran.exit_code, 0) << ran.output;
   EXPECT_EQ(board_.Read("C:\\FILE_ID.DIZ"), "A PAK description");
@@ -204,9 +203,9 @@ TEST_F(Archivers, PkxarcAndPkunpakExtractArcMembers) {
 }
 
 TEST_F(Archivers, ArcMembersThatCannotBeRead) {
-  board_.Write("C:\\PACK.PAK", testing::Arc({{"CRUSHED.TXT", "xxxx", 10, std::nullopt},
-                                             {"DISTILL.TXT", "xxxx", 11, std::nullopt},
-                                             {"BADCRC.TXT", "data", 2, 0x1234}}));
+  board_.Write("C:\\PACK.PAK", Arc({ArcMember("CRUSHED.TXT", "xxxx").Method(10),
+                                    ArcMember("DISTILL.TXT", "xxxx").Method(11),
+                                    ArcMember("BADCRC.TXT", "data").Crc(0x1234)}));
   for (const char* name : {"CRUSHED.TXT", "DISTILL.TXT", "BADCRC.TXT"})
     EXPECT_EQ(Run("PKUNPAK", {"PACK.PAK", name}).exit_code, 4) << name;
   EXPECT_EQ(Run("PKUNPAK", {"PACK.PAK", "NONE.TXT"}).exit_code, 3);

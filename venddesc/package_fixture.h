@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "standins/zip_fixture.h"
+#include "platform/testing/archive_fixtures.h"
 #include "venddesc/vend_record.h"
 
 namespace venddesc::testing {
@@ -26,7 +26,7 @@ inline std::string TextPortion(std::size_t length = 160) {
 // The text checksum as it is stored: CRC-32 of the text portion without bytes 44-51 and 57-64.
 inline std::uint32_t TextCrc(const std::string& text) {
   std::string summed = text.substr(0, 44) + text.substr(52, 5) + text.substr(65);
-  return standins::testing::Crc32(summed);
+  return platform::testing::Crc32(summed);
 }
 
 // The data checksum as it is stored, with the writer's values in the four header words.
@@ -38,7 +38,7 @@ inline std::uint32_t DataCrc(const VendRecord& record, const std::vector<std::st
   copy.SetU32(41, 0);
   std::string bytes(reinterpret_cast<const char*>(copy.bytes.data()), copy.bytes.size());
   for (const std::string& c : continuations) bytes += c;
-  return standins::testing::Crc32(bytes);
+  return platform::testing::Crc32(bytes);
 }
 
 inline VendRecord BaseRecord(std::uint16_t version = 100, std::uint32_t author_key = 0x1994) {
@@ -87,7 +87,7 @@ struct Package {
   }
 
   std::string Diz() const {
-    return text + (archive ? *archive : standins::testing::StoredZip({standins::testing::Stored(member, VendData())}));
+    return text + (archive ? *archive : platform::testing::Zip({{member, VendData()}}));
   }
 };
 

@@ -172,7 +172,7 @@ TEST_F(VendDescRun, AShortFirstRecordIsNotAVendinfoFile) {
   Package package = Described();
   package.Seal();
   std::string data = package.VendData().substr(0, 5000);
-  board_.Write("C:\\VENDINFO.DIZ", package.text + standins::testing::StoredZip({standins::testing::Stored("VENDDATA", data)}));
+  board_.Write("C:\\VENDINFO.DIZ", package.text + platform::testing::Zip({{"VENDDATA", data}}));
   EXPECT_EQ(Run(), 1);
   EXPECT_EQ(Shown(board_), std::vector<std::string>{kNotVendinfo});
   EXPECT_EQ(Files(board_), (std::vector<std::string>{"C/VENDDATA", "C/VENDINFO.DIZ"}));
