@@ -56,24 +56,4 @@ void Write(const fs::path& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-namespace {
-
-std::string Pad(std::string_view text, std::size_t width) {
-  std::string padded(text);
-  if (padded.size() < width) padded.resize(width, ' ');
-  return padded;
-}
-
-}  // namespace
-
-std::string FmsEntry(std::string_view name, std::string_view size, std::string_view date, std::string_view description,
-                     std::string_view tail) {
-  const std::string right = size.size() < 8 ? std::string(8 - size.size(), ' ') + std::string(size) : std::string(size);
-  return Pad(name, 13) + Pad(right, 9) + " " + std::string(date) + "  " + Pad(description, 46) + std::string(tail);
-}
-
-std::string FmsMarked(std::string_view text, bool with_counts) {
-  return Pad(text, 79) + (with_counts ? "    .  ." : "  .");
-}
-
 }  // namespace bench

@@ -1,5 +1,6 @@
 // What the benchmarks share: a program started as the sysop's batch file or cron starts it,
-// timed with its peak memory, and the lines of the FMS directory lists they generate.
+// timed with its peak memory, and scratch boards. The FMS lines they generate come from the FMS
+// line's test support (hostfiles/fms_test_support.h).
 #pragma once
 
 #include <filesystem>
@@ -29,15 +30,5 @@ Figure Start(std::vector<std::string> words, const std::filesystem::path& cwd, c
 std::filesystem::path ScratchDirectory(std::string_view name);
 
 void Write(const std::filesystem::path& path, std::string_view bytes);
-
-// An FMS file entry without its line end: the name in 13 columns, the size right-aligned in 8
-// (a missing label of 9 takes the blank behind), the date, the description in 46 columns, then
-// `tail`: the download count and the category code, or the code alone.
-std::string FmsEntry(std::string_view name, std::string_view size, std::string_view date, std::string_view description,
-                     std::string_view tail);
-// A line that is no file entry (the list's header, an extended description line) without its
-// line end: the text in 79 columns, then a dot in the last column of the count (`with_counts`)
-// and of the category code.
-std::string FmsMarked(std::string_view text, bool with_counts);
 
 }  // namespace bench

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "hostfiles/fms_test_support.h"
 #include "platform/testing/archive_fixtures.h"
 
 namespace {
@@ -118,11 +119,12 @@ std::string FmsEntry(const std::string& name, std::uint64_t size, std::uint64_t 
   const int year = static_cast<int>(Mix(n ^ 0x1234) % 30 + 90) % 100;
   std::snprintf(date, sizeof date, "%02d-%02d-%02d", static_cast<int>(Mix(n) % 12 + 1),
                 static_cast<int>(Mix(n ^ 7) % 28 + 1), year);
-  return bench::FmsEntry(name, std::to_string(size % 10'000'000), date, "Generated entry " + std::to_string(n), "001");
+  return fms::testing::Entry(name, std::to_string(size % 10'000'000), date, "Generated entry " + std::to_string(n),
+                             "001");
 }
 
 std::string FmsExtended(std::uint64_t n, int k) {
-  return bench::FmsMarked("  Extended line " + std::to_string(k) + " of entry " + std::to_string(n), false);
+  return fms::testing::Marked("  Extended line " + std::to_string(k) + " of entry " + std::to_string(n), false);
 }
 
 // root/C/AREA/Dnnn, root/C/ZORV/ONE.DIR and TWO.DIR (and their pristine copies), the configuration.
@@ -158,7 +160,7 @@ int GenerateLists(const fs::path& root, int entries) {
   };
   for (int list = 0; list < 2; ++list) {
     std::ofstream out(zorv / (list == 0 ? "ONE.ORG" : "TWO.ORG"), std::ios::binary);
-    if (list == 1) out << bench::FmsMarked("\\FMS TOP", false) << "\r\n";
+    if (list == 1) out << fms::testing::Marked("\\FMS TOP", false) << "\r\n";
     for (int i = 0; i < entries; ++i) {
       const std::uint64_t n = serial;
       const std::string name = fresh();
@@ -220,7 +222,7 @@ void GenerateArchives(const fs::path& root, int count) {
   fs::create_directories(zorv);
   fs::create_directories(root / "C" / "WORK");
   std::ofstream list(zorv / "FILES.ORG", std::ios::binary);
-  list << bench::FmsMarked("\\FMS TOP", false) << "\r\n";
+  list << fms::testing::Marked("\\FMS TOP", false) << "\r\n";
   for (int i = 0; i < count; ++i) {
     char dir_name[16], name[32];
     std::snprintf(dir_name, sizeof dir_name, "D%02d", i % 20);
@@ -231,9 +233,10 @@ void GenerateArchives(const fs::path& root, int count) {
                             "It carries a program and this description, whose further\r\n"
                             "lines become extended lines of its entry in the list.\r\n";
     const std::string program(2048, static_cast<char>(i & 0x7F));
-    std::ofstream(dir / name, std::ios::binary) << platform::testing::Zip({{"FILE_ID.DIZ", diz}, {"PROGRAM.EXE", program}});
-    list << bench::FmsEntry(name, std::to_string(fs::file_size(dir / name)), "02-01-94", "<Description Unavailable>",
-                            "001")
+    std::ofstream(dir / name, std::ios::binary)
+        << platform::testing::Zip({{"FILE_ID.DIZ", diz}, {"PROGRAM.EXE", program}});
+    list << fms::testing::Entry(name, std::to_string(fs::file_size(dir / name)), "02-01-94",
+                                "<Description Unavailable>", "001")
          << "\r\n";
   }
 }

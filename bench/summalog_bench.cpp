@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "hostfiles/fms_test_support.h"
 
 namespace {
 
@@ -41,12 +42,12 @@ int main(int argc, char** argv) {
   bench::Write(board / "CATS.LST", categories);
 
   std::mt19937 random(1994);
-  std::string list = bench::FmsMarked("\\FMS generated master list", true) + "\r\n";
+  std::string list = fms::testing::Marked("\\FMS generated master list", true) + "\r\n";
   long long lines = 1;
   for (int i = 0; i < entries; ++i) {
     if (i % 3 == 0) {
-      list += bench::FmsMarked("  A second line of the description.", true) + "\r\n";
-      list += bench::FmsMarked("  A first line of the description.", true) + "\r\n";
+      list += fms::testing::Marked("  A second line of the description.", true) + "\r\n";
+      list += fms::testing::Marked("  A first line of the description.", true) + "\r\n";
       lines += 2;
     }
     char name[16], date[16], count[8], code[8];
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
                   1 + static_cast<int>(random() % 28), year % 100);
     std::snprintf(count, sizeof count, "%05d", static_cast<int>(random() % 3000));
     std::snprintf(code, sizeof code, "%03d", 1 + static_cast<int>(random() % kCategories));
-    list += bench::FmsEntry(name, size, date, "Generated entry of the benchmark board", std::string(count) + code) +
+    list += fms::testing::Entry(name, size, date, "Generated entry of the benchmark board", std::string(count) + code) +
             "\r\n";
     ++lines;
   }

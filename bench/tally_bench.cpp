@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "hostfiles/fms_test_support.h"
 
 namespace {
 
@@ -31,12 +32,14 @@ std::string Name(int i) {
 std::string Entry(const std::string& name, bool with_count, int count) {
   char field[8];
   std::snprintf(field, sizeof field, "%05d", count % 1000);
-  return bench::FmsEntry(name, std::to_string(1000 + count * 7), "03-15-94", "A file of the generated board",
-                         (with_count ? std::string(field) : "") + "010") +
+  return fms::testing::Entry(name, std::to_string(1000 + count * 7), "03-15-94", "A file of the generated board",
+                             (with_count ? std::string(field) : "") + "010") +
          "\r\n";
 }
 
-std::string Extended(bool with_count) { return bench::FmsMarked("  more about the file above", with_count) + "\r\n"; }
+std::string Extended(bool with_count) {
+  return fms::testing::Marked("  more about the file above", with_count) + "\r\n";
+}
 
 void Report(const char* what, const bench::Figure& f) {
   std::printf("%-44s %9.1f ms %8ld KiB%s\n", what, f.ms, f.max_rss_kb, f.exit_code == 0 ? "" : "  (failed!)");
@@ -53,8 +56,8 @@ int main(int argc, char** argv) {
 
   std::mt19937 random(1994);
   std::string with, without, counts, log;
-  with = bench::FmsMarked("\\FMS Generated board", true) + "\r\n";
-  without = bench::FmsMarked("\\FMS Generated board", false) + "\r\n";
+  with = fms::testing::Marked("\\FMS Generated board", true) + "\r\n";
+  without = fms::testing::Marked("\\FMS Generated board", false) + "\r\n";
   for (int i = 0; i < entries; ++i) {
     const int count = static_cast<int>(random() % 500);
     with += Entry(Name(i), true, count);

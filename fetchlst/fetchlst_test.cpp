@@ -23,6 +23,8 @@ using fms::testing::Entry;
 using platform::testing::RunToEnd;
 
 const std::vector<std::string> kArgs = {"/requests.log", "/dl.lst", "/magic.dat"};
+// The date of the FMS entries TALLYUP counts into; an entry's tail is its count, then its category.
+constexpr std::string_view kDate = "03-15-94";
 
 TEST(FetchLstArguments, ParseTail) {
   struct Case {
@@ -190,14 +192,14 @@ TEST(FetchLstRun, TallyUpCountsRepeatedRequestsOnce) {
   board.Write("C:\\ZORV\\MAGIC.DAT", "");
   ASSERT_EQ(RunToEnd(board, &fetchlst::run, kArgs), 0) << board.last_failure();
   EXPECT_EQ(board.Read("C:\\ZORV\\DL.LST"), "GAME.ZIP,1\r\nGAME.ZIP,1\r\nGAME.ZIP,1\r\n");
-  const std::string entry = Entry("GAME.ZIP", "100", "A game", "00005");
+  const std::string entry = Entry("GAME.ZIP", "100", kDate, "A game", "00005" "001");
   board.Write("C:\\ZORV\\FMS.DIR", CrLf({entry}));
   board.WriteLines("C:\\ZORV\\TALLYUP.CFG", {"FMS.DIR", "46", "DL.LST", ""});
   const platform::testing::Finished up =
       platform::testing::Start("tallyup", {}, board.root(), board.Host("C:\\ZORV"));
   ASSERT_EQ(up.exit_code, 0) << up.err;
   EXPECT_EQ(board.Read("C:\\ZORV\\FMS.DIR"),
-            CrLf({Entry("GAME.ZIP", "100", "A game", "00006")}));
+            CrLf({Entry("GAME.ZIP", "100", kDate, "A game", "00006" "001")}));
 }
 
 // The example board: its requests, translated, go into its chain of two lists, each once.
@@ -245,13 +247,15 @@ TEST(FetchLstEndToEnd, RequestsIntoAList) {
   EXPECT_TRUE(platform::testing::HasLine(fetch.out, "MAGICFILE = MAGIC.DAT")) << fetch.out;
   EXPECT_EQ(platform::testing::ReadHost(area / "fetched.lst"), "GAME.ZIP,1\r\nTOOL.ZIP,1\r\n");
 
-  const std::string list = CrLf({Entry("GAME.ZIP", "1", "a", "00004"), Entry("TOOL.ZIP", "1", "b", "00000")});
+  const std::string list =
+      CrLf({Entry("GAME.ZIP", "1", kDate, "a", "00004" "001"), Entry("TOOL.ZIP", "1", kDate, "b", "00000" "001")});
   platform::testing::WriteHost(area / "fms.dir", list);
   platform::testing::WriteHost(area / "tallyup.cfg", "FMS.DIR\r\n46\r\nFETCHED.LST\r\n\r\n");
   const platform::testing::Finished up = platform::testing::Start("tallyup", {}, dir.path(), area);
   ASSERT_EQ(up.exit_code, 0) << up.err;
   EXPECT_EQ(platform::testing::ReadHost(area / "fms.dir"),
-            CrLf({Entry("GAME.ZIP", "1", "a", "00005"), Entry("TOOL.ZIP", "1", "b", "00001")}));
+            CrLf({Entry("GAME.ZIP", "1", kDate, "a", "00005" "001"),
+                  Entry("TOOL.ZIP", "1", kDate, "b", "00001" "001")}));
 
   const platform::testing::Finished usage = platform::testing::Start("fetchlst", {}, dir.path(), area);
   EXPECT_EQ(usage.exit_code, 0);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "hostfiles/fms_line.h"
+#include "hostfiles/fms_test_support.h"
 #include "listward/listward.h"
 #include "listward/test_support.h"
 #include "platform/testing/archive_fixtures.h"
@@ -23,7 +24,6 @@ namespace {
 
 using test_support::Day;
 using test_support::Lines;
-using test_support::Pad;
 
 namespace fs = std::filesystem;
 using platform::DateTime;
@@ -35,16 +35,14 @@ using platform::testing::TestBoard;
 constexpr DateTime kFileDay{1994, 2, 1, 10, 0, 0, 0, 0};
 const std::string kFileDate = "02-01-94";
 
-
 // A file entry line at the default widths (description 46, no count field, category 3).
 std::string Entry(std::string_view name, std::uint64_t size, std::string_view description,
                   std::string_view category = "001") {
-  return Pad(name, 13) + fms::SizeField(size) + " " + kFileDate + "  " + Pad(description, 46) + std::string(category);
+  return fms::testing::Entry(name, fms::SizeField(size), kFileDate, description, category);
 }
 
 // An extended line or header: its text across 79 columns, then the category mark.
-std::string Marked(std::string_view text) { return Pad(text, 79) + "  ."; }
-
+std::string Marked(std::string_view text) { return fms::testing::Marked(text, false); }
 
 using Members = std::vector<std::pair<std::string, std::string>>;
 
@@ -525,7 +523,7 @@ TEST(ListwardDescriptions, ARecordWithoutADirectoryIsNotAnalysed) {
   ASSERT_EQ(t.Run(), 0) << t.board.last_failure();
   EXPECT_EQ(t.Read(), (std::vector<std::string>{
                           Marked("\\FMS TOP"),
-                          Pad("GONE.GIF", 13) + "*MISSING* " + kFileDate + "  " + Pad("A picture since deleted", 46) + "001",
+                          fms::testing::Entry("GONE.GIF", "*MISSING*", kFileDate, "A picture since deleted", "001"),
                           Entry("HERE.GIF", 13, "(16x16x2) Here"),
                       }));
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hostfiles/fms_line.h"
+#include "hostfiles/fms_test_support.h"
 #include "listward/listward.h"
 #include "listward/test_support.h"
 #include "platform/testing/board.h"
@@ -18,24 +19,19 @@ namespace {
 
 using test_support::Day;
 using test_support::Lines;
-using test_support::Pad;
 
 namespace fs = std::filesystem;
 using platform::DateTime;
 using platform::testing::CrLf;
 using platform::testing::TestBoard;
 
-
 // A file entry line at the default widths (description 46, no count field, category 3).
 std::string Entry(std::string_view name, std::uint64_t size, std::string_view date, std::string_view description,
                   std::string_view category = "001") {
-  return Pad(name, 13) + fms::SizeField(size) + " " + std::string(date) + "  " + Pad(description, 46) +
-         std::string(category);
+  return fms::testing::Entry(name, fms::SizeField(size), date, description, category);
 }
 
-std::string Marked(std::string_view text) { return Pad(text, 79) + "  ."; }
-
-
+std::string Marked(std::string_view text) { return fms::testing::Marked(text, false); }
 
 class Board {
  public:

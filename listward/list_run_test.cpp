@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "hostfiles/fms_test_support.h"
 #include "listward/listward.h"
 #include "platform/cp437.h"
 #include "listward/test_support.h"
@@ -27,23 +28,13 @@ using platform::DateTime;
 using platform::testing::BoardOptions;
 using platform::testing::CrLf;
 using platform::testing::TestBoard;
-
-
-// A file entry line: the name field, the 9 characters of the size field as given, the date
-// between a blank and two blanks, the description at its width (46 unless given), and what
-// follows it (download count and category).
-std::string Entry(std::string_view name, std::string_view size9, std::string_view date, std::string_view description,
-                  std::string_view tail, std::size_t width = 46) {
-  return Pad(name, 13) + std::string(size9) + " " + std::string(date) + "  " + Pad(description, width) +
-         std::string(tail);
-}
+using fms::testing::Entry;
 
 // An FMS header or extended description line: its text across the first 33 + D columns, then
 // the download count and category fields.
 std::string Marked(std::string_view text, std::string_view fields = "  .", std::size_t width = 46) {
   return Pad(text, 33 + width) + std::string(fields);
 }
-
 
 
 // A board with the index in C:\ZORV and the configuration C:\ZORV\LISTWARD.CFG.

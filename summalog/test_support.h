@@ -1,5 +1,5 @@
-// Test helpers of SUMMALOG: FMS list lines built field by field, the list's boxes, the screen's
-// lines, and the names stored in a ZIP archive. Included by tests only.
+// Test helpers of SUMMALOG: FMS list lines (built by the FMS line's test support), the list's
+// boxes, the screen's lines, and the names stored in a ZIP archive. Included by tests only.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hostfiles/fms_test_support.h"
 #include "platform/cp437.h"
 #include "platform/testing/board.h"
 
@@ -14,27 +15,15 @@ namespace summalog::testing {
 
 using platform::cp437;
 
-// An FMS file entry line: name (13), size field (9), date field (11), the description padded to
-// `width`, the count (none for a list without the field) and the category code.
+// An FMS file entry line with the count and the category code apart.
 inline std::string Fms(std::string_view name, std::string_view size, std::string_view date, std::string_view description,
                        std::string_view count, std::string_view code, int width = 46) {
-  std::string line(name);
-  line.resize(13, ' ');
-  std::string s(size);
-  if (s.size() <= 7) s = std::string(8 - s.size(), ' ') + s + " ";
-  else if (s.size() == 8) s += " ";
-  line += s;
-  line += " " + std::string(date) + "  ";
-  std::string d(description);
-  d.resize(static_cast<std::size_t>(width), ' ');
-  return line + d + std::string(count) + std::string(code);
+  return fms::testing::Entry(name, size, date, description, std::string(count) + std::string(code), width);
 }
 
-// An extended description or header line: the text padded to 33 + width, then the marks.
+// A header or extended description line; SUMMALOG's lists mostly carry the count field.
 inline std::string Marked(std::string_view text, bool with_count = true, int width = 46) {
-  std::string line(text);
-  line.resize(33 + static_cast<std::size_t>(width), ' ');
-  return line + (with_count ? "    ." : "") + "  .";
+  return fms::testing::Marked(text, with_count, width);
 }
 
 inline std::string Repeat(std::string_view piece, int n) {
