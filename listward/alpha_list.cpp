@@ -6,7 +6,7 @@
 #include "hostfiles/fms_line.h"
 #include "listward/list_work.h"
 #include "listward/progress.h"
-#include "listward/run.h"
+#include "listward/run_state.h"
 #include "platform/dos/file.h"
 #include "platform/machine.h"
 

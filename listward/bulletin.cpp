@@ -8,7 +8,7 @@
 #include "hostfiles/macro_codes.h"
 #include "listward/common.h"
 #include "listward/ffs_records.h"
-#include "listward/run.h"
+#include "listward/run_state.h"
 #include "platform/cp437.h"
 #include "platform/dos/file.h"
 #include "platform/machine.h"

@@ -8,7 +8,7 @@
 
 #include "listward/external.h"
 #include "listward/record_file.h"
-#include "listward/run.h"
+#include "listward/run_state.h"
 #include "platform/testing/board.h"
 
 namespace listward {

@@ -6,7 +6,7 @@
 
 #include "listward/common.h"
 #include "listward/date_check.h"
-#include "listward/run.h"
+#include "listward/run_state.h"
 #include "listward/scan.h"
 #include "platform/machine.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "listward/run.h"
+#include "listward/run_state.h"
 #include "platform/testing/board.h"
 
 namespace listward {

@@ -7,7 +7,7 @@
 #include "listward/ffs_records.h"
 #include "listward/offline_rules.h"
 #include "listward/record_file.h"
-#include "listward/run.h"
+#include "listward/run_state.h"
 #include "platform/machine.h"
 
 namespace listward {

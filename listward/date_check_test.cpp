@@ -7,7 +7,7 @@
 
 #include "listward/date_check.h"
 #include "listward/offline_rules.h"
-#include "listward/run.h"
+#include "listward/run_state.h"
 #include "platform/testing/board.h"
 
 namespace listward {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "listward/common.h"
-#include "listward/run.h"
+#include "listward/run_state.h"
 #include "platform/machine.h"
 
 namespace listward {

@@ -6,7 +6,7 @@
 
 #include "listward/common.h"
 #include "listward/index_build.h"
-#include "listward/run.h"
+#include "listward/run_state.h"
 #include "platform/dos/file.h"
 #include "platform/machine.h"
 

@@ -9,7 +9,7 @@
 #include "listward/common.h"
 #include "listward/external.h"
 #include "listward/record_file.h"
-#include "listward/run.h"
+#include "listward/run_state.h"
 #include "platform/dos/file.h"
 #include "platform/machine.h"
 

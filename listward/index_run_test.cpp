@@ -14,7 +14,7 @@
 #include "listward/index_backup.h"
 #include "listward/index_build.h"
 #include "listward/listward.h"
-#include "listward/run.h"
+#include "listward/run_state.h"
 #include "listward/scan.h"
 #include "listward/test_support.h"
 #include "platform/testing/board.h"

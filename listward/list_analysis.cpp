@@ -10,7 +10,7 @@
 #include "listward/list_describe.h"
 #include "listward/list_extended.h"
 #include "listward/list_work.h"
-#include "listward/run.h"
+#include "listward/run_state.h"
 #include "platform/dos/file.h"
 #include "platform/machine.h"
 

@@ -10,7 +10,7 @@
 #include "listward/list_search.h"
 #include "listward/list_work.h"
 #include "listward/record_file.h"
-#include "listward/run.h"
+#include "listward/run_state.h"
 #include "listward/scan.h"
 #include "platform/dos/file.h"
 #include "platform/machine.h"

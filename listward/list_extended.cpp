@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "listward/common.h"
-#include "listward/run.h"
+#include "listward/run_state.h"
 #include "platform/dos/file.h"
 #include "platform/machine.h"
 

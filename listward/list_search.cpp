@@ -5,7 +5,7 @@
 #include <numeric>
 
 #include "listward/list_work.h"
-#include "listward/run.h"
+#include "listward/run_state.h"
 #include "platform/dos/file.h"
 #include "platform/machine.h"
 

@@ -11,7 +11,7 @@
 #include "listward/list_index.h"
 #include "listward/list_search.h"
 #include "listward/list_work.h"
-#include "listward/run.h"
+#include "listward/run_state.h"
 #include "platform/dos/file.h"
 #include "platform/machine.h"
 

@@ -6,7 +6,7 @@
 #include "listward/common.h"
 #include "listward/config.h"
 #include "listward/external.h"
-#include "listward/run.h"
+#include "listward/run_state.h"
 #include "platform/machine.h"
 
 namespace listward {

@@ -10,7 +10,7 @@
 #include "listward/list_entries.h"
 #include "listward/list_search.h"
 #include "listward/list_work.h"
-#include "listward/run.h"
+#include "listward/run_state.h"
 #include "platform/testing/board.h"
 
 namespace listward {

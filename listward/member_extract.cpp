@@ -14,7 +14,7 @@
 
 #include "listward/common.h"
 #include "listward/external.h"
-#include "listward/run.h"
+#include "listward/run_state.h"
 #include "listward/scan.h"
 #include "platform/machine.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "listward/common.h"
-#include "listward/run.h"
+#include "listward/run_state.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
 

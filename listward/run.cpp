@@ -267,9 +267,6 @@ int Phases(RunState& run) {
 
 }  // namespace
 
-RunState::RunState(platform::Machine& m)
-    : machine(m), console(m.console()), dos(m.dos()), services(m), log(m) {}
-
 long long FilesPerSecond(std::uint32_t files, long long seconds) {
   if (seconds < 1) seconds = 1;
   return std::llround(static_cast<double>(files) / static_cast<double>(seconds));
@@ -303,16 +300,6 @@ int FinishRun(RunState& run) {
   PrintBlankLines(console, 1);
   run.services.SetExitCode(0);
   return 0;
-}
-
-void ShowFault(RunState& run, const std::string& shown, const std::string& logged) {
-  auto& console = run.console;
-  PrintBlankLines(console, 1);
-  console.Color(15, 4);
-  console.Print(shown);
-  console.Color(7, 0);
-  PrintBlankLines(console, 1);
-  run.log.Write('!', logged);
 }
 
 int RestoreAndAbort(RunState& run, int code) {

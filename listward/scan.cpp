@@ -6,7 +6,7 @@
 #include "dosserv/text_fields.h"
 #include "listward/common.h"
 #include "listward/ffs_records.h"
-#include "listward/run.h"
+#include "listward/run_state.h"
 #include "platform/machine.h"
 
 namespace listward {
