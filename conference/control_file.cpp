@@ -71,14 +71,22 @@ bool SameName(dos::Dos& d, std::string_view a, std::string_view b) {
   return full_a == full_b;
 }
 
+}  // namespace
+
+std::string ControlBackupName(const std::string& control) {
+  const conference::PathParts parts = conference::SplitPath(control, -1);
+  return parts.path + parts.name + ".BAK";
+}
+
+namespace {
+
 // Writes the new text beside the control file and puts it in place; with a backup, the old
 // control file's bytes (and time) become the backup first. Both are written and flushed before
 // either is renamed, so a failure leaves the control file and the old backup as they were.
 void WriteControlFile(Session& session, const std::string& text) {
   dos::Dos& d = session.machine.dos();
   const std::string& control = session.control_file;
-  const conference::PathParts parts = conference::SplitPath(control, -1);
-  const std::string backup = parts.path + parts.name + ".BAK";
+  const std::string backup = ControlBackupName(control);
 
   dos::ReplaceFile fresh(d, control);
   fresh.Write(text);

@@ -42,6 +42,9 @@ std::vector<std::vector<int>> SharedNumbers(const ConferenceTable& table);
 // number); each number is trimmed of its blanks, in the table too.
 std::string SavedText(ConferenceTable& table);
 
+// The backup a save makes of the control file: its name with the extension .BAK.
+std::string ControlBackupName(const std::string& control);
+
 enum class SaveOutcome {
   kDone,      // saved, or nothing to save or not wanted: the caller loads and shows the main screen
   kRenumber,  // nothing written: two records would share a number; back to the list to renumber

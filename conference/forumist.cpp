@@ -58,6 +58,16 @@ int RunSession(Session& session, std::span<const std::string> args) {
   session.console.Cls();
   session.control_file = ControlFileName(args);
   if (!ControlFileFound(session)) return NotFound(session);
+  // A save replaces the control file and its backup: where that would take the host's access
+  // away, the sysop hears so now, not after an hour of editing.
+  for (const std::string& file : {session.control_file, ControlBackupName(session.control_file)}) {
+    const std::string refusal = session.machine.dos().ReplaceRefusal(file);
+    if (refusal.empty()) continue;
+    session.console.Locate(6, 1);
+    session.console.PrintLine(" " + refusal);
+    session.console.SetExitMessage("FORUMIST: " + refusal);
+    return kFailureExitCode;
+  }
 
   session.place = Place::kCheckingPass;
   const CheckResult check = CheckingPass(session);

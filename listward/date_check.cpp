@@ -204,6 +204,33 @@ void CheckDates(RunState& run) {
   const long today = JulianDay(now.year, now.month, now.day);
   const long warning_days = s.bulletin_file.empty() ? 0 : NumberValue(s.bulletin_days);
 
+  // A record's offline entry and the day its file was added; none for a record without an
+  // offline part or a readable date, which cannot be aged.
+  auto aged = [&rules](const NameRecord& record, const std::string& file_name, long& added) -> const FileSpec* {
+    const FileSpec* entry = rules.EntryFor(record.location, file_name);
+    int year = 0, month = 0, day = 0;
+    if (entry == nullptr || !DecodeDateAdded(record.date_added, year, month, day)) return nullptr;
+    added = JulianDay(year, month, day);
+    return entry;
+  };
+
+  // Every file this pass will move is checked before the first moves: a copy that could not
+  // keep its group and mode for the host stops the run with nothing moved.
+  for (std::uint32_t n = 1; n <= count; ++n) {
+    const NameRecord record = NameRecord::Read(names.Read(n), layout);
+    const std::string file_name(DisplayName(record.name));
+    long added = 0;
+    const FileSpec* entry = aged(record, file_name, added);
+    if (entry == nullptr || added + NumberValue(entry->days) >= today) continue;
+    const std::string path = *rules.Directory(record.location) + file_name;
+    const std::string refusal = run.dos.ReplaceRefusal(entry->offline_dir + file_name, path);
+    if (!refusal.empty()) {
+      names.Close();
+      ShowFault(run, " " + refusal + "! ", refusal);
+      throw RunStopped{};
+    }
+  }
+
   run.log.Write('+', "Date Checking Files", LogClass::kDetail);
   console.Color(6, 0);
   console.Print("Date Checking ");
@@ -216,12 +243,9 @@ void CheckDates(RunState& run) {
     row.Show(n, record.name, n == count);
 
     const std::string file_name(DisplayName(record.name));
-    const FileSpec* entry = rules.EntryFor(record.location, file_name);
+    long added = 0;
+    const FileSpec* entry = aged(record, file_name, added);
     if (entry == nullptr) continue;
-    int year = 0, month = 0, day = 0;
-    // A record without a readable date cannot be aged.
-    if (!DecodeDateAdded(record.date_added, year, month, day)) continue;
-    const long added = JulianDay(year, month, day);
     const long days = NumberValue(entry->days);
 
     if (added + days < today) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "hostfiles/fms_line.h"
+#include "listward/bulletin.h"
 #include "listward/common.h"
 #include "listward/ffs_records.h"
 #include "listward/index_backup.h"
@@ -105,6 +106,29 @@ void RefuseListCollisions(RunState& run) {
     for (const auto& [other, other_full] : files)
       if (full == other_full) Refuse(run, "The index " + index + " of " + list + " would be written over " + other);
   }
+}
+
+void RefuseUnreplaceable(RunState& run) {
+  const Settings& s = run.settings;
+  auto check = [&run](const std::string& target, const std::string& model = {}) {
+    const std::string refusal = run.dos.ReplaceRefusal(target, model);
+    if (!refusal.empty()) Refuse(run, refusal);
+  };
+  // Each file with its backup, a copy of it.
+  auto check_with_backup = [&check](const std::string& file) {
+    if (file.empty()) return;
+    check(file);
+    check(BackupName(file), file);
+  };
+  for (const std::string* file : {&s.name_file, &s.location_file, &s.tab_file}) check_with_backup(*file);
+  check(WorkFileName(s));
+  for (const std::string& list : s.fms_files) {
+    check_with_backup(list);
+    if (s.fms_index) check(ListIndexName(list));
+  }
+  check_with_backup(s.fms_alpha);
+  if (s.make_qdx && s.offline_moving && !s.bulletin_file.empty())
+    for (const std::string& name : BulletinFileNames(s.bulletin_file)) check(name);
 }
 
 void VerifyFirstList(RunState& run) {

@@ -15,6 +15,13 @@ struct RunState;
 // list number can count, end the run (RunStopped) with one "!" line.
 void RefuseListCollisions(RunState& run);
 
+// At start-up, before the backups: a file the run would replace whole (the FFS index files,
+// the lists, their index files and the listing, the bulletin's files) or make a backup of,
+// which the run could not replace without taking the host's access to it away (see
+// platform::dos::Dos::ReplaceRefusal), ends the run (RunStopped) with one "!" line naming it,
+// so a run as the wrong user changes nothing.
+void RefuseUnreplaceable(RunState& run);
+
 // Phase 10, first half: verification of the first FMSFILE list. Entries whose file the index
 // does not hold go back into the FFS index work file without a directory, and the work file is
 // sorted again.

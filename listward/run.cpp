@@ -230,6 +230,7 @@ bool StartUp(RunState& run, std::span<const std::string> args) {
 int Phases(RunState& run) {
   const Settings& s = run.settings;
   RefuseListCollisions(run);
+  RefuseUnreplaceable(run);
   MakeBackups(run);
   const bool dated_backup = run.name_backup.made && run.name_backup_dated;
 

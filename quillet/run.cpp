@@ -73,6 +73,12 @@ Outcome StartOnce(Quillet& q, const std::string& tail, bool rebuild) {
   const std::optional<int> record_attribute = FindFile(q, record_file);
   if (record_attribute && ReadOnly(*record_attribute))
     return Stopped("ERROR - " + platform::dos::AsciiUpper(record_file) + " is READ ONLY");
+  // A save goes into both files: where either could not be replaced without taking the host's
+  // access to it away, the run stops here, so no save is ever kept in one file only.
+  for (const std::string* file : {&text_file, &record_file}) {
+    const std::string refusal = dos.ReplaceRefusal(*file);
+    if (!refusal.empty()) return Stopped("ERROR - " + refusal);
+  }
   if (!record_attribute || rebuild) {
     if (std::optional<Stop> stop = CreatePromptRecords(q.video, dos, text_file, record_file))
       return Outcome{Ending::kEnded, std::move(stop), true};

@@ -87,6 +87,15 @@ void CheckOutputNames(RunState& run) {
     if (!in.name.empty() && d.SameFile(run.work_file, in.name))
       throw Stop(std::string(" WORKDIR's SUMMALOG.TMP is the ") + in.key + " file, please correct and re-run",
                  kStopExitCode);
+  // The list and the archive are replaced whole, the work file and the made archive written
+  // anew: where any would take the host's access away, nothing is begun.
+  std::vector<std::string> written = {s.output_file, run.work_file};
+  if (s.zip) {
+    written.push_back(s.zip_name);
+    written.push_back(TemporaryArchiveName(s.zip_name));
+  }
+  for (const std::string& name : written)
+    if (const std::string refusal = d.ReplaceRefusal(name); !refusal.empty()) throw Stop(" " + refusal, kStopExitCode);
 }
 
 void FindPrograms(RunState& run) {
