@@ -85,6 +85,15 @@ int run(std::span<const std::string> args, platform::Machine& machine) {
     return 1;
   }
 
+  // The output is replaced whole and the work files made beside it: where that would take the
+  // host's access away, nothing is begun.
+  for (std::string_view name : {std::string_view(output), kTempZipName, kVendDataName}) {
+    if (const std::string refusal = dos.ReplaceRefusal(name); !refusal.empty()) {
+      say("ERROR: " + refusal);
+      return 1;
+    }
+  }
+
   VendReader reader(dos);
   switch (reader.ReadDiz(diz)) {
     case kDizOk:

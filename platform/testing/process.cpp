@@ -111,8 +111,8 @@ Finished Start(std::string_view name, const std::vector<std::string>& args, cons
 }
 
 Finished StartAs(const Credentials& who, std::string_view name, const std::vector<std::string>& args,
-                 const fs::path& root, const fs::path& cwd, std::string_view input) {
-  return RunProcess(fs::path(detail::kBuildPrograms) / name, args, BoardEnvironment(root), cwd, input, &who);
+                 const fs::path& root, const fs::path& cwd, std::string_view input, std::string_view programs) {
+  return RunProcess(fs::path(programs) / name, args, BoardEnvironment(root), cwd, input, &who);
 }
 
 void WriteHost(const fs::path& path, std::string_view bytes) {

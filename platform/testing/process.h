@@ -59,7 +59,8 @@ Finished Start(std::string_view name, const std::vector<std::string>& args, cons
 
 // Start as `who`: the board's folders must be reachable by that user.
 Finished StartAs(const Credentials& who, std::string_view name, const std::vector<std::string>& args,
-                 const std::filesystem::path& root, const std::filesystem::path& cwd, std::string_view input = "");
+                 const std::filesystem::path& root, const std::filesystem::path& cwd, std::string_view input = "",
+                 std::string_view programs = detail::kBuildPrograms);
 
 // Host files written and read whole, for fixtures outside a TestBoard's drive names (host
 // spellings in lower case). Writing creates the directories on the way and throws on failure;
