@@ -11,6 +11,7 @@
 
 #include "platform/dos/file.h"
 #include "platform/testing/board.h"
+#include "platform/testing/process.h"
 
 namespace dirappnd {
 namespace {
@@ -310,6 +311,25 @@ TEST_F(DirappndRun, NewWaitingListKeepsTheModeOfTheOld) {
   ASSERT_EQ(Run(), 0) << board_.last_failure();
   EXPECT_EQ(board_.Read(kAppendPath), "");
   EXPECT_EQ(fs::status(board_.Host(kAppendPath)).permissions(), mode);
+}
+
+// A host that keeps its files in lower case finds its waiting list back under its own
+// spelling after the run has moved it aside and back, also after a run stopped on the way.
+TEST_F(DirappndRun, ABoardInLowerCaseKeepsItsSpelling) {
+  for (bool stopped_run : {false, true}) {
+    SCOPED_TRACE(stopped_run ? "an emptied list left aside by a stopped run" : "lines waiting");
+    TestBoard board;
+    const std::filesystem::path dir = board.root() / "C/zorv/dir";
+    platform::testing::WriteHost(dir / "fms.dir", kOldList);
+    if (stopped_run)
+      platform::testing::WriteHost(dir / "dirappnd.$$$", "");
+    else
+      platform::testing::WriteHost(dir / "append.fms", CrLf({kEntry}));
+    ASSERT_EQ(board.Run(&run), 0) << board.last_failure();
+    EXPECT_EQ(board.Files(), (std::vector<std::string>{"C/zorv/dir/READTEMP.TXT", "C/zorv/dir/append.fms",
+                                                       "C/zorv/dir/fms.dir"}));
+    EXPECT_EQ(platform::testing::ReadHost(dir / "append.fms"), "");
+  }
 }
 
 TEST_F(DirappndRun, WaitingListOpenForWritingIsLeftAlone) {
