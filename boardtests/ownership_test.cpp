@@ -32,51 +32,64 @@ const Credentials kHost{kHostUser, kBoardGroup, {kBoardGroup}};
 const Credentials kSysop{kSysopUser, 1003, {kBoardGroup}};
 constexpr char kStoredAttributes[] = "0x20";
 
-// One program run of the board's day, and a file it replaces whole (relative to the board's
-// root, as the host spells it), where it has one once the board has run once.
+// One program run of the board's day, and the files it replaces whole (relative to the board's
+// root, as the host spells them) once the board has run once.
 struct Step {
   std::string program;
   std::vector<std::string> args;
   std::string directory;  // the host directory it runs in, under the board's root
   std::string input;      // its stdin: the sysop's answers or keys
-  std::string replaced;
+  std::vector<std::string> replaced;
   std::string log;  // the program's own log on the board, which a refusal writes to
   std::string made;  // a file it only makes, never over an old one: the sysop removes the old
 };
 
 std::vector<Step> Steps() {
   return {
-      {"listward", {}, "C/ZORV", "", "C/ZORV/FIDX.DEF", "C/ZORV/LISTWARD.LOG", ""},
-      {"venddesc", {"VENDINFO.DIZ", "FILE_ID.DIZ"}, "C/WORK", "", "C/WORK/FILE_ID.DIZ", "", ""},
-      {"dirappnd", {}, "C/ZORV/DIR", "", "C/ZORV/DIR/APPEND.FMS", "", ""},
-      {"summalog", {}, "C/ZORV", "", "C/ZORV/ALLFILES/ALLFILES.TXT", "", ""},
+      {"listward", {}, "C/ZORV", "", {"C/ZORV/FIDX.DEF", "C/ZORV/LIDX.DEF", "C/ZORV/DIRS/UTIL.DIR", "C/ZORV/DIRS/ALPHA.LST", "C/ZORV/OFFLINE.TXT"}, "C/ZORV/LISTWARD.LOG", ""},
+      {"venddesc", {"VENDINFO.DIZ", "FILE_ID.DIZ"}, "C/WORK", "", {"C/WORK/FILE_ID.DIZ"}, "", ""},
+      {"dirappnd", {}, "C/ZORV/DIR", "", {"C/ZORV/DIR/APPEND.FMS", "C/ZORV/DIR/READTEMP.TXT"}, "", ""},
+      {"summalog", {}, "C/ZORV", "", {"C/ZORV/ALLFILES/ALLFILES.TXT", "C/ZORV/ALLFILES/ALLFILES.ZIP"}, "", ""},
       {"batchdsc",
        {"C:\\ZORV\\DOOR\\UDSC1.LST", "C:\\ZORV\\DOOR\\BTUP1.LST", "C:\\ZORV\\DOOR\\NODE1.DOZ"},
        "C/ZORV/DOOR",
        "",
-       "C/ZORV/DOOR/NODE1.DOZ",
+       {"C/ZORV/DOOR/NODE1.DOZ"},
        "", ""},
-      {"tallydn", {"C:\\ZORV\\TALLY\\TALLYDN.CFG"}, "C/ZORV/TALLY", "", "C/ZORV/TALLY/FMSNOCNT.DIR", "", ""},
-      {"tallyup", {"C:\\ZORV\\TALLY\\TALLYUP.CFG"}, "C/ZORV/TALLY", "", "C/ZORV/TALLY/FMSBACK.DIR", "", ""},
+      {"tallydn", {"C:\\ZORV\\TALLY\\TALLYDN.CFG"}, "C/ZORV/TALLY", "", {"C/ZORV/TALLY/FMSNOCNT.DIR", "C/ZORV/TALLY/FMS.CNT"}, "", ""},
+      {"tallyup", {"C:\\ZORV\\TALLY\\TALLYUP.CFG"}, "C/ZORV/TALLY", "", {"C/ZORV/TALLY/FMSBACK.DIR"}, "", ""},
       {"fetchlst",
        {"/C:\\ZORV\\TALLY\\REQUESTS.LOG", "/C:\\ZORV\\TALLY\\FETCHED.LST", "/C:\\ZORV\\TALLY\\MAGIC.DAT"},
        "C/ZORV/TALLY",
        "",
-       "C/ZORV/TALLY/FETCHED.LST",
+       {"C/ZORV/TALLY/FETCHED.LST"},
        "", ""},
-      {"tallyup", {"C:\\ZORV\\TALLY\\UPDATE.CFG"}, "C/ZORV/TALLY", "", "C/ZORV/TALLY/FMS.DIR", "", ""},
-      {"handover", {"/c:\\zorv\\zorv-pc.def", "/c:\\zorv", "/1"}, "C/ZORV", "", "C/ZORV/PCBOARD.DAT", "", ""},
-      {"descconv", {}, "C/ZORV", "zorv-pc.def\nNODE1.TXT\n", "", "", "C/ZORV/NODE1.TXT"},
+      {"tallyup", {"C:\\ZORV\\TALLY\\UPDATE.CFG"}, "C/ZORV/TALLY", "", {"C/ZORV/TALLY/FMS.DIR"}, "", ""},
+      {"handover", {"/c:\\zorv\\zorv-pc.def", "/c:\\zorv", "/1"}, "C/ZORV", "", {"C/ZORV/PCBOARD.DAT"}, "", ""},
+      {"descconv", {}, "C/ZORV", "zorv-pc.def\nNODE1.TXT\n", {}, "", "C/ZORV/NODE1.TXT"},
       {"confbld",
        {},
        "C/ZORV",
        "CONFMAIL.NUM\ngeneral\n\n10\n10\nu\nn\n\nsysop\n\n100\n100\nr\nn\n\nnetchat\nnetchat\n20\n20\nu\ny\n\n",
-       "C/ZORV/CONFMAIL.NEW",
+       {"C/ZORV/CONFMAIL.NEW"},
        "", ""},
-      {"forumist", {}, "C/ZORV", "\r\r\rP\rCONFMENU.ANS\rPP\rXPOST.MNU\r\x1by", "C/ZORV/CONFMAIL.DEF", "", ""},
-      {"quillet", {}, "C/ZORV", "H\rXYZ\r\x1b", "C/ZORV/ZORV-PC.TXT", "", ""},
+      {"forumist", {}, "C/ZORV", "\r\r\rP\rCONFMENU.ANS\rPP\rXPOST.MNU\r\x1by", {"C/ZORV/CONFMAIL.DEF"}, "", ""},
+      {"quillet", {}, "C/ZORV", "H\rXYZ\r\x1b", {"C/ZORV/ZORV-PC.TXT", "C/ZORV/ZORV-PC.LNG"}, "", ""},
   };
 }
+
+// The DOS name of a board file ("C/ZORV/FIDX.DEF" is C:\ZORV\FIDX.DEF).
+std::string DosName(const std::string& path) {
+  std::string name = "C:\\" + path.substr(2);
+  for (char& c : name)
+    if (c == '/') c = '\\';
+  return name;
+}
+
+// How a refusal goes on for a file of the host's that the group may not write.
+constexpr char kHostsAlone[] =
+    " belongs to user 1001 and group 1002, and is not group-writable: run as user 1001, or make the board "
+    "group-writable";
 
 std::string WithoutBlanks(std::string text) {
   std::erase_if(text, [](char c) { return c == ' ' || c == '\n' || c == '\r'; });
@@ -201,6 +214,47 @@ class OwnershipTest : public ::testing::Test {
     }
   }
 
+  // With `replaced` the host's alone (0644), the step run as the sysop refuses, naming it, and
+  // leaves every file of the board as it was; only the program's own log takes the refusal.
+  // `refusal`: the line expected, "replace ..." when not given. `backups`: the backups a run
+  // makes before it looks at what it moves may stand new beside their files.
+  void ExpectRefusedUnchanged(const Step& step, const std::string& replaced, std::string refusal = {},
+                              bool backups = false) {
+    const fs::path file = board_.path() / replaced;
+    ASSERT_TRUE(fs::exists(file));
+    ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    std::map<std::string, HostFile> before = Look(board_.path());
+    const std::string log_before = step.log.empty() ? "" : before[step.log].bytes;
+    if (!step.log.empty()) before.erase(step.log);
+
+    const Finished done = Run(kSysop, step);
+    EXPECT_NE(done.exit_code, 0);
+    if (refusal.empty()) refusal = "cannot replace " + DosName(replaced) + ", which" + kHostsAlone;
+    // Said in one line: on stderr or the screen (which may wrap it: compared without blanks and
+    // line ends), and in the log where the program keeps one.
+    if (step.log.empty()) {
+      EXPECT_NE(WithoutBlanks(done.out + done.err).find(WithoutBlanks(refusal)), std::string::npos)
+          << done.out << done.err;
+    }
+    std::map<std::string, HostFile> after = Look(board_.path());
+    if (!step.log.empty()) {
+      const std::string log_after = after[step.log].bytes;
+      EXPECT_EQ(log_after.compare(0, log_before.size(), log_before), 0);
+      const std::string added = log_after.substr(std::min(log_before.size(), log_after.size()));
+      const std::size_t at = added.find(refusal);
+      ASSERT_NE(at, std::string::npos) << added;
+      EXPECT_EQ(added[added.rfind('\n', at) + 1], '!') << added;
+      after.erase(step.log);
+    }
+    if (backups) {
+      for (auto it = after.begin(); it != after.end();)
+        it = it->first.ends_with(".BAK") ? after.erase(it) : std::next(it);
+      std::erase_if(before, [](const auto& entry) { return entry.first.ends_with(".BAK"); });
+    }
+    EXPECT_EQ(after, before);
+    ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
+  }
+
   platform::testing::TempDir board_;
 };
 
@@ -226,42 +280,27 @@ TEST_F(OwnershipTest, AFileOnlyTheHostMayWriteStopsTheProgramBeforeItChangesAnyt
   RunDay([](std::size_t) -> const Credentials& { return kHost; });  // every replaced file is there now
   HandToTheHost();
   for (const Step& step : Steps()) {
-    if (step.replaced.empty()) continue;
-    SCOPED_TRACE(step.program + " replacing " + step.replaced);
-    const fs::path file = board_.path() / step.replaced;
-    ASSERT_TRUE(fs::exists(file));
-    ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
-    std::map<std::string, HostFile> before = Look(board_.path());
-    const std::string log_before = step.log.empty() ? "" : before[step.log].bytes;
-    if (!step.log.empty()) before.erase(step.log);
-
-    const Finished done = Run(kSysop, step);
-    EXPECT_NE(done.exit_code, 0);
-    std::string dos_name = "C:\\" + step.replaced.substr(2);
-    for (char& c : dos_name)
-      if (c == '/') c = '\\';
-    const std::string refusal = "cannot replace " + dos_name + ", which belongs to user 1001 and group 1002, and is "
-                                "not group-writable: run as user 1001, or make the board group-writable";
-    // Said in one line: on stderr or the screen, and in the log where the program keeps one.
-    // (The screen may wrap it: compared without blanks and line ends.)
-    if (step.log.empty()) {
-      EXPECT_NE(WithoutBlanks(done.out + done.err).find(WithoutBlanks(refusal)), std::string::npos)
-          << done.out << done.err;
+    for (const std::string& replaced : step.replaced) {
+      SCOPED_TRACE(step.program + " replacing " + replaced);
+      ExpectRefusedUnchanged(step, replaced);
     }
-
-    std::map<std::string, HostFile> after = Look(board_.path());
-    if (!step.log.empty()) {
-      const std::string log_after = after[step.log].bytes;
-      EXPECT_EQ(log_after.compare(0, log_before.size(), log_before), 0);
-      const std::string added = log_after.substr(std::min(log_before.size(), log_after.size()));
-      const std::size_t at = added.find(refusal);
-      ASSERT_NE(at, std::string::npos) << added;
-      EXPECT_EQ(added[added.rfind('\n', at) + 1], '!') << added;
-      after.erase(step.log);
-    }
-    EXPECT_EQ(after, before);
-    ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
   }
+}
+
+// A file LISTWARD would move offline that the host alone may write: the run stops before it
+// moves anything or writes the bulletin, naming the file; only its backups and log are new.
+TEST_F(OwnershipTest, AFileToGoOfflineThatOnlyTheHostMayWriteStopsListwardBeforeAnyMove) {
+  const Step listward = Steps().front();
+  const std::string file = "C/FILES/ARCHIVE/OLDNEWS.TXT";
+  ExpectRefusedUnchanged(listward, file,
+                         "cannot copy " + DosName(file) + " to C:\\OFFLINE\\OLDNEWS.TXT, as " + DosName(file) + kHostsAlone,
+                         true);
+  EXPECT_FALSE(fs::exists(board_.path() / "C/OFFLINE/OLDNEWS.TXT"));
+  EXPECT_FALSE(fs::exists(board_.path() / "C/ZORV/OFFLINE.TXT"));
+  // Given the group's write, the same run moves it.
+  const Finished done = Run(kSysop, listward);
+  EXPECT_EQ(done.exit_code, 0) << done.out << done.err;
+  EXPECT_TRUE(fs::exists(board_.path() / "C/OFFLINE/OLDNEWS.TXT"));
 }
 
 }  // namespace

@@ -212,10 +212,12 @@ std::string GroupText(gid_t gid) {
 }
 
 // Why a new file written in `dir` by this process, given the group and mode of `like`, would
-// take the host's access away; empty when it would not. Root may give it the owner as well;
+// take the host's access away; empty when it would not. `what` says what the run would do
+// ("replace C:\X") and `name` names the file whose ownership it would carry. Root may give it the owner as well;
 // anyone else gives it the group only as a member of it (or by the directory's set-group-ID
 // bit), and then the host keeps its access only as the owner still or through the group.
-std::string OwnershipRefusal(const std::string& name, const struct stat& like, const fs::path& dir) {
+std::string OwnershipRefusal(const std::string& what, const std::string& name, const struct stat& like,
+                             const fs::path& dir) {
   const uid_t me = ::geteuid();
   if (me == 0) return {};
   struct stat dir_st {};
@@ -224,8 +226,8 @@ std::string OwnershipRefusal(const std::string& name, const struct stat& like, c
   const bool carries_group = inherited || InGroup(like.st_gid);
   const bool keeps_owner = me == like.st_uid;
   if (carries_group && (keeps_owner || (like.st_mode & S_IWGRP) != 0)) return {};
-  std::string text = "cannot replace " + name + ", which belongs to " + UserText(like.st_uid) + " and " +
-                     GroupText(like.st_gid);
+  std::string text = "cannot " + what + (what.ends_with(name) ? ", which" : ", as " + name) + " belongs to " +
+                     UserText(like.st_uid) + " and " + GroupText(like.st_gid);
   if (!carries_group) {
     text += ", a group " + UserText(me) + " is not in: run as " + UserText(like.st_uid) + ", or as a member of " +
             GroupText(like.st_gid) + " with the board group-writable";
@@ -349,11 +351,15 @@ struct Dos::Impl {
   std::uint64_t use_clock = 0;
   std::vector<DirIndex> indexes;
   std::map<std::string, int, std::less<>> named_locks;
-  // A replacement being written: its host path and, for a copy, the source whose group and
-  // mode it takes.
+  // The source of a copy, whose group and mode the copy takes.
+  struct Model {
+    struct stat st {};
+    std::string name;  // its full DOS name
+  };
+  // A replacement being written: its host path and, for a copy, its source.
   struct Replacement {
     fs::path host;
-    std::optional<struct stat> model;
+    std::optional<Model> model;
   };
   std::map<std::string, Replacement, std::less<>> replacements;  // temp DOS name -> replacement
   std::uint32_t temp_counter = 0;
@@ -927,7 +933,7 @@ struct Dos::Impl {
 
   // Why replacing the file `r` names (with a copy of `model`, when there is one) would be
   // refused; empty when it would not.
-  std::string ReplaceRefusal(const Resolved& r, const struct stat* model) const {
+  std::string ReplaceRefusal(const Resolved& r, const Model* model) const {
     if (r.parts.empty() || !r.dirs_exist || r.device != Device::kNone) return {};
     const fs::path dir = r.host.parent_path();
     const std::vector<std::string> dir_parts(r.parts.begin(), r.parts.end() - 1);
@@ -938,9 +944,10 @@ struct Dos::Impl {
              " and " + GroupText(dir_st.st_gid) + ": run as " + UserText(dir_st.st_uid) +
              ", or make the board group-writable";
     }
-    const struct stat* like = model != nullptr ? model : r.exists && S_ISREG(r.st.st_mode) ? &r.st : nullptr;
-    if (like == nullptr) return {};
-    return OwnershipRefusal(FullNameOf(r.drive, r.parts), *like, dir);
+    const std::string name = FullNameOf(r.drive, r.parts);
+    if (model != nullptr) return OwnershipRefusal("copy " + model->name + " to " + name, model->name, model->st, dir);
+    if (!r.exists || !S_ISREG(r.st.st_mode)) return {};
+    return OwnershipRefusal("replace " + name, name, r.st, dir);
   }
 
   Error CommitReplacements(const std::vector<std::pair<std::string, std::string>>& temp_to_target) {
@@ -949,7 +956,7 @@ struct Dos::Impl {
       fs::path target;
       bool target_exists = false;
       struct stat target_st {};
-      std::optional<struct stat> model;
+      std::optional<Model> model;
     };
     std::vector<Step> steps;
     for (const auto& [temp, target] : temp_to_target) {
@@ -985,7 +992,7 @@ struct Dos::Impl {
       const int fd = ::open(step.temp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
       if (fd < 0) return FromErrno(errno);
       const Error e = TakePlace(fd, step.target, step.target_exists ? &step.target_st : nullptr,
-                                step.model ? &*step.model : nullptr);
+                                step.model ? &step.model->st : nullptr);
       ::close(fd);
       if (e) return e;
     }
@@ -1604,7 +1611,9 @@ std::string Dos::ReplaceRefusal(std::string_view target, std::string_view model)
   if (m.Resolve(target, r) != kOk) return {};
   const bool copy = !model.empty() && m.Resolve(model, source) == kOk && source.exists &&
                     source.device == Device::kNone && S_ISREG(source.st.st_mode);
-  return m.ReplaceRefusal(r, copy ? &source.st : nullptr);
+  if (!copy) return m.ReplaceRefusal(r, nullptr);
+  const Impl::Model like{source.st, m.FullNameOf(source.drive, source.parts)};
+  return m.ReplaceRefusal(r, &like);
 }
 
 Error Dos::CreateReplacement(std::string_view target, Handle& handle, std::string& temp_path, std::string_view model) {
@@ -1616,12 +1625,13 @@ Error Dos::CreateReplacement(std::string_view target, Handle& handle, std::strin
   if (HasWildcards(r.parts.back())) return m.Note(kPathNotFound);
   if (m.WriteProtected(r.drive)) return m.Note(kWriteProtected);
   if (r.exists && (S_ISDIR(r.st.st_mode) || Impl::ReadOnly(r.st))) return m.Note(kAccessDenied);
-  std::optional<struct stat> like;
+  std::optional<Impl::Model> like;
   if (!model.empty()) {
     Impl::Resolved source;
     if (Error e = m.Resolve(model, source)) return m.Note(e);
     if (Error e = Impl::NeedFile(source)) return m.Note(e);
-    if (source.device == Device::kNone && S_ISREG(source.st.st_mode)) like = source.st;
+    if (source.device == Device::kNone && S_ISREG(source.st.st_mode))
+      like = Impl::Model{source.st, m.FullNameOf(source.drive, source.parts)};
   }
   if (!m.ReplaceRefusal(r, like ? &*like : nullptr).empty()) return m.Note(kAccessDenied);
   if (Error e = m.IoFault(r.host, IoOp::kOther)) return m.Note(e);
