@@ -880,6 +880,48 @@ TEST_F(DosTest, ACopyTakesItsSourcesGroupAndMode) {
   EXPECT_EQ(dos_->CreateReplacement("D:\\TO\\FILE.ZIP", h, temp, "C:\\FROM\\NONE.ZIP"), kFileNotFound);
 }
 
+// Copied by a sysop in the file's group, a file stays the host's to write only through the
+// group: one the group may not write is not copied, and the line names both files.
+TEST_F(DosTest, ACopyTheHostCouldNotWriteIsRefused) {
+  if (!testing::CanChangeUser()) GTEST_SKIP() << "needs root to run as other users; skipped";
+  ASSERT_EQ(::chmod(tmp_.c_str(), 0755), 0);
+  Put("C/from/file.zip", "zip");
+  fs::create_directories(Host("D/to"));
+  for (const char* dir : {"C", "C/from", "D", "D/to"}) {
+    ASSERT_EQ(::chown(Host(dir).c_str(), 1001, 1002), 0);
+    ASSERT_EQ(::chmod(Host(dir).c_str(), 02775), 0);
+  }
+  ASSERT_EQ(::chown(Host("C/from/file.zip").c_str(), 1001, 1002), 0);
+  for (const mode_t mode : {mode_t{0644}, mode_t{0664}}) {
+    SCOPED_TRACE(mode);
+    ASSERT_EQ(::chmod(Host("C/from/file.zip").c_str(), mode), 0);
+    const int code = testing::RunAs({1003, 1003, {1002}}, [&] {
+      auto dos = MakeDos(tmp_ / "C");
+      const std::string refusal = dos->ReplaceRefusal("D:\\TO\\FILE.ZIP", "C:\\FROM\\FILE.ZIP");
+      Handle h = -1;
+      std::string temp;
+      const Error e = dos->CreateReplacement("D:\\TO\\FILE.ZIP", h, temp, "C:\\FROM\\FILE.ZIP");
+      if (mode == 0644) {
+        const bool named = refusal ==
+                           "cannot copy C:\\FROM\\FILE.ZIP to D:\\TO\\FILE.ZIP, as C:\\FROM\\FILE.ZIP belongs to "
+                           "user 1001 and group 1002, and is not group-writable: run as user 1001, or make the "
+                           "board group-writable";
+        return named && e == kAccessDenied ? 0 : 10;
+      }
+      if (!refusal.empty() || e != kOk) return 11;
+      std::size_t n = 0;
+      if (dos->Write(h, "zip", 3, n) != kOk || dos->Close(h) != kOk) return 12;
+      return dos->CommitReplacements({{temp, "D:\\TO\\FILE.ZIP"}}) == kOk ? 0 : 13;
+    });
+    ASSERT_EQ(code, 0);
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat(Host("D/to/FILE.ZIP").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 1003u);
+  EXPECT_EQ(st.st_gid, 1002u);
+  EXPECT_EQ(st.st_mode & 07777, 0664u);
+}
+
 TEST_F(DosTest, ASetOfReplacementsIsRenamedAfterAllAreWritten) {
   Put("C/idx/Index.1", "one");
   ReplaceFile first(*dos_, "C:\\IDX\\INDEX.1");
