@@ -191,25 +191,21 @@ bool InGroup(gid_t gid) {
   return got > 0 && std::find(groups.begin(), groups.begin() + got, gid) != groups.begin() + got;
 }
 
-std::string UserText(uid_t uid) {
-  std::string text = "user " + std::to_string(uid);
-  passwd entry {};
-  passwd* found = nullptr;
+// "user 1001 (zorv)": the number, and the name where the host has an account entry for it.
+template <typename Entry, typename Id>
+std::string IdText(const char* kind, Id id, int (*lookup)(Id, Entry*, char*, std::size_t, Entry**),
+                   char* Entry::*name) {
+  std::string text = std::string(kind) + " " + std::to_string(id);
+  Entry entry{};
+  Entry* found = nullptr;
   char buffer[1024];
-  if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr)
-    text.append(" (").append(found->pw_name).append(")");
+  if (lookup(id, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr)
+    text.append(" (").append(found->*name).append(")");
   return text;
 }
 
-std::string GroupText(gid_t gid) {
-  std::string text = "group " + std::to_string(gid);
-  group entry {};
-  group* found = nullptr;
-  char buffer[1024];
-  if (::getgrgid_r(gid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr)
-    text.append(" (").append(found->gr_name).append(")");
-  return text;
-}
+std::string UserText(uid_t uid) { return IdText<passwd, uid_t>("user", uid, ::getpwuid_r, &passwd::pw_name); }
+std::string GroupText(gid_t gid) { return IdText<group, gid_t>("group", gid, ::getgrgid_r, &group::gr_name); }
 
 // Why a new file written in `dir` by this process, given the group and mode of `like`, would
 // take the host's access away; empty when it would not. `what` says what the run would do
