@@ -1,16 +1,21 @@
-// LISTWARD's scan and FFS index build on a generated board: files spread over 200 directories
-// under one FILESPEC with "/S", names in no order across the directories so that the sort has
-// work to do. Beside it, the floor: `find ROOT -type f -printf '%f %s %T@\n' | sort` over the
-// same tree. Each is run three times and the median shown, with LISTWARD's peak memory (its sort
-// program included), at 10,000 and 100,000 files unless other counts are given.
+// LISTWARD on generated boards, each row beside its floor in interleaved runs (LC_ALL=C):
 //
-// A second table times the whole run with two FMS lists of 5,000 and 20,000 entries each.
+// - index only: the scan and FFS index build over files spread across directories under one
+//   FILESPEC with "/S", names in no order across the directories so that the sort has work to
+//   do; the floor is `find ROOT -type f -printf '%f %s %T@\n' | sort` over the same tree.
+// - the whole run with two FMS lists of 20,000 entries over as many files as the index-only
+//   case; the floor adds `sort` of each list.
+// - descriptions from archives: 2,000 ZIPs, each holding a deflated FILE_ID.DIZ, listed in one
+//   FMS list, with FILEID on beside the same run with FILEID off, and a bare start of the
+//   extractor stand-in, the floor of one extraction.
+// - duplicates: one archive's entry listed 2,000 to 8,000 times with FILEID on, beside a list
+//   of as many distinct entries without archives.
 //
-// A third table times the descriptions from archives: 2,000 ZIPs, each holding a FILE_ID.DIZ,
-// listed in one FMS list, with FILEID on (one extractor started for each) beside the same run
-// with FILEID off, and gives the archives described per second.
+// Each LISTWARD row is followed by a row per phase (the times LISTWARD writes to the file named
+// by ZORV_PHASE_TIMES), and the largest case by a row for /bin/true: the peak column is each
+// program's own.
 //
-//   listward_bench [files...] [lists entries...] [archives count...]
+//   listward_bench [index FILES/DIRS...] [full FILES/DIRS...] [archives N...] [duplicates N...]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -22,7 +27,10 @@
 #include <string>
 #include <unordered_set>
 #include <utility>
+#include <map>
 #include <vector>
+
+#include <zlib.h>
 
 #include "bench/bench_support.h"
 #include "hostfiles/fms_test_support.h"
@@ -32,32 +40,64 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kDirectories = 200;
-constexpr int kRuns = 3;
-
 using bench::Figure;
 
-// The board's environment with C: mapped to `drive`, the caller's locale kept so that the floor's
-// sort orders as the sysop's shell does.
-std::vector<std::string> Environment(const fs::path& drive) {
-  std::vector<std::string> locale;
-  if (const char* lang = std::getenv("LANG")) locale.push_back(std::string("LANG=") + lang);
-  if (const char* all = std::getenv("LC_ALL")) locale.push_back(std::string("LC_ALL=") + all);
-  return bench::BoardEnvironment(drive, locale);
+// Figures of LISTWARD's phases, gathered over the runs of one row: each phase's times in the
+// order the phases first came.
+class Phases {
+ public:
+  explicit Phases(const fs::path& file) : file_(file) {}
+  const fs::path& file() const { return file_; }
+  void Gather() {
+    std::ifstream in(file_);
+    std::string name;
+    double ms = 0;
+    std::map<std::string, double> run;
+    while (in >> name >> ms) {
+      if (std::find(order_.begin(), order_.end(), name) == order_.end()) order_.push_back(name);
+      run[name] += ms;
+    }
+    for (const auto& [phase, total] : run) {
+      Figure f;
+      f.ms = total;
+      f.exit_code = 0;
+      times_[phase].push_back(f);
+    }
+    std::error_code ec;
+    fs::remove(file_, ec);
+  }
+  void Rows() const {
+    for (const std::string& phase : order_) bench::Row("  phase " + phase, bench::Median(times_.at(phase)), nullptr);
+  }
+
+ private:
+  fs::path file_;
+  std::vector<std::string> order_;
+  std::map<std::string, std::vector<Figure>> times_;
+};
+
+// The board's environment with C: mapped to `drive`, the C locale, and LISTWARD's phase times
+// written to `phases`.
+std::vector<std::string> Environment(const fs::path& drive, const fs::path& phases = {}) {
+  std::vector<std::string> more = {"LC_ALL=C"};
+  if (!phases.empty()) more.push_back("ZORV_PHASE_TIMES=" + phases.string());
+  return bench::BoardEnvironment(drive, more);
 }
 
-// Starts `words` in `cwd` with C: mapped to `drive`, stdin and stdout on /dev/null.
-Figure Start(std::vector<std::string> words, const fs::path& cwd, const fs::path& drive) {
-  return bench::Start(std::move(words), cwd, Environment(drive));
+Figure Start(std::vector<std::string> words, const fs::path& cwd, const fs::path& drive, const fs::path& phases = {}) {
+  return bench::Start(std::move(words), cwd, Environment(drive, phases));
 }
 
-Figure Median(std::vector<Figure> figures) {
-  std::sort(figures.begin(), figures.end(), [](const Figure& a, const Figure& b) { return a.ms < b.ms; });
-  Figure median = figures[figures.size() / 2];
-  for (const Figure& f : figures) median.max_rss_kb = std::max(median.max_rss_kb, f.max_rss_kb);
-  for (const Figure& f : figures)
-    if (f.exit_code != 0) median.exit_code = f.exit_code;
-  return median;
+std::string DirectoryName(int d) {
+  char name[16];
+  std::snprintf(name, sizeof name, "D%03d", d % 1000);
+  return name;
+}
+
+std::string Thousands(long long n) {
+  std::string digits = std::to_string(n);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
+  return digits;
 }
 
 std::uint64_t Mix(std::uint64_t x) {
@@ -77,9 +117,9 @@ std::string Name(std::uint64_t n) {
   return name + kExtensions[Mix(n ^ 0x5555) % 6];
 }
 
-// root/C/BENCH/Dnnn with `files` files in all, unique names, sizes up to 4 MB (sparse) and
-// dates over some years; root/C/ZORV with the configuration.
-void Generate(const fs::path& root, int files) {
+// root/C/BENCH/Dnnn with `files` files in all over `directories`, unique names, sizes up to 4 MB
+// (sparse) and dates over some years; root/C/ZORV with the configuration.
+void Generate(const fs::path& root, int files, int directories) {
   const fs::path area = root / "C" / "BENCH";
   const fs::path zorv = root / "C" / "ZORV";
   fs::create_directories(zorv);
@@ -89,12 +129,10 @@ void Generate(const fs::path& root, int files) {
   std::unordered_set<std::string> used;
   std::uint64_t serial = 0;
   const auto epoch = fs::file_time_type::clock::now();
-  for (int d = 0; d < kDirectories; ++d) {
-    char dir_name[16];
-    std::snprintf(dir_name, sizeof dir_name, "D%03d", d);
-    const fs::path dir = area / dir_name;
+  for (int d = 0; d < directories; ++d) {
+    const fs::path dir = area / DirectoryName(d);
     fs::create_directories(dir);
-    const int here = files / kDirectories + (d < files % kDirectories ? 1 : 0);
+    const int here = files / directories + (d < files % directories ? 1 : 0);
     for (int i = 0; i < here; ++i) {
       std::string name;
       do name = Name(serial++);
@@ -111,16 +149,15 @@ void Generate(const fs::path& root, int files) {
 // disk, the rest deleted (labelled in the first list, removed from the second), every tenth
 // with two extended lines; a further tenth of new files is in no list. The first list is
 // date-sorted, the second name-ordered under "\FMS TOP"; both in no order as generated. The
-// floor is find | sort over the tree and sort over each list. The lists are put back as
-// generated before each run.
+// floor is find | sort over the tree and sort over each list. New files fill the tree up to
+// `total` files. The lists are put back as generated before each run.
 
 std::string FmsEntry(const std::string& name, std::uint64_t size, std::uint64_t n) {
   char date[16];
   const int year = static_cast<int>(Mix(n ^ 0x1234) % 30 + 90) % 100;
   std::snprintf(date, sizeof date, "%02d-%02d-%02d", static_cast<int>(Mix(n) % 12 + 1),
                 static_cast<int>(Mix(n ^ 7) % 28 + 1), year);
-  return fms::testing::Entry(name, std::to_string(size % 10'000'000), date, "Generated entry " + std::to_string(n),
-                             "001");
+  return fms::testing::Entry(name, std::to_string(size % 10'000'000), date, "Generated entry " + std::to_string(n), "001");
 }
 
 std::string FmsExtended(std::uint64_t n, int k) {
@@ -128,7 +165,7 @@ std::string FmsExtended(std::uint64_t n, int k) {
 }
 
 // root/C/AREA/Dnnn, root/C/ZORV/ONE.DIR and TWO.DIR (and their pristine copies), the configuration.
-int GenerateLists(const fs::path& root, int entries) {
+int GenerateLists(const fs::path& root, int entries, int total, int directories) {
   const fs::path area = root / "C" / "AREA";
   const fs::path zorv = root / "C" / "ZORV";
   fs::create_directories(zorv);
@@ -136,18 +173,12 @@ int GenerateLists(const fs::path& root, int entries) {
       << "NAMEFILE C:\\ZORV\\FIDX.DEF\r\nLOCATIONFILE C:\\ZORV\\LIDX.DEF\r\nTABFILE C:\\ZORV\\FIDXT.DEF\r\n"
          "FILESPEC C:\\AREA\\*.* /S\r\nFMSFILE C:\\ZORV\\ONE.DIR\r\nFMSFILE C:\\ZORV\\TWO.DIR\r\n"
          "FMSMISSING *MISSING*\r\n";
-  for (int d = 0; d < kDirectories; ++d) {
-    char dir_name[16];
-    std::snprintf(dir_name, sizeof dir_name, "D%03d", d);
-    fs::create_directories(area / dir_name);
-  }
+  for (int d = 0; d < directories; ++d) fs::create_directories(area / DirectoryName(d));
   std::unordered_set<std::string> used;
   std::uint64_t serial = 1'000'000;
   int files = 0;
   auto file = [&](const std::string& name, std::uint64_t n) {
-    char dir_name[16];
-    std::snprintf(dir_name, sizeof dir_name, "D%03d", static_cast<int>(Mix(n ^ 0x77) % kDirectories));
-    const fs::path path = area / dir_name / name;
+    const fs::path path = area / DirectoryName(static_cast<int>(Mix(n ^ 0x77) % directories)) / name;
     { std::ofstream(path, std::ios::binary); }
     fs::resize_file(path, Mix(n) % (4u << 20));
     ++files;
@@ -171,51 +202,52 @@ int GenerateLists(const fs::path& root, int entries) {
       if (extended && list == 1) out << FmsExtended(n, 1) << "\r\n" << FmsExtended(n, 2) << "\r\n";
     }
   }
-  for (int i = 0; i < entries / 5; ++i) {
+  for (int i = 0; i < entries / 5 || files < total; ++i) {
     const std::uint64_t n = serial;
     file(fresh(), n);
   }
   return files;
 }
 
-void RunListsBench(const fs::path& listward, const std::vector<int>& counts) {
-  std::printf("\nLISTWARD's whole run with two FMS lists beside find | sort and sort of the lists, median of %d runs\n",
-              kRuns);
-  std::printf("%9s %9s %12s %14s %7s %12s %15s\n", "entries", "files", "floor ms", "LISTWARD ms", "ratio", "peak MB",
-              "us per entry");
-  for (int entries : counts) {
-    const fs::path root = bench::ScratchDirectory("lwlists-" + std::to_string(entries));
-    const int files = GenerateLists(root, entries);
-    const fs::path drive = root / "C";
-    const fs::path zorv = drive / "ZORV";
-    const std::string tree = (drive / "AREA").string();
-    std::vector<Figure> floors, runs;
-    bool complete = true;
-    for (int r = 0; r < kRuns; ++r) {
-      for (const char* list : {"ONE", "TWO"})
-        fs::copy_file(zorv / (std::string(list) + ".ORG"), zorv / (std::string(list) + ".DIR"),
-                      fs::copy_options::overwrite_existing);
-      floors.push_back(Start({"/bin/sh", "-c",
-                              "find '" + tree + "' -type f -printf '%f %s %T@\\n' | sort; sort '" +
-                                  (zorv / "ONE.DIR").string() + "'; sort '" + (zorv / "TWO.DIR").string() + "'"},
-                             root, drive));
-      runs.push_back(Start({listward.string()}, zorv, drive));
-      // Every entry of the first list stays (labelled when deleted), new files join it.
-      std::error_code ec;
-      if (fs::file_size(zorv / "ONE.DIR", ec) < static_cast<std::uintmax_t>(entries) * 84) complete = false;
-    }
-    const Figure floor = Median(floors);
-    const Figure run = Median(runs);
-    std::printf("%9d %9d %12.1f %14.1f %7.2f %12.1f %15.2f%s\n", entries, files, floor.ms, run.ms, run.ms / floor.ms,
-                static_cast<double>(run.max_rss_kb) / 1024.0, 1000.0 * run.ms / (2.0 * entries),
-                run.exit_code != 0 || floor.exit_code != 0 || !complete ? "  (a run failed or a list is short)" : "");
-    fs::remove_all(root);
-  }
+// --- Descriptions from archives. A ZIP of a deflated FILE_ID.DIZ and a stored program, written
+// byte by byte; root/C/AREA/Dnn with `count` of them, root/C/ZORV/FILES.ORG listing each under
+// "\FMS TOP" with no description yet, and the configuration with or without FILEID.
+
+std::string Deflated(const std::string& data) {
+  z_stream z{};
+  if (deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+  std::string out(deflateBound(&z, static_cast<uLong>(data.size())), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
 }
 
-// --- Descriptions from archives. A stored ZIP of a FILE_ID.DIZ and a program, written byte by
-// byte; root/C/AREA/Dnn with `count` of them, root/C/ZORV/FILES.ORG listing each under
-// "\FMS TOP" with no description yet, and the configuration with or without FILEID.
+std::string Diz(int i) {
+  return "Archive " + std::to_string(i) + ": a generated package for the bench\r\n"
+         "It carries a program and this description, whose further\r\n"
+         "lines become extended lines of its entry in the list.\r\n";
+}
+
+std::string Package(int i) {
+  const std::string diz = Diz(i);
+  return platform::testing::Zip({platform::testing::ZipMember("FILE_ID.DIZ", Deflated(diz))
+                                     .Method(8)
+                                     .Unpacked(static_cast<std::uint32_t>(diz.size()))
+                                     .Crc(platform::testing::Crc32(diz)),
+                                 {"PROGRAM.EXE", std::string(2048, static_cast<char>(i & 0x7F))}});
+}
+
+void WriteArchivesConfig(const fs::path& root, bool fileid) {
+  std::ofstream(root / "C" / "ZORV" / "LISTWARD.CFG", std::ios::binary)
+      << "NAMEFILE C:\\ZORV\\FIDX.DEF\r\nLOCATIONFILE C:\\ZORV\\LIDX.DEF\r\nTABFILE C:\\ZORV\\FIDXT.DEF\r\n"
+         "WORKDIR C:\\WORK\r\nFILESPEC C:\\AREA\\*.* /S\r\nFMSFILE C:\\ZORV\\FILES.DIR\r\n"
+      << (fileid ? "FILEID FILE_ID.DIZ\r\n" : "");
+}
 
 void GenerateArchives(const fs::path& root, int count) {
   const fs::path zorv = root / "C" / "ZORV";
@@ -229,23 +261,34 @@ void GenerateArchives(const fs::path& root, int count) {
     std::snprintf(name, sizeof name, "A%07d.ZIP", i % 10'000'000);
     const fs::path dir = root / "C" / "AREA" / dir_name;
     fs::create_directories(dir);
-    const std::string diz = "Archive " + std::to_string(i) + ": a generated package for the bench\r\n"
-                            "It carries a program and this description, whose further\r\n"
-                            "lines become extended lines of its entry in the list.\r\n";
-    const std::string program(2048, static_cast<char>(i & 0x7F));
-    std::ofstream(dir / name, std::ios::binary)
-        << platform::testing::Zip({{"FILE_ID.DIZ", diz}, {"PROGRAM.EXE", program}});
-    list << fms::testing::Entry(name, std::to_string(fs::file_size(dir / name)), "02-01-94",
-                                "<Description Unavailable>", "001")
+    std::ofstream(dir / name, std::ios::binary) << Package(i);
+    list << fms::testing::Entry(name, std::to_string(fs::file_size(dir / name)), "02-01-94", "<Description Unavailable>",
+                            "001")
          << "\r\n";
   }
 }
 
-void WriteArchivesConfig(const fs::path& root, bool fileid) {
-  std::ofstream(root / "C" / "ZORV" / "LISTWARD.CFG", std::ios::binary)
-      << "NAMEFILE C:\\ZORV\\FIDX.DEF\r\nLOCATIONFILE C:\\ZORV\\LIDX.DEF\r\nTABFILE C:\\ZORV\\FIDXT.DEF\r\n"
-         "WORKDIR C:\\WORK\r\nFILESPEC C:\\AREA\\*.* /S\r\nFMSFILE C:\\ZORV\\FILES.DIR\r\n"
-      << (fileid ? "FILEID FILE_ID.DIZ\r\n" : "");
+// One archive listed `copies` times (with FILEID on), or `copies` distinct text files listed
+// once each (`distinct`), in one list under "\FMS TOP".
+void GenerateDuplicates(const fs::path& root, int copies, bool distinct) {
+  const fs::path zorv = root / "C" / "ZORV";
+  const fs::path dir = root / "C" / "AREA" / "D00";
+  fs::create_directories(zorv);
+  fs::create_directories(dir);
+  fs::create_directories(root / "C" / "WORK");
+  std::ofstream list(zorv / "FILES.ORG", std::ios::binary);
+  list << fms::testing::Marked("\\FMS TOP", false) << "\r\n";
+  if (!distinct) std::ofstream(dir / "SAME.ZIP", std::ios::binary) << Package(1);
+  for (int i = 0; i < copies; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "T%07d.TXT", i);
+    const std::string listed = distinct ? name : "SAME.ZIP";
+    if (distinct) std::ofstream(dir / name, std::ios::binary) << Diz(i);
+    list << fms::testing::Entry(listed, std::to_string(fs::file_size(dir / listed)), "02-01-94",
+                            "<Description Unavailable>", "001")
+         << "\r\n";
+  }
+  WriteArchivesConfig(root, !distinct);
 }
 
 // Entries of the list that carry a description from their archive.
@@ -258,101 +301,200 @@ int Described(const fs::path& list) {
   return described;
 }
 
-void RunArchivesBench(const fs::path& listward, const std::vector<int>& counts) {
-  std::printf("\nLISTWARD describing ZIP archives from their FILE_ID.DIZ (one extractor each), median of %d runs\n",
-              kRuns);
-  std::printf("%9s %16s %16s %12s %20s\n", "archives", "FILEID off ms", "FILEID on ms", "peak MB",
-              "described per sec");
-  for (int count : counts) {
-    const fs::path root = bench::ScratchDirectory("lwarc-" + std::to_string(count));
-    GenerateArchives(root, count);
-    const fs::path drive = root / "C";
-    const fs::path zorv = drive / "ZORV";
-    std::vector<Figure> plain, described;
-    bool complete = true;
-    for (int r = 0; r < kRuns; ++r) {
-      for (const bool fileid : {false, true}) {
-        WriteArchivesConfig(root, fileid);
-        fs::copy_file(zorv / "FILES.ORG", zorv / "FILES.DIR", fs::copy_options::overwrite_existing);
-        (fileid ? described : plain).push_back(Start({listward.string()}, zorv, drive));
-        if (fileid && Described(zorv / "FILES.DIR") != count) complete = false;
-      }
-    }
-    const Figure off = Median(plain);
-    const Figure on = Median(described);
-    std::printf("%9d %16.1f %16.1f %12.1f %20.1f%s\n", count, off.ms, on.ms,
-                static_cast<double>(on.max_rss_kb) / 1024.0, 1000.0 * count / on.ms,
-                on.exit_code != 0 || off.exit_code != 0 || !complete ? "  (a run failed or an archive is undescribed)"
-                                                                     : "");
-    fs::remove_all(root);
+// A case of the form FILES/DIRS.
+struct Shape {
+  int files = 0;
+  int directories = 200;
+};
+
+Shape ShapeOf(const std::string& word) {
+  Shape shape;
+  shape.files = std::atoi(word.c_str());
+  if (const std::size_t slash = word.find('/'); slash != std::string::npos)
+    shape.directories = std::max(1, std::atoi(word.c_str() + slash + 1));
+  return shape;
+}
+
+std::string Find(const std::string& tree) { return "find '" + tree + "' -type f -printf '%f %s %T@\\n' | sort"; }
+
+void IndexOnly(const fs::path& listward, Shape shape) {
+  const fs::path root = bench::ScratchDirectory("lwindex-" + std::to_string(shape.files));
+  Generate(root, shape.files, shape.directories);
+  const fs::path drive = root / "C";
+  const std::string tree = (drive / "BENCH").string();
+  Phases phases(root / "PHASES.TXT");
+  // A first run of each makes the index the timed runs replace, and warms the cache.
+  Start({"/bin/sh", "-c", Find(tree)}, root, drive);
+  Start({listward.string()}, drive / "ZORV", drive);
+  std::vector<Figure> floors, runs;
+  for (int r = 0; r < bench::Runs(); ++r) {
+    floors.push_back(Start({"/bin/sh", "-c", Find(tree)}, root, drive));
+    runs.push_back(Start({listward.string()}, drive / "ZORV", drive, phases.file()));
+    phases.Gather();
   }
+  std::error_code ec;
+  const std::uintmax_t names = fs::file_size(drive / "ZORV" / "FIDX.DEF", ec) / 18;
+  const Figure floor = bench::Median(floors);
+  const Figure run = bench::Median(runs);
+  bench::Row("LISTWARD index only, " + Thousands(shape.files) + " files / " + std::to_string(shape.directories) +
+                 " dirs",
+             run, &floor,
+             "floor: find | sort" + std::string(names != static_cast<std::uintmax_t>(shape.files) ? "; index short!" : ""));
+  phases.Rows();
+  bench::Discard(root);
+}
+
+void FullRun(const fs::path& listward, Shape shape, int entries) {
+  const fs::path root = bench::ScratchDirectory("lwfull-" + std::to_string(shape.files));
+  const int files = GenerateLists(root, entries, shape.files, shape.directories);
+  const fs::path drive = root / "C";
+  const fs::path zorv = drive / "ZORV";
+  const std::string tree = (drive / "AREA").string();
+  const std::string floor_line = Find(tree) + "; sort '" + (zorv / "ONE.DIR").string() + "'; sort '" +
+                                 (zorv / "TWO.DIR").string() + "'";
+  const auto put_back = [&] {
+    for (const char* list : {"ONE", "TWO"})
+      fs::copy_file(zorv / (std::string(list) + ".ORG"), zorv / (std::string(list) + ".DIR"),
+                    fs::copy_options::overwrite_existing);
+  };
+  Phases phases(root / "PHASES.TXT");
+  put_back();
+  Start({"/bin/sh", "-c", floor_line}, root, drive);
+  Start({listward.string()}, zorv, drive);
+  std::vector<Figure> floors, runs;
+  bool complete = true;
+  for (int r = 0; r < bench::Runs(); ++r) {
+    put_back();
+    floors.push_back(Start({"/bin/sh", "-c", floor_line}, root, drive));
+    runs.push_back(Start({listward.string()}, zorv, drive, phases.file()));
+    phases.Gather();
+    // Every entry of the first list stays (labelled when deleted), new files join it.
+    std::error_code ec;
+    if (fs::file_size(zorv / "ONE.DIR", ec) < static_cast<std::uintmax_t>(entries) * 84) complete = false;
+  }
+  const Figure floor = bench::Median(floors);
+  const Figure run = bench::Median(runs);
+  bench::Row("LISTWARD full run, " + Thousands(files) + " files / " + std::to_string(shape.directories) +
+                 " dirs, 2 lists of " + Thousands(entries),
+             run, &floor, "floor: find | sort, sort of each list" + std::string(complete ? "" : "; a list is short!"));
+  phases.Rows();
+  bench::Discard(root);
+}
+
+void Archives(const fs::path& listward, int count) {
+  const fs::path root = bench::ScratchDirectory("lwarc-" + std::to_string(count));
+  GenerateArchives(root, count);
+  const fs::path drive = root / "C";
+  const fs::path zorv = drive / "ZORV";
+  const fs::path pkunzip = listward.parent_path() / "dos" / "PKUNZIP.EXE";
+  Phases phases(root / "PHASES.TXT");
+  std::vector<Figure> plain, described, bare;
+  bool complete = true;
+  for (int r = 0; r < bench::Runs(); ++r) {
+    for (const bool fileid : {false, true}) {
+      WriteArchivesConfig(root, fileid);
+      fs::copy_file(zorv / "FILES.ORG", zorv / "FILES.DIR", fs::copy_options::overwrite_existing);
+      (fileid ? described : plain).push_back(Start({listward.string()}, zorv, drive, fileid ? phases.file() : fs::path()));
+      if (fileid) phases.Gather();
+      if (fileid && Described(zorv / "FILES.DIR") != count) complete = false;
+    }
+    bare.push_back(Start({pkunzip.string()}, zorv, drive));
+  }
+  const Figure off = bench::Median(plain);
+  const Figure on = bench::Median(described);
+  char note[160];
+  std::snprintf(note, sizeof note, "%.0f described/s (%.0f/s beside FILEID off); floor: FILEID off%s",
+                1000.0 * count / on.ms, on.ms > off.ms ? 1000.0 * count / (on.ms - off.ms) : 0.0,
+                complete ? "" : "; an archive is undescribed!");
+  bench::Row("LISTWARD FILEID, " + Thousands(count) + " ZIPs of a deflated FILE_ID.DIZ", on, &off, note);
+  phases.Rows();
+  Figure start = bench::Median(bare);
+  start.exit_code = 0;  // its usage line ends with code 1
+  char per[96];
+  std::snprintf(per, sizeof per, "one start; %.0f starts/s", start.ms > 0 ? 1000.0 / start.ms : 0.0);
+  bench::Row("PKUNZIP stand-in, bare start", start, nullptr, per);
+  bench::Discard(root);
+}
+
+void Duplicates(const fs::path& listward, int copies) {
+  const fs::path same = bench::ScratchDirectory("lwsame-" + std::to_string(copies));
+  const fs::path distinct = bench::ScratchDirectory("lwdistinct-" + std::to_string(copies));
+  GenerateDuplicates(same, copies, false);
+  GenerateDuplicates(distinct, copies, true);
+  std::vector<Figure> floors, runs;
+  bool complete = true;
+  for (int r = 0; r < bench::Runs(); ++r) {
+    for (const fs::path& root : {distinct, same}) {
+      const fs::path zorv = root / "C" / "ZORV";
+      fs::copy_file(zorv / "FILES.ORG", zorv / "FILES.DIR", fs::copy_options::overwrite_existing);
+      (root == same ? runs : floors).push_back(Start({listward.string()}, zorv, root / "C"));
+    }
+    // The copies of one entry leave one entry behind, described.
+    if (Described(same / "C" / "ZORV" / "FILES.DIR") != 1) complete = false;
+  }
+  const Figure floor = bench::Median(floors);
+  const Figure run = bench::Median(runs);
+  bench::Row("LISTWARD FILEID, one ZIP listed " + Thousands(copies) + " times", run, &floor,
+             "floor: " + Thousands(copies) + " distinct text files" + (complete ? "" : "; a copy is undescribed!"));
+  bench::Discard(same);
+  bench::Discard(distinct);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // File counts for the index build, then, after the word "lists", entry counts for the run
-  // with two FMS lists, and after the word "archives", archive counts for the descriptions.
-  std::vector<int> counts, list_counts, archive_counts;
-  std::vector<int>* into = &counts;
-  bool lists = false, archives = false;
+  // Each word names the table the counts behind it are for.
+  std::vector<Shape> index, full;
+  std::vector<int> archives, duplicates;
+  std::string table;
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
-    if (word == "lists") {
-      lists = true;
-      into = &list_counts;
-    } else if (word == "archives") {
-      archives = true;
-      into = &archive_counts;
+    if (word == "--heading-only") {
+      bench::Heading();
+      return 0;
+    }
+    if (word == "index" || word == "full" || word == "archives" || word == "duplicates") {
+      table = word;
+    } else if (table == "index") {
+      index.push_back(ShapeOf(word));
+    } else if (table == "full") {
+      full.push_back(ShapeOf(word));
+    } else if (table == "archives") {
+      archives.push_back(std::atoi(word.c_str()));
+    } else if (table == "duplicates") {
+      duplicates.push_back(std::atoi(word.c_str()));
     } else {
-      into->push_back(std::atoi(argv[i]));
+      std::fprintf(stderr, "usage: listward_bench [index FILES/DIRS...] [full FILES/DIRS...] [archives N...] "
+                           "[duplicates N...]\n");
+      return 2;
     }
   }
-  if (counts.empty() && !lists && !archives) counts = {10'000, 100'000};
-  if (list_counts.empty() && (lists || !archives)) list_counts = {5'000, 20'000};
-  if (archive_counts.empty()) archive_counts = {2'000};
-  const fs::path listward = fs::path(ZORV_BIN_DIR) / "listward";
+  if (argc == 1) {
+    index = {{10'000, 200}, {100'000, 200}, {300'000, 1000}};
+    full = {{10'000, 200}, {100'000, 200}, {300'000, 1000}};
+    archives = {2'000};
+    duplicates = {2'000, 4'000, 8'000};
+  }
+  const fs::path listward = bench::Programs() / "listward";
   if (!fs::exists(listward)) {
     std::fprintf(stderr, "listward_bench: %s is not built\n", listward.c_str());
     return 1;
   }
-
-  if (!counts.empty()) {
-    std::printf("LISTWARD scan and FFS index build beside find | sort, %d directories, median of %d runs\n",
-                kDirectories, kRuns);
-    std::printf("%9s %12s %14s %7s %12s %14s\n", "files", "floor ms", "LISTWARD ms", "ratio", "peak MB", "us per file");
-    for (int files : counts) {
-      const fs::path root = bench::ScratchDirectory("lwbench-" + std::to_string(files));
-      Generate(root, files);
-      const fs::path drive = root / "C";
-      const std::string tree = (drive / "BENCH").string();
-
-      std::vector<Figure> floors, runs;
-      for (int r = 0; r < kRuns; ++r) {
-        floors.push_back(Start({"/bin/sh", "-c", "find '" + tree + "' -type f -printf '%f %s %T@\\n' | sort"},
-                               root, drive));
-        runs.push_back(Start({listward.string()}, drive / "ZORV", drive));
-      }
-      const Figure floor = Median(floors);
-      const Figure run = Median(runs);
-      std::uintmax_t names = 0;
-      std::error_code ec;
-      names = fs::file_size(drive / "ZORV" / "FIDX.DEF", ec) / 18;
-      std::printf("%9d %12.1f %14.1f %7.2f %12.1f %14.2f%s\n", files, floor.ms, run.ms, run.ms / floor.ms,
-                  static_cast<double>(run.max_rss_kb) / 1024.0, 1000.0 * run.ms / files,
-                  run.exit_code != 0 || floor.exit_code != 0 || names != static_cast<std::uintmax_t>(files)
-                      ? "  (a run failed or the index is short)"
-                      : "");
-      fs::remove_all(root);
+  for (const Shape& shape : index) IndexOnly(listward, shape);
+  for (const Shape& shape : full) FullRun(listward, shape, 20'000);
+  // The largest case's memory must not be counted in a program started after it.
+  if (!index.empty() || !full.empty()) {
+    std::vector<Figure> trues;
+    for (int r = 0; r < bench::Runs(); ++r) trues.push_back(bench::Start({"/bin/true"}, "/", {}));
+    bench::Row("/bin/true after the largest case", bench::Median(trues), nullptr, "the launcher's own floor");
+  }
+  if (!archives.empty() || !duplicates.empty()) {
+    if (!fs::exists(listward.parent_path() / "dos" / "PKUNZIP.EXE")) {
+      std::fprintf(stderr, "listward_bench: the PKUNZIP stand-in is not built; no archive rows\n");
+      return 1;
     }
   }
-  if (!list_counts.empty()) RunListsBench(listward, list_counts);
-  // The extractor stand-in is built beside the sort program, under its DOS name.
-  if (fs::exists(listward.parent_path() / "dos" / "PKUNZIP.EXE")) {
-    RunArchivesBench(listward, archive_counts);
-  } else {
-    std::fprintf(stderr, "listward_bench: %s is not built; no archives table\n",
-                 (listward.parent_path() / "dos" / "PKUNZIP.EXE").c_str());
-  }
+  for (int count : archives) Archives(listward, count);
+  for (int copies : duplicates) Duplicates(listward, copies);
   return 0;
 }

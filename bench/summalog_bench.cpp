@@ -1,8 +1,9 @@
 // SUMMALOG on a generated board: an FMS directory list of 50,000 entries (a third of them with
 // extended description lines above them, some offline) in 60 categories, listed by name and by
-// date. The program is started as the sysop starts it, stdout on /dev/null; the figures are wall
-// time and peak memory (the largest of SUMMALOG and the QSORT it ran), beside the system's
-// `sort` of the same lines.
+// date, and by date with the archive step. The program is started as the sysop starts it, stdout
+// on /dev/null; each row gives the median wall time and the peak memory (the largest of SUMMALOG
+// and the QSORT it ran) beside the median of the system's `sort` of the same lines, LC_ALL=C,
+// in runs interleaved with the program's.
 //
 //   summalog_bench [entries]
 #include <algorithm>
@@ -20,17 +21,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void Report(const char* what, const bench::Figure& f, long long lines) {
-  std::printf("%-44s %9.1f ms %8ld KiB  exit %d  (%.0f lines/s)\n", what, f.ms, f.max_rss_kb, f.exit_code,
-              f.ms > 0 ? static_cast<double>(lines) * 1000.0 / f.ms : 0.0);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const int entries = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50000;
   constexpr int kCategories = 60;
-  const fs::path program = fs::path(ZORV_BIN_DIR) / "summalog";
+  const fs::path program = bench::Programs() / "summalog";
   const fs::path board = bench::ScratchDirectory("summalog-bench");
 
   std::string categories;
@@ -71,21 +67,23 @@ int main(int argc, char** argv) {
   bench::Write(board / "DATE.CFG", base + "DATESORT\r\n");
   bench::Write(board / "ZIP.CFG", base + "DATESORT\r\nZIPITUP YES\r\nZIPNAME C:\\ALLFILES.ZIP\r\n");
 
-  std::printf("SUMMALOG on %d entries (%lld FMS lines, %.1f MiB), %d categories\n", entries, lines,
-              static_cast<double>(list.size()) / (1024.0 * 1024.0), kCategories);
   const std::vector<std::string> env = bench::BoardEnvironment(board, {"LC_ALL=C"});
-  const bench::Figure by_name = bench::Start({program.string(), "NAME.CFG"}, board, env);
-  Report("summalog, name order", by_name, lines);
-  const bench::Figure by_date = bench::Start({program.string(), "DATE.CFG"}, board, env);
-  Report("summalog, date order", by_date, lines);
-  const bench::Figure zipped = bench::Start({program.string(), "ZIP.CFG"}, board, env);
-  Report("summalog, date order and ZIP", zipped, lines);
-  const bench::Figure sorted =
-      bench::Start({"sort", "-o", (board / "SORTED.TXT").string(), (board / "MASTER.DIR").string()}, board, env);
-  Report("sort of the same lines", sorted, lines);
-  std::printf("all-files list: %ju bytes\n", static_cast<std::uintmax_t>(fs::file_size(board / "ALLFILES.TXT")));
+  std::vector<bench::Figure> sorts, by_name, by_date, zipped;
+  for (int r = 0; r < bench::Runs(); ++r) {
+    sorts.push_back(
+        bench::Start({"sort", "-o", (board / "SORTED.TXT").string(), (board / "MASTER.DIR").string()}, board, env));
+    by_name.push_back(bench::Start({program.string(), "NAME.CFG"}, board, env));
+    by_date.push_back(bench::Start({program.string(), "DATE.CFG"}, board, env));
+    zipped.push_back(bench::Start({program.string(), "ZIP.CFG"}, board, env));
+  }
+  const bench::Figure sorted = bench::Median(sorts);
+  char what[96];
+  std::snprintf(what, sizeof what, "SUMMALOG %d entries %d categories, ", entries, kCategories);
+  const std::string lines_said = std::to_string(lines) + " lines; floor: sort";
+  bench::Row(std::string(what) + "name order", bench::Median(by_name), &sorted, lines_said);
+  bench::Row(std::string(what) + "date order", bench::Median(by_date), &sorted, lines_said);
+  bench::Row(std::string(what) + "date, ZIP", bench::Median(zipped), &sorted, "with the archive step");
 
-  std::error_code ec;
-  fs::remove_all(board, ec);
-  return by_name.exit_code == 0 && by_date.exit_code == 0 && zipped.exit_code == 0 ? 0 : 1;
+  bench::Discard(board);
+  return 0;
 }

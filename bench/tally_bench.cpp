@@ -1,8 +1,9 @@
-// TALLYUP, TALLYDN and FETCHLST on a generated board: a list of 20,000 entries (its extended
-// description lines besides), a download count list of 20,000 records, 20,000 file requests.
-// Each program is started as the sysop starts it, stdout piped; the figures are wall time and
-// peak memory, beside the system's `sort` of the same list, and beside a linear scan of the
-// work records per entry (the lookup the DOS program made) timed in this process.
+// TALLYUP, TALLYDN and FETCHLST on a generated board: a list of 200,000 entries (its extended
+// description lines besides), a download count list of as many records, as many file requests.
+// Each program is started as the sysop starts it, stdout on /dev/null, its files put back before
+// each run; the rows give median wall time and peak memory beside the median of the system's
+// `sort` of the same list (LC_ALL=C) in interleaved runs. A last row times a linear scan of the
+// work records per entry (the lookup the DOS program made) in this process, over at most 20,000.
 //
 //   tally_bench [entries]
 #include <algorithm>
@@ -41,14 +42,10 @@ std::string Extended(bool with_count) {
   return fms::testing::Marked("  more about the file above", with_count) + "\r\n";
 }
 
-void Report(const char* what, const bench::Figure& f) {
-  std::printf("%-44s %9.1f ms %8ld KiB%s\n", what, f.ms, f.max_rss_kb, f.exit_code == 0 ? "" : "  (failed!)");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int entries = argc > 1 ? std::atoi(argv[1]) : 20000;
+  const int entries = argc > 1 ? std::atoi(argv[1]) : 200000;
   const fs::path root = bench::ScratchDirectory("tally-bench");
   const fs::path drive = root / "C";
   const fs::path area = drive / "ZORV";
@@ -76,38 +73,51 @@ int main(int argc, char** argv) {
   std::string magic;
   for (int i = 0; i < 1000; ++i) magic += "ALIAS" + std::to_string(i) + "," + Name(i) + "\r\n";
 
-  bench::Write(area / "FMS.DIR", with);
-  bench::Write(area / "FMSNO.DIR", without);
-  bench::Write(area / "DL.LST", counts);
-  bench::Write(area / "REQUESTS.LOG", log);
-  bench::Write(area / "MAGIC.DAT", magic);
+  const auto put_back = [&] {
+    bench::Write(area / "FMS.DIR", with);
+    bench::Write(area / "FMSNO.DIR", without);
+    bench::Write(area / "DL.LST", counts);
+    bench::Write(area / "REQUESTS.LOG", log);
+    bench::Write(area / "MAGIC.DAT", magic);
+  };
   bench::Write(area / "ADD.CFG", "FMSNO.DIR\r\n46\r\nDL.LST\r\nOUT.DIR\r\n");
   bench::Write(area / "UPDATE.CFG", "FMS.DIR\r\n46\r\nDL.LST\r\n\r\n");
   bench::Write(area / "TALLYDN.CFG", "FMS.DIR\r\n46\r\n3\r\nDOWN.DIR\r\nDOWN.CNT\r\n");
 
-  const std::string bin = ZORV_BIN_DIR;
+  const std::string bin = bench::Programs().string();
   const std::vector<std::string> env = bench::BoardEnvironment(drive, {"LC_ALL=C"});
-  std::printf("%d entries (%zu lines, %zu bytes), %zu count records, %zu requests\n", entries,
-              static_cast<std::size_t>(entries + entries / 10 + 1), with.size(), order.size(), order.size());
-  Report("tallyup, add mode", bench::Start({bin + "/tallyup", "ADD.CFG"}, area, env));
-  Report("tallyup, update mode", bench::Start({bin + "/tallyup", "UPDATE.CFG"}, area, env));
-  Report("tallydn", bench::Start({bin + "/tallydn"}, area, env));
-  Report("fetchlst (1,000 magic records)",
-         bench::Start({bin + "/fetchlst", "/REQUESTS.LOG", "/FETCHED.LST", "/MAGIC.DAT"}, area, env));
-  Report("sort of the same list (LC_ALL=C)",
-         bench::Start({"sort", "-o", "SORTED.DIR", "FMS.DIR"}, area, env));
+  std::vector<bench::Figure> sorts, add, update, down, fetch;
+  for (int r = 0; r < bench::Runs(); ++r) {
+    put_back();
+    sorts.push_back(bench::Start({"sort", "-o", "SORTED.DIR", "FMS.DIR"}, area, env));
+    add.push_back(bench::Start({bin + "/tallyup", "ADD.CFG"}, area, env));
+    update.push_back(bench::Start({bin + "/tallyup", "UPDATE.CFG"}, area, env));
+    put_back();
+    down.push_back(bench::Start({bin + "/tallydn"}, area, env));
+    fetch.push_back(bench::Start({bin + "/fetchlst", "/REQUESTS.LOG", "/FETCHED.LST", "/MAGIC.DAT"}, area, env));
+  }
+  const bench::Figure sorted = bench::Median(sorts);
+  const std::string counted = std::to_string(entries) + " entries";
+  const std::string said = std::to_string(entries + entries / 10 + 1) + " lines; floor: sort of the list";
+  bench::Row("TALLYUP " + counted + ", add mode", bench::Median(add), &sorted, said);
+  bench::Row("TALLYUP " + counted + ", update mode", bench::Median(update), &sorted, said);
+  bench::Row("TALLYDN " + counted, bench::Median(down), &sorted, said);
+  bench::Row("FETCHLST " + std::to_string(order.size()) + " requests, 1,000 magic names", bench::Median(fetch),
+             nullptr);
 
   // The DOS program's lookup: every entry compared with the work records from the first.
   {
+    const int scanned = std::min(entries, 20'000);
     std::vector<std::string> names;
     for (int i : order) {
+      if (i >= scanned) continue;
       std::string n = Name(i);
       n.resize(13, ' ');
       names.push_back(n);
     }
     const auto begin = std::chrono::steady_clock::now();
     std::size_t found = 0;
-    for (int i = 0; i < entries; ++i) {
+    for (int i = 0; i < scanned; ++i) {
       std::string key = Name(i);
       key.resize(13, ' ');
       for (const std::string& n : names)
@@ -118,10 +128,12 @@ int main(int argc, char** argv) {
     }
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
-    std::printf("%-44s %9.1f ms (%zu found; lookup alone, in memory)\n",
-                "linear scan per entry, as the DOS program", ms, found);
+    bench::Figure scan;
+    scan.ms = ms;
+    scan.exit_code = 0;
+    bench::Row("linear scan per entry, as the DOS program", scan, nullptr,
+               std::to_string(found) + " of " + std::to_string(scanned) + " found; in this process");
   }
-  std::error_code ec;
-  fs::remove_all(root, ec);
+  bench::Discard(root);
   return 0;
 }

@@ -1,9 +1,11 @@
 #include "listward/run.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <fstream>
 
 #include "listward/alpha_list.h"
 #include "listward/bulletin.h"
@@ -24,6 +26,34 @@ namespace dos = platform::dos;
 namespace {
 
 constexpr std::uint32_t kBadgeDelay = 100;
+
+// With ZORV_PHASE_TIMES naming a host file, the wall time of each phase is added to it as a line
+// "<phase> <ms>", for the benchmarks; nothing else of the run changes.
+class PhaseTimes {
+ public:
+  explicit PhaseTimes(platform::Machine& machine) {
+    if (const auto file = machine.env().Get("ZORV_PHASE_TIMES"); file && !file->empty())
+      out_.open(*file, std::ios::app);
+  }
+  template <class Step>
+  decltype(auto) operator()(std::string_view phase, Step&& step) {
+    if (!out_.is_open()) return step();
+    const auto begin = std::chrono::steady_clock::now();
+    struct Note {
+      std::ofstream& out;
+      std::string_view phase;
+      std::chrono::steady_clock::time_point begin;
+      ~Note() {
+        out << phase << ' ' << std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count()
+            << '\n';
+      }
+    } note{out_, phase, begin};
+    return step();
+  }
+
+ private:
+  std::ofstream out_;
+};
 
 std::string TimeNow(RunState& run) {
   const platform::DateTime now = run.machine.clock().Now();
@@ -227,43 +257,47 @@ bool StartUp(RunState& run, std::span<const std::string> args) {
   return true;
 }
 
-int Phases(RunState& run) {
+int Phases(RunState& run, PhaseTimes& timed) {
   const Settings& s = run.settings;
-  RefuseListCollisions(run);
-  RefuseUnreplaceable(run);
-  MakeBackups(run);
+  timed("backups", [&] {
+    RefuseListCollisions(run);
+    RefuseUnreplaceable(run);
+    MakeBackups(run);
+  });
   const bool dated_backup = run.name_backup.made && run.name_backup_dated;
 
   if (s.make_qdx && s.offline_moving && dated_backup) {
-    CheckDates(run);
-    if (!run.dates.warnings.empty()) WriteOfflineBulletin(run);
+    timed("dates", [&] {
+      CheckDates(run);
+      if (!run.dates.warnings.empty()) WriteOfflineBulletin(run);
+    });
   }
 
-  ScanFileSpecs(run);
-  ScanFileLists(run);
+  timed("scan", [&] { ScanFileSpecs(run); });
+  timed("scan-lists", [&] { ScanFileLists(run); });
   if (run.files_found == 0) return NoFilesToProcess(run);
 
-  SortIndex(run);
-  BuildNameFile(run);
-  if (!s.tab_file.empty()) WriteTabFile(run);
-  if (s.make_qdx && dated_backup) ReIndex(run);
-  CommitIndex(run);
+  timed("index-sort", [&] { SortIndex(run); });
+  timed("name-file", [&] { BuildNameFile(run); });
+  if (!s.tab_file.empty()) timed("tab-file", [&] { WriteTabFile(run); });
+  if (s.make_qdx && dated_backup) timed("re-index", [&] { ReIndex(run); });
+  timed("commit", [&] { CommitIndex(run); });
 
   if (s.fms_files.empty()) {
     PrintBlankLines(run.console, 1);
   } else {
-    VerifyFirstList(run);
-    AssignListNumbers(run);
+    timed("list-verify", [&] { VerifyFirstList(run); });
+    timed("list-numbers", [&] { AssignListNumbers(run); });
     for (std::size_t k = 0; k < s.fms_files.size(); ++k) {
       run.current_list = s.fms_files[k];
-      BackUpList(run, k);
-      AnalyseList(run, k);
-      RebuildList(run, k);
-      WriteListIndex(run, k);
-      WriteAlphaListing(run, k);
+      timed("list-backup", [&] { BackUpList(run, k); });
+      timed("list-analysis", [&] { AnalyseList(run, k); });
+      timed("list-rebuild", [&] { RebuildList(run, k); });
+      timed("list-index", [&] { WriteListIndex(run, k); });
+      timed("list-listing", [&] { WriteAlphaListing(run, k); });
     }
   }
-  return FinishRun(run);
+  return timed("ending", [&] { return FinishRun(run); });
 }
 
 }  // namespace
@@ -324,9 +358,10 @@ int RestoreAndAbort(RunState& run, int code) {
 
 int run(std::span<const std::string> args, platform::Machine& machine) {
   RunState state(machine);
+  PhaseTimes timed(machine);
   try {
-    if (!StartUp(state, args)) return BadConfiguration(state);
-    return Phases(state);
+    if (!timed("start-up", [&] { return StartUp(state, args); })) return BadConfiguration(state);
+    return Phases(state, timed);
   } catch (const RunAborted& abort) {
     return RestoreAndAbort(state, abort.code);
   } catch (const RunStopped&) {
