@@ -135,7 +135,7 @@ void Describer::Archive(std::string& line, std::uint32_t& count, const std::stri
   const std::string& extractor = extension == "ZIP" ? s.zip_command : extension == "ARC" ? s.arc_command : s.pak_command;
   const std::string name = Trimmed(std::string_view(line).substr(0, fms::kEntryNameWidth));
   std::optional<std::string> bytes;
-  if (IsDosFileName(name)) bytes = extractor_.Extract(extractor, path, s.file_id);
+  if (IsDosFileName(name)) bytes = Extracted(extractor, path);
   Untag();
   if (!bytes) return;
   const std::vector<std::string> lines = dos::SplitTextLines(*bytes);
@@ -159,6 +159,18 @@ void Describer::Archive(std::string& line, std::uint32_t& count, const std::stri
   if (written > 0 && count == 0) ++lists.entries_extended;
   if (written == 0 && count > 0 && lists.entries_extended > 0) --lists.entries_extended;
   count = written;
+}
+
+std::optional<std::string> Describer::Extracted(const std::string& extractor, const std::string& path) {
+  ListState& lists = run_.lists;
+  if (const auto known = lists.members.find(path); known != lists.members.end()) return known->second;
+  std::optional<std::string> bytes = extractor_.Extract(extractor, path, run_.settings.file_id);
+  const std::size_t size = path.size() + (bytes ? bytes->size() : 0);
+  if (lists.members_bytes + size <= ListState::kMaxRemembered) {
+    lists.members.emplace(path, bytes);
+    lists.members_bytes += size;
+  }
+  return bytes;
 }
 
 void Describer::Tag(std::string_view text) {

@@ -48,6 +48,8 @@ class Describer {
   void Picture(std::string& line, const std::string& path);
   void Archive(std::string& line, std::uint32_t& count, const std::string& path, std::string_view extension);
   bool HoldsMember(const std::string& path);
+  // The FILEID member of the archive at `path` by `extractor`: once a run for each archive.
+  std::optional<std::string> Extracted(const std::string& extractor, const std::string& path);
   void Tag(std::string_view text);
   void Untag();
 

@@ -412,6 +412,29 @@ TEST(ListwardDescriptions, TheExtractorRunsInAPrivateDirectory) {
   }
 }
 
+// An archive that many entries name is extracted once a run, and each entry is given what that
+// one extraction gave: the copies of an entry come to the list one extraction each would make.
+TEST(ListwardDescriptions, AnArchiveNamedAgainIsExtractedOnce) {
+  Board t;
+  const fs::path log = t.board.root() / "extractor.log";
+  t.Script("COUNTZIP.EXE", "echo \"$*\" >> '" + log.string() + "'\nexec '" +
+                               (fs::path(ZORV_DOS_BIN_DIR) / "PKUNZIP.EXE").string() + "' \"$@\"\n");
+  t.Zip("C:\\FILES\\ONE.ZIP", {{"FILE_ID.DIZ", kSyskitDiz}});
+  t.Zip("C:\\FILES\\TWO.ZIP", {{"FILE_ID.DIZ", "Two\r\n"}});
+  const std::vector<std::string> copies = {Marked("\\FMS TOP"), Entry("ONE.ZIP", 1, "One?"), Entry("TWO.ZIP", 1, "Two?"),
+                                           Entry("ONE.ZIP", 1, "Again?"), Entry("ONE.ZIP", 1, "Once more?")};
+  t.List(copies);
+  t.Config({"FILEID FILE_ID.DIZ", "ZIPCOMMAND COUNTZIP"});
+  ASSERT_EQ(t.Run(), 0) << t.board.last_failure();
+  std::vector<std::string> expected = {Marked("\\FMS TOP"),
+                                       Entry("ONE.ZIP", t.Size("C:\\FILES\\ONE.ZIP"), kSyskitDescription)};
+  expected.insert(expected.end(), kSyskitLines.begin(), kSyskitLines.end());
+  expected.push_back(Entry("TWO.ZIP", t.Size("C:\\FILES\\TWO.ZIP"), "Two"));
+  EXPECT_EQ(t.Read(), expected);
+  EXPECT_EQ(platform::testing::OutputLines(platform::testing::ReadHost(log)),
+            (std::vector<std::string>{"C:\\FILES\\ONE.ZIP FILE_ID.DIZ", "C:\\FILES\\TWO.ZIP FILE_ID.DIZ"}));
+}
+
 // What an extractor leaves is read only when it is a regular file of the member's name in the
 // private directory: never through a symbolic link, never a directory; a member that is not
 // extracted (an encrypted one: there is no password to ask for) leaves the entry as it was.

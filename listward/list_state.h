@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "hostfiles/fms_line.h"
@@ -51,6 +54,13 @@ struct ListState {
   // The FFS index work file as the rebuilds read it, once the verification and the list-number
   // pass have changed it for the last time.
   std::shared_ptr<const IndexImage> index;
+
+  // What the extractor gave for each archive this run (by its full name; none when it gave
+  // nothing), so that an archive named by many entries, in one list or several, is extracted
+  // once. Kept until its members' bytes reach kMaxRemembered in all.
+  std::unordered_map<std::string, std::optional<std::string>> members;
+  std::size_t members_bytes = 0;
+  static constexpr std::size_t kMaxRemembered = 4u << 20;
 
   CurrentList list;
 };

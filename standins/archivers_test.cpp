@@ -95,6 +95,38 @@ TEST_F(Archivers, PkunzipAddsTheExtensionAndTakesDeflatedMembers) {
   EXPECT_EQ(board_.Read("C:\\VENDDATA"), std::string(5000, 'v') + "end");
 }
 
+// Stored and deflated members are unpacked by the stand-in itself: damaged deflate data is
+// never written, and an old file of the name stays. Other methods still go to unzip.
+TEST_F(Archivers, PkunzipUnpacksDeflatedMembersItselfAndHandsOtherMethodsToUnzip) {
+  const fs::path source = board_.root() / "src";
+  fs::create_directories(source);
+  std::string text;
+  for (int i = 0; i < 400; ++i) text += "line " + std::to_string(i * 7919 % 1000) + " of the member\r\n";
+  std::ofstream(source / "VENDDATA") << text;
+  const std::string deflated = board_.Host("C:\\DEFLATED.ZIP").string();
+  const std::string bzip2 = board_.Host("C:\\BZIP2.ZIP").string();
+  ASSERT_EQ(host::RunTool({"zip", "-q", "-9", deflated, "VENDDATA"}, -1, source).exit_code, 0);
+  ASSERT_EQ(host::RunTool({"zip", "-q", "-Z", "bzip2", bzip2, "VENDDATA"}, -1, source).exit_code, 0);
+
+  Ran ran = Run("PKUNZIP", {"BZIP2", "VENDDATA"});
+  EXPECT_EQ(ran.exit_code, 0) << ran.output;
+  EXPECT_EQ(board_.Read("C:\\VENDDATA"), text);
+  ran = Run("PKUNZIP", {"-o", "DEFLATED", "VENDDATA"});
+  EXPECT_EQ(ran.exit_code, 0) << ran.output;
+  EXPECT_EQ(board_.Read("C:\\VENDDATA"), text);
+
+  // The deflate stream damaged in its middle: the bytes do not inflate, or not to the CRC.
+  std::string bytes = board_.Read("C:\\DEFLATED.ZIP");
+  const std::size_t data = 30 + 8 + (static_cast<unsigned char>(bytes[28]) | static_cast<unsigned char>(bytes[29]) << 8);
+  for (std::size_t at = data + 40; at < data + 60; ++at) bytes[at] = static_cast<char>(bytes[at] ^ 0x5A);
+  board_.Write("C:\\DEFLATED.ZIP", bytes);
+  board_.Write("C:\\VENDDATA", "old");
+  ran = Run("PKUNZIP", {"-o", "DEFLATED", "VENDDATA"});
+  EXPECT_EQ(ran.exit_code, 4) << ran.output;
+  EXPECT_EQ(board_.Read("C:\\VENDDATA"), "old");
+  EXPECT_EQ(Files(), (std::vector<std::string>{"C/BZIP2.ZIP", "C/DEFLATED.ZIP", "C/VENDDATA"}));
+}
+
 TEST_F(Archivers, PkunzipReadsZip64Archives) {
   const fs::path source = board_.root() / "src";
   fs::create_directories(source);

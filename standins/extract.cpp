@@ -87,6 +87,66 @@ Written Measure(int fd) {
   return w;
 }
 
+// ZIP methods the stand-in reads itself: stored and deflated. The older ones (shrunk, reduced,
+// imploded) go to the host's unzip.
+constexpr int kStored = 0;
+constexpr int kDeflated = 8;
+
+std::uint32_t Le16(const unsigned char* p) { return static_cast<std::uint32_t>(p[0] | p[1] << 8); }
+
+// Where a ZIP member's data begins: behind its local header, whose name and extra field may
+// differ in length from the central directory's. None when the header is not there.
+std::optional<std::uint64_t> ZipDataOffset(const archive::Source& source, const Member& member) {
+  constexpr std::size_t kLocalHeader = 30;
+  unsigned char header[kLocalHeader];
+  if (!source.ReadAt(member.begin, header, sizeof header)) return std::nullopt;
+  if (header[0] != 'P' || header[1] != 'K' || header[2] != 3 || header[3] != 4) return std::nullopt;
+  const std::uint64_t data = member.begin + kLocalHeader + Le16(header + 26) + Le16(header + 28);
+  if (data > member.end) return std::nullopt;
+  return data;
+}
+
+// A stored or deflated ZIP member's bytes written to `out`, read from the archive chunk by
+// chunk; false when the archive ends before the member does or its data is not a deflate
+// stream. The caller checks the CRC.
+bool UnpackZipMember(const archive::Source& source, const Member& member, host::TempFile& out) {
+  const std::optional<std::uint64_t> data = ZipDataOffset(source, member);
+  if (!data) return false;
+  const std::uint64_t available = member.end - *data;
+  std::vector<char> in(1 << 16);
+  if (member.method == kStored) {
+    if (member.size > available) return false;
+    for (std::uint64_t done = 0; done < member.size;) {
+      const std::size_t part = static_cast<std::size_t>(std::min<std::uint64_t>(member.size - done, in.size()));
+      if (!source.ReadAt(*data + done, in.data(), part) || !out.Write(std::string_view(in.data(), part))) return false;
+      done += part;
+    }
+    return true;
+  }
+  z_stream z{};
+  if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return false;
+  std::vector<char> unpacked(1 << 16);
+  std::uint64_t read = 0;
+  int status = Z_OK;
+  while (status != Z_STREAM_END) {
+    if (z.avail_in == 0) {
+      const std::size_t part = static_cast<std::size_t>(std::min<std::uint64_t>(available - read, in.size()));
+      if (part == 0 || !source.ReadAt(*data + read, in.data(), part)) break;
+      read += part;
+      z.next_in = reinterpret_cast<Bytef*>(in.data());
+      z.avail_in = static_cast<uInt>(part);
+    }
+    z.next_out = reinterpret_cast<Bytef*>(unpacked.data());
+    z.avail_out = static_cast<uInt>(unpacked.size());
+    status = inflate(&z, Z_NO_FLUSH);
+    if (status != Z_OK && status != Z_STREAM_END) break;
+    const std::size_t made = unpacked.size() - z.avail_out;
+    if (made > 0 && !out.Write(std::string_view(unpacked.data(), made))) break;
+  }
+  inflateEnd(&z);
+  return status == Z_STREAM_END;
+}
+
 class Extractor {
  public:
   Extractor(const Program& program, platform::dos::Dos& dos, const archive::Source& source,
@@ -107,7 +167,8 @@ class Extractor {
     if (dos_.HostPath(wanted, target) != platform::dos::kOk)
       return Fail("cannot write " + wanted + " here", kWriteFailed);
     struct stat st {};
-    if (::lstat(target.c_str(), &st) == 0) {
+    const bool replaces = ::lstat(target.c_str(), &st) == 0;
+    if (replaces) {
       if (S_ISREG(st.st_mode)) {
         // DOS does not overwrite a read-only file.
         if ((st.st_mode & S_IWUSR) == 0) return Fail(wanted + " is read-only", kWriteFailed);
@@ -116,34 +177,50 @@ class Extractor {
       }
     }
 
+    const bool zip = program_.format == Format::kZip;
+    host::TempFile out(target.parent_path(), program_.name);
+    if (!out.ok()) return Fail("cannot write " + wanted + ": " + out.error(), kWriteFailed);
+    if (zip && (member->method == kStored || member->method == kDeflated)) {
+      const Written written = UnpackZipMember(source_, *member, out) ? Measure(out.fd()) : Written{};
+      if (!written.ok || written.crc32 != member->crc)
+        return Fail(wanted + " did not extract correctly", kMemberUnreadable);
+    } else if (const int code = HostTool(wanted, *member, out); code != kExtracted) {
+      return code;
+    }
+
+    out.SetDosTime(member->dos_date, member->dos_time);
+    // A member that replaces a file reaches the disk before the rename, so a crash leaves the
+    // old file or the new one; one that replaces nothing is not flushed, as a crash can then
+    // lose only the file being made (an extractor's caller that reads the member and removes
+    // it at once would otherwise wait for the disk on every archive).
+    std::string error;
+    if (!out.Publish(target, replaces, error))
+      return Fail("cannot write " + wanted + ": " + error, kWriteFailed);
+    host::Say("  Extracting: " + wanted);
+    return kExtracted;
+  }
+
+  // The member cut out into an archive of its own and handed to the host's unzip or nomarch,
+  // its output in `out`; kExtracted when the bytes check.
+  int HostTool(const std::string& wanted, const Member& member, host::TempFile& out) {
     host::TempDirectory work(platform::AsciiUpper(program_.name));
     if (!work.ok()) return Fail("cannot make a work directory", kWriteFailed);
     const bool zip = program_.format == Format::kZip;
     host::TempFile single(work.path(), zip ? "MEMBER.ZIP" : "MEMBER.ARC");
     if (!single.ok() ||
-        !archive::WriteSingleMemberArchive(program_.format, source_, *member,
+        !archive::WriteSingleMemberArchive(program_.format, source_, member,
                                            [&single](std::string_view bytes) { return single.Write(bytes); }))
       return Fail("cannot read " + wanted + " from the archive", kMemberUnreadable);
-
-    host::TempFile out(target.parent_path(), program_.name);
-    if (!out.ok()) return Fail("cannot write " + wanted + ": " + out.error(), kWriteFailed);
     const std::vector<std::string> argv =
         zip ? std::vector<std::string>{"unzip", "-p", "-qq", single.path().string()}
             : std::vector<std::string>{"nomarch", "-p", single.path().string()};
     const host::ToolResult ran = host::RunTool(argv, out.fd());
     if (!ran.started) return Fail(ran.error, kMemberUnreadable);
-
     const Written written = Measure(out.fd());
     const bool checks =
-        written.ok && (zip ? (ran.exit_code == 0 || ran.exit_code == 2) && written.crc32 == member->crc
-                           : ran.exit_code == 0 && written.size == member->size && written.crc16 == member->crc);
-    if (!checks) return Fail(wanted + " did not extract correctly", kMemberUnreadable);
-
-    out.SetDosTime(member->dos_date, member->dos_time);
-    std::string error;
-    if (!out.Publish(target, error)) return Fail("cannot write " + wanted + ": " + error, kWriteFailed);
-    host::Say("  Extracting: " + wanted);
-    return kExtracted;
+        written.ok && (zip ? (ran.exit_code == 0 || ran.exit_code == 2) && written.crc32 == member.crc
+                           : ran.exit_code == 0 && written.size == member.size && written.crc16 == member.crc);
+    return checks ? kExtracted : Fail(wanted + " did not extract correctly", kMemberUnreadable);
   }
 
   int Fail(const std::string& why, int code) const {

@@ -1,16 +1,18 @@
 // PKUNZIP, PKXARC and PKUNPAK: `PROGRAM [-o] archive member [member ...]` writes each named member
 // into the current directory, as a regular file under the DOS name asked for. The programs
 // that start them build these command lines (with "-o" or "-r" to overwrite, which is always
-// so); the work is done by the host's unzip (ZIP) and nomarch (ARC and PAK).
+// so). Stored and deflated ZIP members are unpacked here; the older ZIP methods (shrunk,
+// reduced, imploded) go to the host's unzip, ARC and PAK members to the host's nomarch.
 //
 // Members are matched by DOS rules: without regard to case, a stored name ending in "." read
 // without it, never one stored with a directory; of several, the last (as extracting them in
-// turn would leave it). Each member is cut out into an archive of its own, so the host tool
-// sees no name from the command line and extracts nothing else; its output is written to a
-// new file beside the target and renamed over it only when it checks: the CRC-32 of a ZIP
+// turn would leave it). A member for a host tool is cut out into an archive of its own, so the
+// tool sees no name from the command line and extracts nothing else. The member is written to
+// a new file beside the target and renamed over it only when it checks: the CRC-32 of a ZIP
 // member (unzip's exit code 2 is let pass when the bytes check, as real packages make unzip
 // report a short size field on members it extracts correctly), the size and CRC-16 of an ARC
-// member with nomarch's exit code 0. Encrypted members are not extracted (there is no
+// member with nomarch's exit code 0. Only a member that replaces a file is flushed to the disk
+// before its rename. Encrypted members are not extracted (there is no
 // password), nor ARC methods nomarch cannot read (7, and PAK's 10 and 11).
 #pragma once
 

@@ -168,8 +168,9 @@ void TempFile::SetDosTime(std::uint16_t date, std::uint16_t time) {
   ::futimens(fd_, times);
 }
 
-bool TempFile::Publish(const fs::path& target, std::string& error) {
-  if (::fchmod(fd_, CreationMode()) != 0 || ::fsync(fd_) != 0 || ::rename(path_.c_str(), target.c_str()) != 0) {
+bool TempFile::Publish(const fs::path& target, bool flush, std::string& error) {
+  if (::fchmod(fd_, CreationMode()) != 0 || (flush && ::fsync(fd_) != 0) ||
+      ::rename(path_.c_str(), target.c_str()) != 0) {
     error = std::strerror(errno);
     return false;
   }

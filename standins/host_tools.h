@@ -59,8 +59,9 @@ class TempFile {
   // Dates the file as DOS would date it (local time), as the archiver restores a member's date.
   void SetDosTime(std::uint16_t date, std::uint16_t time);
   // Gives the file the mode a newly created file gets and renames it over `target`; a link
-  // at `target` is replaced, never followed.
-  bool Publish(const std::filesystem::path& target, std::string& error);
+  // at `target` is replaced, never followed. With `flush`, the bytes reach the disk before the
+  // rename, so that a crash leaves the old file or the new one whole.
+  bool Publish(const std::filesystem::path& target, bool flush, std::string& error);
 
  private:
   int fd_ = -1;
