@@ -164,7 +164,8 @@ std::string FmsExtended(std::uint64_t n, int k) {
   return fms::testing::Marked("  Extended line " + std::to_string(k) + " of entry " + std::to_string(n), false);
 }
 
-// root/C/AREA/Dnnn, root/C/ZORV/ONE.DIR and TWO.DIR (and their pristine copies), the configuration.
+// root/C/AREA/Dnnn, root/C/ZORV/ONE.DIR and TWO.DIR (and their pristine copies), the configuration
+// with each list's index (FMSINDEX) and the alphabetical listing (FMSALPHA).
 int GenerateLists(const fs::path& root, int entries, int total, int directories) {
   const fs::path area = root / "C" / "AREA";
   const fs::path zorv = root / "C" / "ZORV";
@@ -172,7 +173,7 @@ int GenerateLists(const fs::path& root, int entries, int total, int directories)
   std::ofstream(zorv / "LISTWARD.CFG", std::ios::binary)
       << "NAMEFILE C:\\ZORV\\FIDX.DEF\r\nLOCATIONFILE C:\\ZORV\\LIDX.DEF\r\nTABFILE C:\\ZORV\\FIDXT.DEF\r\n"
          "FILESPEC C:\\AREA\\*.* /S\r\nFMSFILE C:\\ZORV\\ONE.DIR\r\nFMSFILE C:\\ZORV\\TWO.DIR\r\n"
-         "FMSMISSING *MISSING*\r\n";
+         "FMSMISSING *MISSING*\r\nFMSINDEX\r\nFMSALPHA C:\\ZORV\\ALPHA.DIR\r\n";
   for (int d = 0; d < directories; ++d) fs::create_directories(area / DirectoryName(d));
   std::unordered_set<std::string> used;
   std::uint64_t serial = 1'000'000;
@@ -336,7 +337,7 @@ void IndexOnly(const fs::path& listward, Shape shape) {
   const std::uintmax_t names = fs::file_size(drive / "ZORV" / "FIDX.DEF", ec) / 18;
   const Figure floor = bench::Median(floors);
   const Figure run = bench::Median(runs);
-  bench::Row("LISTWARD index only, " + Thousands(shape.files) + " files / " + std::to_string(shape.directories) +
+  bench::Row("LISTWARD index only, " + Thousands(shape.files) + " files/" + std::to_string(shape.directories) +
                  " dirs",
              run, &floor,
              "floor: find | sort" + std::string(names != static_cast<std::uintmax_t>(shape.files) ? "; index short!" : ""));
@@ -374,8 +375,8 @@ void FullRun(const fs::path& listward, Shape shape, int entries) {
   }
   const Figure floor = bench::Median(floors);
   const Figure run = bench::Median(runs);
-  bench::Row("LISTWARD full run, " + Thousands(files) + " files / " + std::to_string(shape.directories) +
-                 " dirs, 2 lists of " + Thousands(entries),
+  bench::Row("LISTWARD full, " + Thousands(files) + " files/" + std::to_string(shape.directories) + " dirs, 2x" +
+                 Thousands(entries) + " entries",
              run, &floor, "floor: find | sort, sort of each list" + std::string(complete ? "" : "; a list is short!"));
   phases.Rows();
   bench::Discard(root);
@@ -406,7 +407,7 @@ void Archives(const fs::path& listward, int count) {
   std::snprintf(note, sizeof note, "%.0f described/s (%.0f/s beside FILEID off); floor: FILEID off%s",
                 1000.0 * count / on.ms, on.ms > off.ms ? 1000.0 * count / (on.ms - off.ms) : 0.0,
                 complete ? "" : "; an archive is undescribed!");
-  bench::Row("LISTWARD FILEID, " + Thousands(count) + " ZIPs of a deflated FILE_ID.DIZ", on, &off, note);
+  bench::Row("LISTWARD FILEID, " + Thousands(count) + " ZIPs, deflated FILE_ID.DIZ", on, &off, note);
   phases.Rows();
   Figure start = bench::Median(bare);
   start.exit_code = 0;  // its usage line ends with code 1

@@ -40,9 +40,11 @@ void WriteAlphaListing(RunState& run, std::size_t) {
   dos::ReplaceFile listing(run.dos, s.fms_alpha);
   if (!s.fms_alpha_header.empty()) listing.WriteLine(AlphaHeader(s.fms_alpha_header, to));
   std::string out;
-  for (std::size_t i = 0; i < lists.walked.size(); ++i) {
+  const std::size_t walked_length = ListWorkRecord::Length(from);
+  for (std::size_t i = 0; i < lists.walked_matched.size(); ++i) {
     PollAbortKey(run);
-    const ListWorkRecord entry = ListWorkRecord::Read(lists.walked[i], from);
+    const ListWorkRecord entry =
+        ListWorkRecord::Read(std::string_view(lists.walked).substr(i * walked_length, walked_length), from);
     // An old list gives the entries that matched its lines (a file new to it joins the listing
     // on the next run); a new list gives its new entries.
     if (lists.had_old_file ? !lists.walked_matched[i] : !entry.line.description.starts_with(s.unknown_desc))

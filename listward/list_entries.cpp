@@ -197,7 +197,7 @@ void WalkIndex(RunState& run, std::size_t k) {
     CheckDriveSpace(run, drive, record_length);
     std::string bytes = entry.Write(widths);
     work.Append(bytes);
-    lists.walked.push_back(std::move(bytes));
+    lists.walked += bytes;
     lists.walked_matched.push_back(matched);
   }
   work.Close();
@@ -219,8 +219,7 @@ void DateSort(RunState& run) {
   PrintBlankLines(console, 2);
 }
 
-void AddFiles(RunState& run, dos::ReplaceFile& list, const std::vector<ListWorkRecord>& entries,
-              const fms::Widths& to) {
+void AddFiles(RunState& run, dos::ReplaceFile& list, WorkRecordReader& entries, const fms::Widths& to) {
   auto& console = run.console;
   run.log.Write('+', "Building " + run.current_list, LogClass::kDetail);
   if (console.Pos() > 1) PrintBlankLines(console, 1);
@@ -232,7 +231,7 @@ void AddFiles(RunState& run, dos::ReplaceFile& list, const std::vector<ListWorkR
   FileRow row(run);
   std::string out;
   std::uint32_t number = 0;
-  for (const ListWorkRecord& entry : entries) {
+  for (ListWorkRecord entry; entries.Next(entry);) {
     row.Show(entry.line.name, ++number);
     entry.line.WriteTo(out, to);
     out += "\r\n";
@@ -255,23 +254,16 @@ void WriteList(RunState& run) {
   const fms::Widths& from = lists.old_widths;
   const fms::Widths to{s.fms_desc_len, s.fms_extra, s.fms_cat_len};
 
-  std::string bytes;
-  if (const dos::Error error = dos::ReadWholeFile(run.dos, run.list_work_files[1], bytes); error != 0)
-    throw dos::DosFailure("Reading the list work file", run.list_work_files[1], error);
-  const std::size_t length = ListWorkRecord::Length(from);
-  std::vector<ListWorkRecord> entries;
-  entries.reserve(bytes.size() / length);
-  for (std::size_t at = 0; at + length <= bytes.size(); at += length)
-    entries.push_back(ListWorkRecord::Read(std::string_view(bytes).substr(at, length), from));
-  bytes.clear();
-  run.list_work_count = static_cast<std::uint32_t>(entries.size());
+  std::optional<WorkRecordReader> entries(std::in_place, run.dos, run.list_work_files[1], from);
+  run.list_work_count = entries->count();
 
   dos::ReplaceFile list(run.dos, run.current_list);
   if (lists.has_header) list.WriteLine(fms::Relayout(lists.header, fms::Kind::kHeader, from, to));
   if (lists.extended_image.size() >= ExtendedRecord::Length(from))
-    ExtendFiles(run, list, entries, lists.extended_image, from, to);
+    ExtendFiles(run, list, *entries, lists.extended_image, from, to);
   else
-    AddFiles(run, list, entries, to);
+    AddFiles(run, list, *entries, to);
+  entries.reset();
   list.Commit();
   // From here on an abort puts the old list back from its backup.
   run.list_backup.made = lists.backup_made;

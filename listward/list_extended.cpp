@@ -158,8 +158,8 @@ std::uint32_t TakeOverLines(RunState& run, ExtendedLineWriter& writer, std::stri
   return written;
 }
 
-void ExtendFiles(RunState& run, platform::dos::ReplaceFile& list, const std::vector<ListWorkRecord>& entries,
-                 std::string_view image, const fms::Widths& from, const fms::Widths& to) {
+void ExtendFiles(RunState& run, platform::dos::ReplaceFile& list, WorkRecordReader& entries, std::string_view image,
+                 const fms::Widths& from, const fms::Widths& to) {
   auto& console = run.console;
   run.log.Write('+', "Extending Files", LogClass::kDetail);
   if (console.Pos() > 1) PrintBlankLines(console, 1);
@@ -184,7 +184,7 @@ void ExtendFiles(RunState& run, platform::dos::ReplaceFile& list, const std::vec
   std::uint32_t extended = 0;
   std::vector<std::string_view> table;
   std::string out;
-  for (const ListWorkRecord& entry : entries) {
+  for (ListWorkRecord entry; entries.Next(entry);) {
     PollAbortKey(run);
     table.clear();
     if (entry.extended_count > 0) {
@@ -205,7 +205,6 @@ void ExtendFiles(RunState& run, platform::dos::ReplaceFile& list, const std::vec
     // The first line in reading order stands next to the entry: directly above it in a
     // date-sorted list, directly below it in a name-ordered one.
     const std::size_t shown = std::min(table.size(), most);
-    out.clear();
     if (above)
       for (std::size_t place = shown; place >= 1; --place)
         out += fms::Relayout(table[place - 1], fms::Kind::kExtended, from, to) + "\r\n";
@@ -214,9 +213,13 @@ void ExtendFiles(RunState& run, platform::dos::ReplaceFile& list, const std::vec
     if (!above)
       for (std::size_t place = 1; place <= shown; ++place)
         out += fms::Relayout(table[place - 1], fms::Kind::kExtended, from, to) + "\r\n";
-    list.Write(out);
+    if (out.size() >= 64 * 1024) {
+      list.Write(out);
+      out.clear();
+    }
     row.Show(entry.line.name, extended);
   }
+  list.Write(out);
   row.Draw(extended);
   console.Color(15, 0);
   console.Print("Files Extended");

@@ -69,7 +69,7 @@ std::vector<std::string> MemberLines(std::span<const std::string> lines, int w);
 // "Extending Files": writes the entries of the list work file with their extended lines, each
 // line re-laid from the old list's widths to the configured ones, at most MAXEXTENDEDLINES of
 // them per entry. `image` is the extended line file's bytes.
-void ExtendFiles(RunState& run, platform::dos::ReplaceFile& list, const std::vector<ListWorkRecord>& entries,
-                 std::string_view image, const fms::Widths& from, const fms::Widths& to);
+void ExtendFiles(RunState& run, platform::dos::ReplaceFile& list, WorkRecordReader& entries, std::string_view image,
+                 const fms::Widths& from, const fms::Widths& to);
 
 }  // namespace listward

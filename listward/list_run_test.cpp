@@ -634,11 +634,14 @@ TEST(ListwardLists, AFailedSortLeavesTheList) {
     const char* what;
     std::string suffix;
     std::string damage;  // shell words on $f, the file's host path
+    std::string reason;  // what the log says of it
   };
   const std::vector<Case> cases = {
-      {"the entry sort file reversed", "FILES.SRT", "tac \"$f\" > \"$f.t\" && cat \"$f.t\" > \"$f\" && rm \"$f.t\""},
-      {"the list work file cut short", "FILES.WRK", ": > \"$f\""},
-      {"a record of the list work file changed", "FILES.WRK", "sed -i 's/B.ZIP/X.ZIP/' \"$f\""},
+      {"the entry sort file reversed", "FILES.SRT", "tac \"$f\" > \"$f.t\" && cat \"$f.t\" > \"$f\" && rm \"$f.t\"",
+       " failed: it left the names out of order at record 2"},
+      {"the list work file cut short", "FILES.WRK", ": > \"$f\"", " failed: it left 0 bytes in place of "},
+      {"a record of the list work file changed", "FILES.WRK", "sed -i 's/B.ZIP/X.ZIP/' \"$f\"",
+       " failed: its records are not the ones it was given"},
   };
   const std::vector<std::string> list = {
       Entry("A.ZIP", "     100 ", "02-01-94", "Archive A", "999"),
@@ -656,9 +659,9 @@ TEST(ListwardLists, AFailedSortLeavesTheList) {
     EXPECT_EQ(t.Run(), 255);
     EXPECT_EQ(t.Read("C:\\ZORV\\FILES.DIR"), list);
     const std::vector<std::string> log = t.Log();
-    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) {
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&c](const std::string& l) {
       return l.starts_with("! ") && l.find("Sorting C:\\ZORV\\FILES.") != std::string::npos &&
-             l.find(" failed: ") != std::string::npos;
+             l.find(c.reason) != std::string::npos;
     }));
     const std::vector<std::string> files = t.board.Files();
     EXPECT_EQ(WithoutWorkFiles(files), files);

@@ -38,9 +38,9 @@ struct CurrentList {
   bool alpha_writable = true;
 
   // Left by the rebuild: the list work records in index (name) order as the walk made them,
-  // whether each matched an entry of the old list, and the extended line file's records
-  // (each L + 6 bytes, numbered from 1).
-  std::vector<std::string> walked;
+  // one behind the other (each L + 10 bytes), whether each matched an entry of the old list,
+  // and the extended line file's records (each L + 6 bytes, numbered from 1).
+  std::string walked;
   std::vector<bool> walked_matched;
   std::string extended_image;
 };

@@ -40,21 +40,48 @@ std::uint64_t RecordHash(std::string_view record) {
   return hash ^ (hash >> 32);
 }
 
-Digest DigestOf(std::string_view bytes, std::size_t length) {
+// What a sort is checked by, read from the file front to back a chunk at a time: its size, the
+// digest of its whole records and, with a name width, the first record whose name sorts below
+// the one before it (0: none).
+struct Survey {
+  std::uint64_t size = 0;
   Digest digest;
-  for (std::size_t at = 0; at + length <= bytes.size(); at += length) {
-    const std::uint64_t h = RecordHash(bytes.substr(at, length));
-    digest.sum += h;
-    digest.mix += h * h + (h >> 7);
-  }
-  return digest;
-}
+  std::uint64_t out_of_order = 0;
+};
 
-std::string ReadAll(RunState& run, const std::string& path) {
-  std::string bytes;
-  if (const dos::Error error = dos::ReadWholeFile(run.dos, path, bytes); error != 0)
-    throw dos::DosFailure("Reading the sorted work file", path, error);
-  return bytes;
+Survey SurveyOf(RunState& run, const std::string& path, std::size_t length, std::size_t name_width) {
+  constexpr std::size_t kChunk = 1 << 20;
+  Survey survey;
+  try {
+    dos::File file = dos::File::Open(run.dos, path);
+    std::string buffer(std::max(kChunk / length, std::size_t{1}) * length, '\0');
+    std::string previous;
+    std::uint64_t number = 0;
+    for (;;) {
+      std::size_t got = 0;
+      while (got < buffer.size()) {
+        const std::size_t n = file.Read(buffer.data() + got, buffer.size() - got);
+        if (n == 0) break;
+        got += n;
+      }
+      survey.size += got;
+      for (std::size_t at = 0; at + length <= got; at += length) {
+        const std::string_view record(buffer.data() + at, length);
+        const std::uint64_t h = RecordHash(record);
+        survey.digest.sum += h;
+        survey.digest.mix += h * h + (h >> 7);
+        ++number;
+        if (name_width == 0) continue;
+        const std::string_view name = record.substr(0, name_width);
+        if (number > 1 && survey.out_of_order == 0 && std::string_view(previous) > name) survey.out_of_order = number;
+        previous.assign(name);
+      }
+      if (got < buffer.size()) break;
+    }
+  } catch (const dos::DosFailure& failure) {
+    throw dos::DosFailure("Reading the sorted work file", path, failure.code());
+  }
+  return survey;
 }
 
 [[noreturn]] void SortFailed(RunState& run, const std::string& path, const std::string& reason) {
@@ -98,6 +125,39 @@ std::string ExtendedRecord::Write(std::string_view text, std::uint32_t number, c
 
 std::string_view ExtendedRecord::Text(std::string_view record, const fms::Widths& widths) {
   return record.substr(0, std::min(widths.line_length(), record.size()));
+}
+
+WorkRecordReader::WorkRecordReader(dos::Dos& dos, const std::string& path, const fms::Widths& widths)
+    : widths_(widths), length_(ListWorkRecord::Length(widths)) {
+  try {
+    file_ = dos::File::Open(dos, path);
+    count_ = static_cast<std::uint32_t>(file_.Size() / length_);
+  } catch (const dos::DosFailure& failure) {
+    throw dos::DosFailure("Reading the list work file", path, failure.code());
+  }
+}
+
+bool WorkRecordReader::Next(ListWorkRecord& record) {
+  if (read_ >= count_) return false;
+  if (at_ + length_ > buffer_.size()) {
+    constexpr std::size_t kChunk = 1 << 18;
+    buffer_.erase(0, at_);
+    at_ = 0;
+    const std::size_t kept = buffer_.size();
+    buffer_.resize(kept + std::max(kChunk / length_, std::size_t{1}) * length_);
+    std::size_t got = kept;
+    while (got < buffer_.size()) {
+      const std::size_t n = file_.Read(buffer_.data() + got, buffer_.size() - got);
+      if (n == 0) break;
+      got += n;
+    }
+    buffer_.resize(got);
+    if (got < length_) return false;
+  }
+  record = ListWorkRecord::Read(std::string_view(buffer_).substr(at_, length_), widths_);
+  at_ += length_;
+  ++read_;
+  return true;
 }
 
 std::uint32_t DigitsValue(std::string_view field) {
@@ -157,8 +217,8 @@ void RecordWriter::Close() {
 
 void SortWorkFile(RunState& run, const std::string& path, std::string_view options, std::size_t record_length,
                   std::size_t name_width) {
-  const std::string before = ReadAll(run, path);
-  const Digest given = DigestOf(before, record_length);
+  const std::size_t width = std::min(name_width, record_length);
+  const Survey before = SurveyOf(run, path, record_length, 0);
   const std::string command = run.settings.sorter + " " + path + " " + std::string(options);
   const platform::exec::CommandResult result = RunExternal(run, command);
   if (result.error != 0)
@@ -166,20 +226,13 @@ void SortWorkFile(RunState& run, const std::string& path, std::string_view optio
                                                        std::to_string(result.error) + ")"
                                                  : result.message);
 
-  const std::string after = ReadAll(run, path);
-  if (after.size() != before.size())
-    SortFailed(run, path, "it left " + std::to_string(after.size()) + " bytes in place of " +
-                              std::to_string(before.size()));
-  if (DigestOf(after, record_length) != given) SortFailed(run, path, "its records are not the ones it was given");
-  if (name_width != 0) {
-    const std::size_t width = std::min(name_width, record_length);
-    for (std::size_t at = record_length; at + record_length <= after.size(); at += record_length) {
-      const std::string_view previous(after.data() + at - record_length, width);
-      const std::string_view current(after.data() + at, width);
-      if (previous > current)
-        SortFailed(run, path, "it left the names out of order at record " + std::to_string(at / record_length + 1));
-    }
-  }
+  const Survey after = SurveyOf(run, path, record_length, width);
+  if (after.size != before.size)
+    SortFailed(run, path, "it left " + std::to_string(after.size) + " bytes in place of " +
+                              std::to_string(before.size));
+  if (after.digest != before.digest) SortFailed(run, path, "its records are not the ones it was given");
+  if (after.out_of_order != 0)
+    SortFailed(run, path, "it left the names out of order at record " + std::to_string(after.out_of_order));
   if (result.exit_code != 0)
     run.log.Write('!', run.settings.sorter + " ended with code " + std::to_string(result.exit_code) + " on " +
                            path + "; the file is in order");

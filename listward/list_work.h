@@ -45,6 +45,25 @@ struct ExtendedRecord {
   static std::string_view Text(std::string_view record, const fms::Widths& widths);
 };
 
+// The whole records of a list work file, read front to back a chunk at a time; a short last
+// record is not read.
+class WorkRecordReader {
+ public:
+  WorkRecordReader(platform::dos::Dos& dos, const std::string& path, const fms::Widths& widths);
+  std::uint32_t count() const { return count_; }
+  // The next record; false after the last.
+  bool Next(ListWorkRecord& record);
+
+ private:
+  platform::dos::File file_;
+  fms::Widths widths_;
+  std::size_t length_;
+  std::uint32_t count_ = 0;
+  std::uint32_t read_ = 0;
+  std::string buffer_;
+  std::size_t at_ = 0;
+};
+
 // The value of a field of decimal digits; 0 when it holds anything else, so a damaged field
 // never reads as a large number.
 std::uint32_t DigitsValue(std::string_view field);

@@ -125,8 +125,17 @@ int Compare(std::string_view a, std::string_view b, std::span<const SortKey> key
   return 0;
 }
 
-std::string Sort(std::string_view bytes, std::span<const SortKey> keys) {
-  const Records records = SplitRecords(bytes);
+namespace {
+
+// The records of `bytes` and the order they sort in.
+struct Sorting {
+  Records records;
+  std::vector<std::uint32_t> order;
+};
+
+Sorting Order(std::string_view bytes, std::span<const SortKey> keys) {
+  Sorting sorting{SplitRecords(bytes), {}};
+  const Records& records = sorting.records;
   const std::size_t count = records.lines.size();
   // Each record's fields are cut once, side by side, so a comparison touches only them.
   const std::size_t per_record = keys.empty() ? 1 : keys.size();
@@ -141,7 +150,8 @@ std::string Sort(std::string_view bytes, std::span<const SortKey> keys) {
     }
   }
 
-  std::vector<std::uint32_t> order(count);
+  std::vector<std::uint32_t>& order = sorting.order;
+  order.resize(count);
   std::iota(order.begin(), order.end(), 0u);
   std::stable_sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
     const Field* a = &fields[x * per_record];
@@ -153,11 +163,17 @@ std::string Sort(std::string_view bytes, std::span<const SortKey> keys) {
     }
     return false;
   });
+  return sorting;
+}
 
+}  // namespace
+
+std::string Sort(std::string_view bytes, std::span<const SortKey> keys) {
+  const Sorting sorting = Order(bytes, keys);
   std::string sorted;
   sorted.reserve(bytes.size());
-  for (std::uint32_t i : order) sorted += records.lines[i];
-  sorted += records.tail;
+  for (std::uint32_t i : sorting.order) sorted += sorting.records.lines[i];
+  sorted += sorting.records.tail;
   return sorted;
 }
 
@@ -195,12 +211,24 @@ int Run(std::span<const std::string> args, platform::dos::Dos& dos, std::string&
     error = file + " is too large to sort";
     return kFileFailed;
   }
-  const std::string sorted = Sort(bytes, keys);
-  // Already in order: nothing to rewrite (and a device such as NUL is never replaced).
-  if (sorted == bytes) return kSorted;
+  const Sorting sorting = Order(bytes, keys);
+  // Already in order: nothing to rewrite (and a device such as NUL is never replaced). The sort
+  // is stable and a record ends at its only line feed, so the bytes change exactly when a record
+  // moves.
+  if (std::is_sorted(sorting.order.begin(), sorting.order.end())) return kSorted;
   try {
+    // Written a chunk at a time, so the file is held once, not twice.
     pd::ReplaceFile out(dos, file);
-    out.Write(sorted);
+    std::string chunk;
+    for (std::uint32_t i : sorting.order) {
+      chunk += sorting.records.lines[i];
+      if (chunk.size() >= (1u << 20)) {
+        out.Write(chunk);
+        chunk.clear();
+      }
+    }
+    chunk += sorting.records.tail;
+    out.Write(chunk);
     out.Commit();
   } catch (const pd::DosFailure& failure) {
     // The failure's text already names the step, the file and the DOS error.
