@@ -99,7 +99,9 @@ int BatchDescMain(std::span<const std::string> args, platform::Machine& machine)
 
   if (!FileExists(dos, upload_desc_file) || doz_file.empty()) {
     ShowUsage(machine.console());
-    return 0;
+    if (doz_file.empty()) throw platform::UsageError("no .DOZ file is named");
+    throw platform::UsageError("the upload description file \"" + std::string(upload_desc_file) +
+                               "\" is not there");
   }
   const bool batch = FileExists(dos, batch_desc_file);
   const std::string_view input = batch ? batch_desc_file : upload_desc_file;

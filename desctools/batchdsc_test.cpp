@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/exit_codes.h"
 #include "platform/testing/board.h"
 
 namespace batchdsc {
@@ -125,7 +126,7 @@ TEST_F(BatchdscRun, UsageTextWhenTheArgumentsDoNotFit) {
     board.Write(kUploadDesc, CrLf({"1", "A", "B", "C"}));
     board.Write(kBatchList, CrLf({"1", "A", "B", "C"}));
     board.MakeDir("C:\\FILES\\UP");
-    EXPECT_EQ(board.Run(&run, args), 0) << board.last_failure();
+    EXPECT_EQ(board.Run(&run, args), platform::kExitUsage) << board.last_failure();
     EXPECT_EQ(ScreenRows(board, 11), usage);
     EXPECT_EQ(board.machine().console().CursorRow(), 11);
     EXPECT_FALSE(board.Exists(kDoz));

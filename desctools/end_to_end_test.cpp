@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/exit_codes.h"
 #include "platform/testing/board.h"
 #include "platform/testing/process.h"
 
@@ -59,7 +60,8 @@ TEST(DesctoolsEndToEnd, BatchdscWritesTheDozAndShowsItsUsage) {
   EXPECT_EQ(ReadHost(dir.path() / "C/files/up/node1.doz"), "{FI ONE.ZIP 10 X\r\nOne (PW\r\n");
 
   const Finished usage = Start("batchdsc", {}, dir.path(), dir.path());
-  EXPECT_EQ(usage.exit_code, 0) << usage.err;
+  EXPECT_EQ(usage.exit_code, platform::kExitUsage) << usage.err;
+  EXPECT_EQ(usage.err, "BATCHDSC: no .DOZ file is named (batchdsc --help tells more)\n");
   std::vector<std::string> shown = OutputLines(usage.out);
   while (!shown.empty() && shown.back().empty()) shown.pop_back();
   EXPECT_EQ(shown, (std::vector<std::string>{

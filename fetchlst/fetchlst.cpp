@@ -1,6 +1,7 @@
 #include "fetchlst/fetchlst.h"
 
 #include "hostfiles/count_list.h"
+#include "platform/command_line.h"
 #include "platform/command_tail.h"
 #include "platform/dos/file.h"
 #include "platform/text.h"
@@ -65,17 +66,17 @@ int run(std::span<const std::string> args, platform::Machine& machine) {
   const std::string tail = platform::CommandTail(args);
   if (tail.empty()) {
     console.PrintLine(kUsage);
-    return 0;
+    throw platform::UsageError("no request log, output file or magic name file is given");
   }
   const std::optional<Arguments> arguments = ParseTail(tail);
-  if (!arguments) throw Stop("the command line holds no \"/\": " + std::string(kUsage));
+  if (!arguments) throw platform::UsageError("the command line holds no \"/\": " + std::string(kUsage));
   console.PrintLine("CmdLine = " + arguments->text);
   console.PrintLine("INFILE    = " + arguments->infile);
   console.PrintLine("OUTFILE   = " + arguments->outfile);
   console.PrintLine("MAGICFILE = " + arguments->magicfile);
 
-  if (arguments->infile.empty()) throw Stop("no request log given: " + std::string(kUsage));
-  if (arguments->outfile.empty()) throw Stop("no output file given: " + std::string(kUsage));
+  if (arguments->infile.empty()) throw platform::UsageError("no request log given: " + std::string(kUsage));
+  if (arguments->outfile.empty()) throw platform::UsageError("no output file given: " + std::string(kUsage));
   if (dos.SameFile(arguments->outfile, arguments->infile))
     throw Stop("the output file " + arguments->outfile + " is the request log " + arguments->infile);
   if (dos.SameFile(arguments->outfile, arguments->magicfile))
@@ -95,7 +96,7 @@ int run(std::span<const std::string> args, platform::Machine& machine) {
       throw Stop("line " + std::to_string(number) + " of " + arguments->infile +
                  " is a file request without \")\"; " + arguments->outfile + " is kept as it was");
     if (!magic) {
-      if (arguments->magicfile.empty()) throw Stop("no magic name file given: " + std::string(kUsage));
+      if (arguments->magicfile.empty()) throw platform::UsageError("no magic name file given: " + std::string(kUsage));
       std::string bytes;
       const dos::Error error = dos::ReadWholeFile(dos, arguments->magicfile, bytes);
       if (error != dos::kOk)

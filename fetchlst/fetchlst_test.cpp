@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "hostfiles/fms_test_support.h"
+#include "platform/exit_codes.h"
 #include "platform/testing/board.h"
 #include "platform/testing/process.h"
 
@@ -107,7 +108,7 @@ TEST(FetchLstRun, WritesOneLinePerCountedRequest) {
 
 TEST(FetchLstRun, UsageOnAnEmptyCommandLine) {
   TestBoard board(InZorv());
-  EXPECT_EQ(RunToEnd(board, &fetchlst::run), 0);
+  EXPECT_EQ(RunToEnd(board, &fetchlst::run), platform::kExitUsage);
   EXPECT_EQ(board.machine().console().row_text(0).substr(0, kUsage.size()), kUsage);
   EXPECT_TRUE(board.Files().empty());
 }
@@ -141,6 +142,7 @@ TEST(FetchLstRun, FailuresKeepTheEarlierList) {
     std::vector<std::string> args;
     std::vector<std::string> log;
     std::string message;
+    int code = kFailureExitCode;
   } cases[] = {
       {"a request without \")\"",
        kArgs,
@@ -154,12 +156,17 @@ TEST(FetchLstRun, FailuresKeepTheEarlierList) {
        {"/requests.log", "/dl.lst", "/bad.dat"},
        {"File Request (GAME.ZIP)"},
        "the magic name file BAD.DAT is malformed: its last record \"LONELY\" has no file name"},
-      {"no \"/\"", {"requests.log", "dl.lst"}, {}, "the command line holds no \"/\""},
-      {"no output file", {"/requests.log"}, {}, "no output file given: FETCHLST /infile /outfile /magicfile"},
+      {"no \"/\"", {"requests.log", "dl.lst"}, {}, "the command line holds no \"/\"", platform::kExitUsage},
+      {"no output file",
+       {"/requests.log"},
+       {},
+       "no output file given: FETCHLST /infile /outfile /magicfile",
+       platform::kExitUsage},
       {"no magic file given",
        {"/requests.log", "/dl.lst"},
        {"File Request (GAME.ZIP)"},
-       "no magic name file given"},
+       "no magic name file given",
+       platform::kExitUsage},
       {"missing request log", {"/nolog.log", "/dl.lst", "/magic.dat"}, {}, "NOLOG.LOG: DOS error 2"},
       {"output is the log",
        {"/requests.log", "/c:\\zorv\\requests.log", "/magic.dat"},
@@ -177,7 +184,7 @@ TEST(FetchLstRun, FailuresKeepTheEarlierList) {
     board.WriteLines("C:\\ZORV\\BAD.DAT", {"A,B", "LONELY"});
     board.Write("C:\\ZORV\\DL.LST", "OLD.ZIP,1\r\n");
     const auto before = board.Snapshot();
-    EXPECT_EQ(RunToEnd(board, &fetchlst::run, c.args), kFailureExitCode) << c.name;
+    EXPECT_EQ(RunToEnd(board, &fetchlst::run, c.args), c.code) << c.name;
     EXPECT_NE(board.last_failure().find(c.message), std::string::npos)
         << c.name << ": " << board.last_failure();
     EXPECT_EQ(board.Snapshot(), before) << c.name;
@@ -258,7 +265,7 @@ TEST(FetchLstEndToEnd, RequestsIntoAList) {
                   Entry("TOOL.ZIP", "1", kDate, "b", "00001" "001")}));
 
   const platform::testing::Finished usage = platform::testing::Start("fetchlst", {}, dir.path(), area);
-  EXPECT_EQ(usage.exit_code, 0);
+  EXPECT_EQ(usage.exit_code, platform::kExitUsage);
   EXPECT_TRUE(platform::testing::HasLine(usage.out, std::string(kUsage))) << usage.out;
   const platform::testing::Finished broken =
       platform::testing::Start("fetchlst", {"/requests.log", "/fetched.lst", "/none.dat"}, dir.path(), area);

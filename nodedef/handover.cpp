@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "nodedef/pcboard_dat.h"
+#include "platform/command_line.h"
 #include "platform/dos/file.h"
 #include "platform/text.h"
 
@@ -59,7 +60,7 @@ Arguments ParseTail(std::string_view tail) {
   text = platform::AsciiUpper(text);
   const std::size_t slash = text.find('/');
   if (slash == std::string::npos)
-    throw std::runtime_error("the command tail \"" + text + "\" holds no \"/\" setting");
+    throw platform::UsageError("the command tail \"" + text + "\" holds no \"/\" setting");
   Arguments arguments;
   std::string* settings[] = {&arguments.definition, &arguments.directory, &arguments.node};
   int number = 0;
@@ -99,6 +100,8 @@ int run(std::span<const std::string> args, platform::Machine& machine) {
   if (tail.empty() || tail == "?") {
     console.PrintLine(kSyntax);
     console.PrintLine(kExample);
+    // "?" asks for the syntax; an empty tail leaves the node's batch file without its PCBOARD.DAT.
+    if (tail.empty()) throw platform::UsageError("no definition file, directory or node is given");
     return 0;
   }
 
@@ -108,7 +111,10 @@ int run(std::span<const std::string> args, platform::Machine& machine) {
   console.PrintLine("Input File : " + arguments.definition);
   console.PrintLine("OutPut File: " + output);
 
-  if (arguments.definition.empty()) throw std::runtime_error("no definition file is named");
+  if (arguments.definition.empty()) throw platform::UsageError("no definition file is named");
+  // A door reads the node from PCBOARD.DAT as a number; a word there would send it to another node.
+  if (arguments.node.find_first_not_of("0123456789") != std::string::npos)
+    throw platform::UsageError("the node \"" + arguments.node + "\" is not a number");
   if (machine.dos().SameFile(arguments.definition, output))
     throw std::runtime_error("the definition file " + arguments.definition +
                              " is the PCBOARD.DAT to be written");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "nodedef/definition_fixture.h"
+#include "platform/exit_codes.h"
 #include "platform/testing/board.h"
 
 namespace handover {
@@ -69,10 +70,11 @@ TEST(Handover, GoldenFileOnePerLineAndOnOneLine) {
   }
 }
 
+// "?" asks for the syntax; a tail without settings is a usage failure.
 TEST(Handover, SyntaxWithoutSettings) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"?"}, {"  "}}) {
     TestBoard board;
-    EXPECT_EQ(board.Run(&run, args), 0);
+    EXPECT_EQ(board.Run(&run, args), args == std::vector<std::string>{"?"} ? 0 : platform::kExitUsage);
     EXPECT_EQ(ScreenLines(board),
               (std::vector<std::string>{
                   "HandOver (v1.11) - PCBORED 14.x ZORV-PC.DEF -> PCBOARD.DAT",
@@ -153,14 +155,18 @@ TEST(Handover, FailuresWriteNothing) {
     std::string tail;
     std::string definition;  // bytes of C:\ZORV1PC.DEF, none when empty
     const char* failure;
+    int code = kFailureExitCode;
   };
   const DefinitionFixture fixture;
   DefinitionFixture bad_number;
   bad_number.Set(42, "4x");
   const Case cases[] = {
       {"a tail without /", "zorv1pc.def", fixture.OnePerLine(),
-       "the command tail \"ZORV1PC.DEF\" holds no \"/\" setting"},
-      {"no definition file name", "/ /doors /1", fixture.OnePerLine(), "no definition file is named"},
+       "the command tail \"ZORV1PC.DEF\" holds no \"/\" setting", platform::kExitUsage},
+      {"no definition file name", "/ /doors /1", fixture.OnePerLine(), "no definition file is named",
+       platform::kExitUsage},
+      {"a node that is no number", "/zorv1pc.def /doors /x", fixture.OnePerLine(),
+       "the node \"X\" is not a number", platform::kExitUsage},
       {"a missing definition file", "/nothere.def /doors /1", "",
        "cannot read the definition file: NOTHERE.DEF: DOS error 2 (File not found)"},
       {"fewer than 316 items", "/zorv1pc.def /doors /1", fixture.OnePerLine(300),
@@ -178,7 +184,7 @@ TEST(Handover, FailuresWriteNothing) {
     if (!c.definition.empty()) board.Write("C:\\ZORV1PC.DEF", c.definition);
     board.Write("C:\\DOORS\\PCBOARD.DAT", kOldPcboard);
     const std::vector<std::string> before = board.Files();
-    EXPECT_EQ(board.Run(&run, {c.tail}, kFailureExitCode), kFailureExitCode) << c.why;
+    EXPECT_EQ(board.Run(&run, {c.tail}, kFailureExitCode), c.code) << c.why;
     EXPECT_FALSE(board.last_failure().empty()) << c.why;
     if (*c.failure) {
       EXPECT_EQ(board.last_failure(), c.failure) << c.why;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/dos/process_dos.h"
+#include "platform/exit_codes.h"
 
 namespace platform {
 
@@ -41,7 +42,26 @@ void Report(const char* program_name, const std::string& what) {
 
 }  // namespace
 
-int RunMain(int argc, char** argv, const char* program_name, ProgramRun run, int failure_code) {
+int RunMain(int argc, char** argv, const Program& program) {
+  const char* program_name = program.help.name.data();
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  switch (FindStandardRequest(args)) {
+    case StandardRequest::kHelp:
+      std::fputs(HelpText(program.help).c_str(), stdout);
+      return kExitOk;
+    case StandardRequest::kVersion:
+      std::fputs(VersionText(program.help).c_str(), stdout);
+      return kExitOk;
+    case StandardRequest::kNone:
+      break;
+  }
+  if (!program.help.takes_arguments && !args.empty()) {
+    std::fputs(HelpText(program.help).c_str(), stderr);
+    Report(program_name, "takes no arguments; \"" + args.front() + "\" was given");
+    return kExitUsage;
+  }
+
   std::unique_ptr<Machine> machine;
   // The terminal is restored before the report, so the line stays on the normal screen.
   auto shutdown = [&machine] {
@@ -60,11 +80,13 @@ int RunMain(int argc, char** argv, const char* program_name, ProgramRun run, int
 
   try {
     machine = Machine::FromProcess();
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    const int code = run(args, *machine);
+    const int code = program.run(args, *machine);
     shutdown();
     return result(code);
+  } catch (const UsageError& usage) {
+    shutdown();
+    Report(program_name, std::string(usage.what()) + " (" + std::string(program.help.command) + " --help tells more)");
+    return kExitUsage;
   } catch (const std::exception& failure) {
     // DosFailure and NoMoreInput among them: each says in its own line what failed.
     shutdown();
@@ -73,7 +95,7 @@ int RunMain(int argc, char** argv, const char* program_name, ProgramRun run, int
     shutdown();
     Report(program_name, "unknown failure");
   }
-  return result(failure_code);
+  return result(program.failure_code);
 }
 
 }  // namespace platform

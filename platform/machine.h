@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/command_line.h"
 #include "platform/console/console.h"
 #include "platform/dos/dos.h"
 #include "platform/environment.h"
@@ -53,10 +54,27 @@ class Machine {
 
 using ProgramRun = int (*)(std::span<const std::string> args, Machine& machine);
 
-// main() of every program: builds the process machine, runs, and turns an uncaught failure into
-// one line on stderr ("PROGRAM: what failed: file: DOS error n (text)") and exit code
-// `failure_code`. A fixed exit code wins over the run's result.
-int RunMain(int argc, char** argv, const char* program_name, ProgramRun run, int failure_code = 1);
+// How a program takes a request to end: SIGINT, SIGTERM, SIGHUP, or Ctrl-C typed at its terminal.
+enum class EndRequests {
+  kAsEsc,       // the first reaches it as Esc at its next poll, so it aborts as Esc makes it do
+  kAtNextCall,  // the first ends the run at its next file or key call (exit 128 + the signal)
+};
+
+// A program as main() starts it.
+struct Program {
+  ProgramHelp help;
+  ProgramRun run = nullptr;
+  int failure_code = 1;  // the exit code of a failure the run lets out
+  EndRequests end_requests = EndRequests::kAtNextCall;
+};
+
+// main() of every program. Answers --help, -h, /? (the help on stdout) and --version with exit 0
+// before anything else; refuses arguments where the program takes none (the help on stderr,
+// exit 64). Otherwise builds the process machine, runs, and turns an uncaught failure into one
+// line on stderr ("PROGRAM: what failed: file: DOS error n (text)") and exit code
+// `failure_code`, a UsageError into its line and exit 64. A fixed exit code wins over the run's
+// result.
+int RunMain(int argc, char** argv, const Program& program);
 
 // The report line of a failure RunMain caught, without the program's name (tests show it too).
 std::string FailureLine(const std::exception& failure);

@@ -26,11 +26,11 @@ TEST(RunMain, ExitCodesAndTheOneLineReport) {
   char* argv[] = {name, a, b, nullptr};
 
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(RunMain(3, argv, "PROG", &Returns), 4);
+  EXPECT_EQ(RunMain(3, argv, {.help = {"PROG", "prog", "", true}, .run = &Returns}), 4);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(RunMain(1, argv, "PROG", &ThrowsDos, 3), 3);
+  EXPECT_EQ(RunMain(1, argv, {.help = {"PROG", "prog", "", true}, .run = &ThrowsDos, .failure_code = 3}), 3);
   const std::string line = ::testing::internal::GetCapturedStderr();
   EXPECT_TRUE(line.starts_with("PROG: ")) << line;
   EXPECT_NE(line.find("C:\\ZORV\\FMS.DIR"), std::string::npos) << line;
@@ -38,7 +38,7 @@ TEST(RunMain, ExitCodesAndTheOneLineReport) {
   EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
 
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(RunMain(1, argv, "PROG", &FixesAndThrows), 5);
+  EXPECT_EQ(RunMain(1, argv, {.help = {"PROG", "prog", "", true}, .run = &FixesAndThrows}), 5);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "PROG: went wrong\n");
 }
 

@@ -63,10 +63,7 @@ int run(std::span<const std::string> args, platform::Machine& machine) {
   dos::Dos& dos = machine.dos();
   const auto say = [&console](std::string_view line) { console.PrintLine(line); };
 
-  if (args.size() != 2) {
-    console.SetExitMessage(std::string(kUsage));
-    return 1;
-  }
+  if (args.size() != 2) throw platform::UsageError(std::string(kUsage));
   const std::string& diz = args[0];
   const std::string& output = args[1];
 

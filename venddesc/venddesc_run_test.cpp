@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/exit_codes.h"
 #include "platform/testing/board.h"
 #include "platform/testing/process.h"
 #include "venddesc/package_fixture.h"
@@ -262,9 +263,8 @@ TEST_F(VendDescRun, TheUsage) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{}, {"VENDINFO.DIZ"}, {"VENDINFO.DIZ", "FILE_ID.DIZ", "MORE"}}) {
     TestBoard board;
-    EXPECT_EQ(board.Run(&venddesc::run, args), 1);
-    board.machine().console().Shutdown();
-    EXPECT_EQ(board.screen().stderr_text(), "USAGE: <vendinfo.diz> <file_id.diz>\n");
+    EXPECT_EQ(board.Run(&venddesc::run, args), platform::kExitUsage);
+    EXPECT_EQ(board.last_failure(), "USAGE: <vendinfo.diz> <file_id.diz>");
     EXPECT_TRUE(board.Files().empty());
   }
 }

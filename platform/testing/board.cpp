@@ -18,6 +18,7 @@
 #include <system_error>
 
 #include "platform/dos/file.h"
+#include "platform/exit_codes.h"
 #include "platform/testing/process.h"
 
 namespace platform::testing {
@@ -224,6 +225,9 @@ int TestBoard::Run(ProgramRun run, std::vector<std::string> args, int failure_co
   int code = failure_code;
   try {
     code = run(args, *machine_);
+  } catch (const UsageError& usage) {
+    last_failure_ = usage.what();
+    return kExitUsage;
   } catch (const std::exception& failure) {
     last_failure_ = FailureLine(failure);
     code = failure_code;

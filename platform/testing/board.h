@@ -82,7 +82,7 @@ class TestBoard {
 
   // Runs a program in process with arguments; returns its exit code (the fixed one if set).
   // A failure the program lets out is caught as RunMain catches it: failure_code is returned
-  // and the line RunMain would print is kept in last_failure().
+  // and the line RunMain would print is kept in last_failure(); a UsageError gives 64.
   int Run(ProgramRun run, std::vector<std::string> args = {}, int failure_code = 1);
   const std::string& last_failure() const { return last_failure_; }
 
