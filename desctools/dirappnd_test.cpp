@@ -3,7 +3,10 @@
 // must neither lose nor double a line.
 #include "desctools/dirappnd.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -177,9 +180,10 @@ TEST_F(DirappndRun, LastLineOfTheListWithoutItsLineEndGetsOne) {
   TestBoard board;
   board.Write(kListPath, old_text);
   board.Write(kAppendPath, CrLf({kEntry}));
-  board.dos().faults().bytes_left = 89 + 40;  // READTEMP.TXT fits, the line end and the line do not
-  EXPECT_EQ(board.Run(&run), dos::kDiskFull);
-  EXPECT_NE(board.last_failure().find("FMS.DIR"), std::string::npos) << board.last_failure();
+  const Seams full{[&](Step step) {
+    if (step == Step::kJournaled) board.dos().faults().bytes_left = 40;  // the line end fits, the line not
+  }};
+  EXPECT_THROW(AppendWaitingLines(board.dos(), full), dos::DosFailure);
   board.dos().faults().bytes_left.reset();
   EXPECT_EQ(board.Read(kListPath), old_text);
   EXPECT_EQ(board.Read(kAppendPath), CrLf({kEntry}));
@@ -228,50 +232,75 @@ TEST_F(DirappndRun, MissingFilesStopTheRunWithTheirErrorAndNothingCreated) {
   }
 }
 
-TEST_F(DirappndRun, FullDiskCutsTheListBackAndPutsTheLinesBack) {
+TEST_F(DirappndRun, FullDiskCutsTheListBackAndLeavesTheLinesWaiting) {
   const std::string waiting = CrLf({kEntry, kExtended, kLower});
   for (const std::string& list : {kOldList, kOldList + "\x1A"}) {
     TestBoard board;
     board.Write(kListPath, list);
     board.Write(kAppendPath, waiting);
-    // READTEMP.TXT fits, the lines do not.
-    board.dos().faults().bytes_left = 200;
-    EXPECT_EQ(board.Run(&run), dos::kDiskFull);
-    EXPECT_NE(board.last_failure().find("FMS.DIR"), std::string::npos) << board.last_failure();
+    const Seams full{[&](Step step) {
+      if (step == Step::kJournaled) board.dos().faults().bytes_left = 100;  // one line fits, not three
+    }};
+    try {
+      AppendWaitingLines(board.dos(), full);
+      ADD_FAILURE() << "the run went through";
+    } catch (const dos::DosFailure& failure) {
+      EXPECT_EQ(failure.code(), dos::kDiskFull);
+      EXPECT_EQ(failure.file(), kListPath);
+    }
+    board.dos().faults().bytes_left.reset();
     // The test disk never gains space, so the end mark the cut made room for cannot come back
     // here; the list's text is as it was either way.
-    EXPECT_EQ(board.Read(kListPath), kOldList);
+    EXPECT_EQ(board.Read(kListPath).substr(0, kOldList.size()), kOldList);
     EXPECT_EQ(board.Read(kAppendPath), waiting);
     EXPECT_EQ(board.Files(), kAfterRun);
+    ASSERT_EQ(board.Run(&run), 0) << board.last_failure();
+    EXPECT_EQ(board.Read(kListPath), kOldList + CrLf({kEntry.substr(0, 79) + kZeros + "001", kExtended + kMarks,
+                                                      kLower.substr(0, 79) + kZeros + "002"}));
   }
 }
 
-TEST_F(DirappndRun, ListThatCannotBeCutBackKeepsTheLinesAside) {
+TEST_F(DirappndRun, ListThatCannotBeCutBackIsCutByTheNextRun) {
   // Every write to FMS.DIR fails, the cut back as well: how much of the lines reached the list is
-  // unknown, so they are neither put back to be appended twice nor dropped.
+  // unknown, so the journal stays, and the next run cuts the list to its recorded length.
   WriteList();
   const std::string waiting = CrLf({kEntry, kExtended});
   WriteWaiting(waiting);
-  board_.dos().faults().io_faults.push_back({"FMS.DIR", dos::IoOp::kWrite, dos::kWriteFault});
-  EXPECT_EQ(Run(), dos::kWriteFault);
+  const Seams broken{[&](Step step) {
+    if (step != Step::kJournaled) return;
+    // Half a line reached the list before the writes began to fail.
+    platform::testing::WriteHost(board_.Host(kListPath), kOldList + kEntry.substr(0, 40));
+    board_.dos().faults().io_faults.push_back({"FMS.DIR", dos::IoOp::kWrite, dos::kWriteFault});
+  }};
+  EXPECT_THROW(AppendWaitingLines(board_.dos(), broken), dos::DosFailure);
   board_.dos().faults().io_faults.clear();
-  EXPECT_EQ(board_.Read(kListPath), kOldList);
-  EXPECT_EQ(board_.Read(kAsidePath), waiting);
-  EXPECT_EQ(DirFiles(), (std::vector<std::string>{"C/ZORV/DIR/DIRAPPND.$$$", "C/ZORV/DIR/FMS.DIR",
-                                                  "C/ZORV/DIR/READTEMP.TXT"}));
-  EXPECT_EQ(Run(), dos::kFileExists);
-  EXPECT_EQ(board_.Read(kAsidePath), waiting);
+  EXPECT_EQ(board_.Read(kAppendPath), waiting);
+  EXPECT_TRUE(board_.Exists(kJournalPath));
+  ASSERT_EQ(Run(), 0) << board_.last_failure();
+  EXPECT_EQ(board_.Read(kListPath), kOldList + CrLf({kEntry.substr(0, 79) + kZeros + "001", kExtended + kMarks}));
+  EXPECT_EQ(board_.Read(kAppendPath), "");
+  EXPECT_EQ(DirFiles(), kAfterRun);
 }
 
-TEST_F(DirappndRun, FailureBeforeTheAppendPutsTheLinesAheadOfThoseThatArrived) {
+// The host as it writes APPEND.FMS: open, append, close.
+void HostAppends(TestBoard& board, std::string_view bytes) {
+  const int fd = ::open(board.Host(kAppendPath).c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ::close(fd);
+}
+
+TEST_F(DirappndRun, FailureBeforeTheAppendLeavesEveryLineWaiting) {
   WriteList();
-  const std::string waiting = CrLf({kEntry, kExtended}) + "\x1A";
+  const std::string waiting = CrLf({kEntry, kExtended});
   WriteWaiting(waiting);
   // A READTEMP.TXT that cannot be replaced stops the run before the append.
   board_.Write(kScratchPath, "kept\r\n");
   ASSERT_EQ(board_.dos().SetAttributes(kScratchPath, dos::kReadOnly), dos::kOk);
   const std::string arrived = CrLf({kLower});
-  const Seams host{[&] { board_.Write(kAppendPath, arrived); }};
+  const Seams host{[&](Step step) {
+    if (step == Step::kRead) HostAppends(board_, arrived);
+  }};
   try {
     AppendWaitingLines(board_.dos(), host);
     ADD_FAILURE() << "the run went through";
@@ -280,37 +309,54 @@ TEST_F(DirappndRun, FailureBeforeTheAppendPutsTheLinesAheadOfThoseThatArrived) {
     EXPECT_NE(std::string(failure.what()).find("READTEMP.TXT"), std::string::npos) << failure.what();
   }
   EXPECT_EQ(board_.Read(kListPath), kOldList);
-  EXPECT_EQ(board_.Read(kAppendPath), CrLf({kEntry, kExtended}) + arrived);
+  EXPECT_EQ(board_.Read(kAppendPath), waiting + arrived);
   EXPECT_EQ(board_.Read(kScratchPath), "kept\r\n");
   EXPECT_EQ(DirFiles(), kAfterRun);
 }
 
-TEST_F(DirappndRun, LinesThatArriveDuringTheRunWaitForTheNext) {
-  WriteList();
-  WriteWaiting(CrLf({kEntry}));
-  const std::string arrived = CrLf({kLower});
-  const Seams host{[&] { board_.Write(kAppendPath, arrived); }};
-  AppendWaitingLines(board_.dos(), host);
-  EXPECT_EQ(board_.Read(kListPath), kOldList + CrLf({kEntry.substr(0, 79) + kZeros + "001"}));
-  EXPECT_EQ(board_.Read(kAppendPath), arrived);
-  EXPECT_EQ(DirFiles(), kAfterRun);
-
-  ASSERT_EQ(Run(), 0) << board_.last_failure();
-  EXPECT_EQ(board_.Read(kListPath),
-            kOldList + CrLf({kEntry.substr(0, 79) + kZeros + "001", kLower.substr(0, 79) + kZeros + "002"}));
-  EXPECT_EQ(board_.Read(kAppendPath), "");
+TEST_F(DirappndRun, LinesThatArriveDuringTheRunAreAppendedToo) {
+  // Whenever the host adds a line, before or after the first lines went in, it is appended once.
+  for (Step when : {Step::kRead, Step::kJournaled, Step::kAppended, Step::kTaken}) {
+    SCOPED_TRACE(static_cast<int>(when));
+    TestBoard board;
+    board.Write(kListPath, kOldList);
+    board.Write(kAppendPath, CrLf({kEntry}));
+    bool added = false;
+    const Seams host{[&](Step step) {
+      if (step == when && !added) HostAppends(board, CrLf({kLower}));
+      added = added || step == when;
+    }};
+    AppendWaitingLines(board.dos(), host);
+    EXPECT_EQ(board.Read(kListPath),
+              kOldList + CrLf({kEntry.substr(0, 79) + kZeros + "001", kLower.substr(0, 79) + kZeros + "002"}));
+    EXPECT_EQ(board.Read(kAppendPath), "");
+    EXPECT_EQ(board.Read(kScratchPath), kLower + "\r\n");
+    EXPECT_EQ(board.Files(), kAfterRun);
+  }
 }
 
-TEST_F(DirappndRun, NewWaitingListKeepsTheModeOfTheOld) {
-  namespace fs = std::filesystem;
+TEST_F(DirappndRun, WriterHoldingTheWaitingListOpenLosesNothing) {
+  // A host that keeps APPEND.FMS open in append mode across runs writes into the very file each
+  // run reads: a run leaves it as it is while it is held, and the next takes only what is new.
   WriteList();
-  WriteWaiting(CrLf({kEntry}));
-  const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                         fs::perms::group_write;
-  fs::permissions(board_.Host(kAppendPath), mode);
+  WriteWaiting("");
+  const int writer = ::open(board_.Host(kAppendPath).c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(writer, 0);
+  const std::string lines[] = {kEntry, kLower, kZero};
+  std::string expected = kOldList;
+  for (const std::string& line : lines) {
+    const std::string bytes = line + "\r\n";
+    ASSERT_EQ(::write(writer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ASSERT_EQ(Run(), 0) << board_.last_failure();
+    expected += AppendedLine(line) + "\r\n";
+    EXPECT_EQ(board_.Read(kListPath), expected);
+    EXPECT_TRUE(board_.Exists(kJournalPath));  // what was taken is recorded, not cut away
+  }
+  ::close(writer);
   ASSERT_EQ(Run(), 0) << board_.last_failure();
+  EXPECT_EQ(board_.Read(kListPath), expected);
   EXPECT_EQ(board_.Read(kAppendPath), "");
-  EXPECT_EQ(fs::status(board_.Host(kAppendPath)).permissions(), mode);
+  EXPECT_EQ(DirFiles(), kAfterRun);
 }
 
 // A host that keeps its files in lower case finds its waiting list back under its own
@@ -344,15 +390,92 @@ TEST_F(DirappndRun, WaitingListOpenForWritingIsLeftAlone) {
   EXPECT_EQ(DirFiles(), (std::vector<std::string>{"C/ZORV/DIR/APPEND.FMS", "C/ZORV/DIR/FMS.DIR"}));
 }
 
-TEST_F(DirappndRun, LinesLeftAsideByAStoppedRunStopTheNext) {
+TEST_F(DirappndRun, RunStoppedDeadIsFinishedByTheNext) {
+  // The run is a process of its own, ended with _exit at each point (and once with half a line
+  // in the list): the next run leaves every file as one undisturbed run would have.
+  const std::string waiting = CrLf({kHeader, kEntry, kExtended, kLower});
+  TestBoard undisturbed;
+  undisturbed.Write(kListPath, kOldList + "\x1A");
+  undisturbed.Write(kAppendPath, waiting);
+  ASSERT_EQ(undisturbed.Run(&run), 0) << undisturbed.last_failure();
+  const auto expected = undisturbed.Snapshot();
+
+  struct Case {
+    Step step;
+    bool half_line;
+  };
+  const Case cases[] = {{Step::kRead, false},    {Step::kJournaled, false}, {Step::kJournaled, true},
+                        {Step::kAppended, false}, {Step::kTaken, false},     {Step::kEmptied, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.step) * 10 + c.half_line);
+    TestBoard board;
+    board.Write(kListPath, kOldList + "\x1A");
+    board.Write(kAppendPath, waiting);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const Seams stop{[&](Step step) {
+        if (step != c.step) return;
+        if (c.half_line) platform::testing::WriteHost(board.Host(kListPath), kOldList + kHeader.substr(0, 30));
+        ::_exit(9);
+      }};
+      try {
+        AppendWaitingLines(board.dos(), stop);
+      } catch (...) {
+      }
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << status;
+    ASSERT_EQ(board.Run(&run), 0) << board.last_failure();
+    EXPECT_EQ(board.Snapshot(), expected);
+  }
+}
+
+TEST_F(DirappndRun, ListReplacedWhileLinesWereAppendedStopsTheNextRun) {
+  WriteList();
+  WriteWaiting(CrLf({kEntry}));
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const Seams stop{[](Step step) {
+      if (step == Step::kJournaled) ::_exit(9);
+    }};
+    AppendWaitingLines(board_.dos(), stop);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  // LISTWARD built the list anew meanwhile.
+  const std::filesystem::path list = board_.Host(kListPath);
+  platform::testing::WriteHost(list.string() + ".new", kOldList);
+  std::filesystem::rename(list.string() + ".new", list);
+  EXPECT_EQ(Run(), dos::kFileExists);
+  EXPECT_NE(board_.last_failure().find("FMS.DIR was replaced"), std::string::npos) << board_.last_failure();
+  EXPECT_EQ(board_.Read(kListPath), kOldList);
+  EXPECT_EQ(board_.Read(kAppendPath), CrLf({kEntry}));
+}
+
+TEST_F(DirappndRun, NewWaitingListKeepsTheModeOfTheOld) {
+  namespace fs = std::filesystem;
+  WriteList();
+  WriteWaiting(CrLf({kEntry}));
+  const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                         fs::perms::group_write;
+  fs::permissions(board_.Host(kAppendPath), mode);
+  ASSERT_EQ(Run(), 0) << board_.last_failure();
+  EXPECT_EQ(board_.Read(kAppendPath), "");
+  EXPECT_EQ(fs::status(board_.Host(kAppendPath)).permissions(), mode);
+}
+
+TEST_F(DirappndRun, LinesLeftAsideByAStoppedOlderRunStopTheNext) {
   WriteList();
   WriteWaiting(CrLf({kLower}));
-  board_.Write(kAsidePath, CrLf({kEntry}));
+  board_.Write(kJournalPath, CrLf({kEntry}));
   EXPECT_EQ(Run(), dos::kFileExists);
   EXPECT_NE(board_.last_failure().find("DIRAPPND.$$$"), std::string::npos) << board_.last_failure();
   EXPECT_EQ(board_.Read(kListPath), kOldList);
   EXPECT_EQ(board_.Read(kAppendPath), CrLf({kLower}));
-  EXPECT_EQ(board_.Read(kAsidePath), CrLf({kEntry}));
+  EXPECT_EQ(board_.Read(kJournalPath), CrLf({kEntry}));
 }
 
 TEST_F(DirappndRun, EmptyFileLeftAsideIsTheEndOfAStoppedRun) {
@@ -361,7 +484,7 @@ TEST_F(DirappndRun, EmptyFileLeftAsideIsTheEndOfAStoppedRun) {
     TestBoard board;
     board.Write(kListPath, kOldList);
     board.Write(kAppendPath, CrLf({kLower}));
-    board.Write(kAsidePath, "");
+    board.Write(kJournalPath, "");
     ASSERT_EQ(board.Run(&run), 0) << board.last_failure();
     EXPECT_EQ(board.Read(kListPath), kOldList + CrLf({kLower.substr(0, 79) + kZeros + "002"}));
     EXPECT_EQ(board.Files(), kAfterRun);
@@ -370,12 +493,31 @@ TEST_F(DirappndRun, EmptyFileLeftAsideIsTheEndOfAStoppedRun) {
     SCOPED_TRACE("APPEND.FMS gone");
     TestBoard board;
     board.Write(kListPath, kOldList);
-    board.Write(kAsidePath, "");
+    board.Write(kJournalPath, "");
     ASSERT_EQ(board.Run(&run), 0) << board.last_failure();
     EXPECT_EQ(board.Read(kListPath), kOldList);
     EXPECT_EQ(board.Read(kAppendPath), "");
     EXPECT_EQ(board.Files(), kAfterRun);
   }
+}
+
+TEST(DirappndJournal, ReadsBackWhatItWritesAndNothingElse) {
+  Journal journal;
+  journal.appending = true;
+  journal.list = {2049, 123456789012ull};
+  journal.list_length = 4294967295ull;
+  journal.taken = 174;
+  journal.digest = Digest("some bytes");
+  EXPECT_EQ(Journal::Read(journal.Write()), journal);
+  journal.appending = false;
+  EXPECT_EQ(Journal::Read(journal.Write()), journal);
+  const std::string good = journal.Write();
+  for (const std::string& bad : {std::string(), good.substr(0, good.size() - 1) + "x", good + " 1",
+                                 "DIRAPPNX" + good.substr(8), good.substr(0, 9) + "Q" + good.substr(10),
+                                 kEntry})
+    EXPECT_EQ(Journal::Read(bad), std::nullopt) << bad;
+  EXPECT_EQ(Digest(""), kEmptyDigest);
+  EXPECT_EQ(Digest("ab"), Digest("b", Digest("a")));
 }
 
 }  // namespace

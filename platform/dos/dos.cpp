@@ -13,7 +13,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -268,6 +270,59 @@ void FsyncDirectory(const fs::path& dir) {
   ::close(fd);
 }
 
+// A temporary file beside a file being replaced: ".zr.<pid>.<n>.<host>". The dot keeps it out
+// of every DOS search (and of the shares that hide dot names); the pid and host tell a later
+// run whether the process that made it is gone.
+constexpr std::string_view kTempPrefix = ".zr.";
+
+std::string HostName() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0 || name[0] == 0) return "localhost";
+  std::string host(name);
+  std::replace(host.begin(), host.end(), '/', '_');
+  return host;
+}
+
+std::string TempName(pid_t pid, std::uint32_t n, const std::string& host) {
+  char head[48];
+  std::snprintf(head, sizeof head, "%.*s%ld.%x.", static_cast<int>(kTempPrefix.size()), kTempPrefix.data(),
+                static_cast<long>(pid), static_cast<unsigned>(n));
+  return head + host;
+}
+
+// The process and host a temporary name carries; false for any other name.
+bool ParseTempName(std::string_view name, pid_t& pid, std::string_view& host) {
+  if (name.substr(0, kTempPrefix.size()) != kTempPrefix) return false;
+  name.remove_prefix(kTempPrefix.size());
+  long value = 0;
+  std::size_t i = 0;
+  for (; i < name.size() && name[i] >= '0' && name[i] <= '9' && i < 10; ++i) value = value * 10 + (name[i] - '0');
+  if (i == 0 || i >= name.size() || name[i] != '.') return false;
+  name.remove_prefix(i + 1);
+  std::size_t j = 0;
+  while (j < name.size() && std::isxdigit(static_cast<unsigned char>(name[j]))) ++j;
+  if (j == 0 || j >= name.size() || name[j] != '.') return false;
+  pid = static_cast<pid_t>(value);
+  host = name.substr(j + 1);
+  return !host.empty();
+}
+
+// Removes the temporaries in dir that a process of this host left when it ended without
+// cleaning up (killed, or the machine stopped): no such process runs any more.
+void RemoveStaleTemporaries(const fs::path& dir, const std::string& host) {
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return;
+  const pid_t self = ::getpid();
+  while (const dirent* entry = ::readdir(d)) {
+    pid_t pid = 0;
+    std::string_view owner;
+    if (!ParseTempName(entry->d_name, pid, owner) || owner != host || pid == self || pid <= 0) continue;
+    if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    ::unlinkat(::dirfd(d), entry->d_name, 0);
+  }
+  ::closedir(d);
+}
+
 }  // namespace
 
 struct Dos::Impl {
@@ -359,6 +414,8 @@ struct Dos::Impl {
   };
   std::map<std::string, Replacement, std::less<>> replacements;  // temp DOS name -> replacement
   std::uint32_t temp_counter = 0;
+  std::string host_name = HostName();
+  std::vector<fs::path> swept_dirs;  // directories already rid of stale temporaries this run
   bool trap_armed = false;
   Error trapped = kOk;
 
@@ -1072,9 +1129,6 @@ Dos::Dos(DriveMap drives, fs::path host_cwd, fs::path lock_dir) : impl_(std::mak
                                ? 'C'
                                : impl_->drives.roots.begin()->first;
   }
-  std::uint32_t seed = static_cast<std::uint32_t>(::getpid()) * 2654435761u;
-  seed ^= static_cast<std::uint32_t>(std::time(nullptr));
-  impl_->temp_counter = seed;
 }
 
 Dos::~Dos() {
@@ -1314,6 +1368,57 @@ Error Dos::FileSize(Handle handle, std::uint32_t& size) {
   if (::fstat(f->fd, &st) != 0) return m.Note(FromErrno(errno));
   size = f->device ? 0 : ClampSize(st.st_size);
   return kOk;
+}
+
+Error Dos::Identify(Handle handle, FileIdentity& identity) {
+  Impl& m = *impl_;
+  Impl::OpenFile* f = m.Get(handle);
+  if (f == nullptr) return m.Note(kInvalidHandle);
+  struct stat st {};
+  if (::fstat(f->fd, &st) != 0) return m.Note(FromErrno(errno));
+  identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  return kOk;
+}
+
+Error Dos::EmptyIfUnchanged(std::string_view path, std::uint32_t expected, EmptyOutcome& outcome) {
+  Impl& m = *impl_;
+  outcome = EmptyOutcome::kChanged;
+  Impl::Resolved r;
+  if (Error e = m.Resolve(path, r)) return m.Note(e);
+  if (Error e = Impl::NeedFile(r)) return m.Note(e);
+  if (r.device != Device::kNone || S_ISDIR(r.st.st_mode)) return m.Note(kAccessDenied);
+  if (m.WriteProtected(r.drive)) return m.Note(kWriteProtected);
+  if (Impl::ReadOnly(r.st)) return m.Note(kAccessDenied);
+  if (Error e = m.IoFault(r.host, IoOp::kWrite)) return m.Note(e);
+  UniqueFd fd(::open(r.host.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK));
+  if (fd.get() < 0) return m.Note(FromErrno(errno));
+  // A write lease stands only while no other open of the file exists, and an open made while it
+  // stands waits for its release: between the size check and the cut nobody can write. Its
+  // break is announced by SIGIO, which would end the process: ignored while the lease stands.
+  struct sigaction ignore {}, old {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGIO, &ignore, &old);
+  bool leased = ::fcntl(fd.get(), F_SETLEASE, F_WRLCK) == 0;
+  const int lease_error = leased ? 0 : errno;
+  Error e = kOk;
+  struct stat st {};
+  if (!leased && (lease_error == EAGAIN || lease_error == EBUSY)) {
+    outcome = EmptyOutcome::kHeldOpen;
+  } else if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    e = FromErrno(errno ? errno : EACCES);
+  } else if (static_cast<std::uint64_t>(st.st_size) != expected) {
+    outcome = EmptyOutcome::kChanged;
+  } else if (st.st_size == 0) {
+    outcome = EmptyOutcome::kEmptied;
+  } else if (::ftruncate(fd.get(), 0) != 0 || (::fsync(fd.get()) != 0 && errno != EINVAL)) {
+    e = FromErrno(errno, IoOp::kWrite);
+  } else {
+    outcome = EmptyOutcome::kEmptied;
+  }
+  if (leased) ::fcntl(fd.get(), F_SETLEASE, F_UNLCK);
+  ::sigaction(SIGIO, &old, nullptr);
+  return m.Note(e);
 }
 
 Error Dos::LockRegion(Handle handle, std::uint32_t offset, std::uint32_t length) {
@@ -1633,18 +1738,22 @@ Error Dos::CreateReplacement(std::string_view target, Handle& handle, std::strin
   if (Error e = m.IoFault(r.host, IoOp::kOther)) return m.Note(e);
   if (Error e = m.Count(OpKind::kOpen, true)) return m.Note(e);
   const fs::path dir = r.host.parent_path();
+  if (std::find(m.swept_dirs.begin(), m.swept_dirs.end(), dir) == m.swept_dirs.end()) {
+    RemoveStaleTemporaries(dir, m.host_name);
+    m.swept_dirs.push_back(dir);
+  }
   std::vector<std::string> dir_parts(r.parts.begin(), r.parts.end() - 1);
   for (int attempt = 0; attempt < 64; ++attempt) {
-    char name[16];
-    std::snprintf(name, sizeof name, "ZR%06X.$$$", static_cast<unsigned>(m.temp_counter++ & 0xFFFFFF));
-    // Not under any spelling DOS would see as the same name.
+    const std::string name = TempName(::getpid(), m.temp_counter++, m.host_name);
     Impl::Resolved probe;
-    std::vector<std::string> probe_parts = dir_parts;
-    probe_parts.emplace_back(name);
-    const std::string dos_name = m.FullNameOf(r.drive, probe_parts);
-    if (m.Resolve(dos_name, probe) != kOk || probe.exists || !probe.dirs_exist) continue;
+    probe.drive = r.drive;
+    probe.parts = dir_parts;
+    probe.parts.push_back(name);
+    probe.host_parts = r.host_parts;
+    probe.host_parts.back() = name;
     probe.host = dir / name;
-    const Error e = m.OpenHost(probe, kOpenReadWrite, 0, O_CREAT | O_EXCL, handle);
+    const std::string dos_name = m.FullNameOf(r.drive, probe.parts);
+    const Error e = m.OpenHost(probe, kOpenReadWrite, 0, O_CREAT | O_EXCL | O_NOFOLLOW, handle);
     if (e == kAccessDenied && ::access(probe.host.c_str(), F_OK) == 0) continue;
     if (e) return m.Note(e);
     m.replacements[dos_name] = Impl::Replacement{probe.host, like};

@@ -172,6 +172,20 @@ struct FaultSeam {
 
 using Handle = int;
 
+// Which file a handle reaches on the host, to tell a file from one put in its place.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// What EmptyIfUnchanged found.
+enum class EmptyOutcome {
+  kEmptied,   // it held the expected bytes alone and holds none now
+  kChanged,   // its size is not the expected one (more arrived, or it was cut): left as it is
+  kHeldOpen,  // another open of it may still write: left as it is
+};
+
 class Dos {
  public:
   // host_cwd is the process's working directory as the program sees it (tests pass their own).
@@ -194,8 +208,16 @@ class Dos {
   Error GetFileTime(Handle handle, PackedDateTime& when);
   Error SetFileTime(Handle handle, PackedDateTime when);
   Error FileSize(Handle handle, std::uint32_t& size);  // 4 GiB and more read 4294967295
+  Error Identify(Handle handle, FileIdentity& identity);
   Error LockRegion(Handle handle, std::uint32_t offset, std::uint32_t length);    // 33 when held
   Error UnlockRegion(Handle handle, std::uint32_t offset, std::uint32_t length);
+
+  // Cuts a file that writers append to down to nothing, but only while it holds `expected`
+  // bytes and no other open of it (this process's included) could add more between the look and
+  // the cut: a writer that opens it meanwhile waits until the cut is done. Where the host cannot
+  // say who holds it open (a file system without leases, a file of another user), the size
+  // alone decides.
+  Error EmptyIfUnchanged(std::string_view path, std::uint32_t expected, EmptyOutcome& outcome);
 
   // --- Names.
   Error Delete(std::string_view path);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -933,6 +934,76 @@ TEST_F(DosTest, ASetOfReplacementsIsRenamedAfterAllAreWritten) {
   EXPECT_EQ(Get("C/idx/Index.1"), "ONE");
   EXPECT_EQ(Get("C/idx/INDEX.2"), "TWO");
   EXPECT_EQ(Names("C:\\IDX\\*.*"), (List{"INDEX.1", "INDEX.2"}));
+}
+
+// The host name as temporary names carry it.
+std::string ThisHost() {
+  char name[256] = {};
+  ::gethostname(name, sizeof name - 1);
+  return name;
+}
+
+// A pid that no process has now: a child that has ended and been waited for.
+pid_t EndedPid() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return child;
+}
+
+TEST_F(DosTest, TemporariesAreDotNamedAndThoseOfEndedProcessesAreSwept) {
+  Put("C/area/FILE.ZIP", "zip");
+  const std::string host = ThisHost();
+  const std::string gone = ".zr." + std::to_string(EndedPid()) + ".1f." + host;
+  const std::string running = ".zr." + std::to_string(::getppid()) + ".2." + host;  // the test's parent runs
+  const std::string elsewhere = ".zr." + std::to_string(EndedPid()) + ".3.another-host";
+  const std::string sysops = ".zr.notes";
+  for (const std::string& name : {gone, running, elsewhere, sysops}) Put("C/area/" + name, "left over");
+
+  ReplaceFile file(*dos_, "C:\\AREA\\LIST.TXT");
+  // The temporary is named for this process and host and never listed.
+  const std::string temp_name = file.temp_path().substr(file.temp_path().rfind('\\') + 1);
+  EXPECT_EQ(temp_name.rfind(".ZR." + std::to_string(::getpid()) + ".", 0), 0u) << temp_name;
+  EXPECT_EQ(Names("C:\\AREA\\*.*", kHidden | kSystem | kDirectory), (List{".", "..", "FILE.ZIP"}));
+  std::error_code ec;
+  EXPECT_FALSE(fs::exists(Host("C/area/" + gone), ec));
+  for (const std::string& name : {running, elsewhere, sysops})
+    EXPECT_TRUE(fs::exists(Host("C/area/" + name), ec)) << name;
+  file.Write("new");
+  file.Commit();
+  EXPECT_EQ(Get("C/area/LIST.TXT"), "new");
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(Host("C/area"))) left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  std::vector<std::string> expected = {running, elsewhere, sysops, "FILE.ZIP", "LIST.TXT"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(left, expected);
+}
+
+TEST_F(DosTest, EmptyIfUnchangedCutsOnlyAFileNobodyElseHoldsAtItsExpectedSize) {
+  Put("C/append.fms", "one\r\ntwo\r\n");
+  EmptyOutcome outcome = EmptyOutcome::kEmptied;
+  EXPECT_EQ(dos_->EmptyIfUnchanged("C:\\APPEND.FMS", 5, outcome), kOk);
+  EXPECT_EQ(outcome, EmptyOutcome::kChanged);
+  {
+    // A writer that keeps it open could add a line between the look and the cut.
+    const int writer = ::open(Host("C/append.fms").c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(writer, 0);
+    EXPECT_EQ(dos_->EmptyIfUnchanged("C:\\APPEND.FMS", 10, outcome), kOk);
+    EXPECT_EQ(outcome, EmptyOutcome::kHeldOpen);
+    ::close(writer);
+    Handle reader = -1;
+    ASSERT_EQ(dos_->Open("C:\\APPEND.FMS", kOpenRead, reader), kOk);
+    EXPECT_EQ(dos_->EmptyIfUnchanged("C:\\APPEND.FMS", 10, outcome), kOk);
+    EXPECT_EQ(outcome, EmptyOutcome::kHeldOpen);
+    dos_->Close(reader);
+  }
+  EXPECT_EQ(Get("C/append.fms"), "one\r\ntwo\r\n");
+  EXPECT_EQ(dos_->EmptyIfUnchanged("C:\\APPEND.FMS", 10, outcome), kOk);
+  EXPECT_EQ(outcome, EmptyOutcome::kEmptied);
+  EXPECT_EQ(Get("C/append.fms"), "");
+  EXPECT_EQ(dos_->EmptyIfUnchanged("C:\\MISSING.FMS", 0, outcome), kFileNotFound);
 }
 
 TEST_F(DosTest, AFullDiskIsAShortWrite) {
