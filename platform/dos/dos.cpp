@@ -1390,6 +1390,7 @@ Error Dos::EmptyIfUnchanged(std::string_view path, std::uint32_t expected, Empty
   if (m.WriteProtected(r.drive)) return m.Note(kWriteProtected);
   if (Impl::ReadOnly(r.st)) return m.Note(kAccessDenied);
   if (Error e = m.IoFault(r.host, IoOp::kWrite)) return m.Note(e);
+  if (Error e = m.Count(OpKind::kWrite, true)) return m.Note(e);
   UniqueFd fd(::open(r.host.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK));
   if (fd.get() < 0) return m.Note(FromErrno(errno));
   // A write lease stands only while no other open of the file exists, and an open made while it
