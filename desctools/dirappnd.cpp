@@ -67,8 +67,9 @@ class Appender {
     // touched. Denying writes keeps the suite's other opens for writing out while this one
     // appends.
     File list = File::Open(dos_, kListPath, dos::kOpenReadWrite | dos::kShareDenyWrite);
-    // The scratch file and the journal are replaced whole: where that would take the host's
-    // access away, nothing is begun.
+    // The scratch file and the journal are replaced whole, the waiting list emptied: where
+    // that cannot be done as the host's own rewrite would, nothing is begun.
+    platform::dos::CheckReplaceable(dos_, kAppendPath);
     platform::dos::CheckReplaceable(dos_, kScratchPath);
     platform::dos::CheckReplaceable(dos_, kJournalPath);
     const std::optional<Journal> journal = ReadJournal();
