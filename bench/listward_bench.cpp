@@ -340,7 +340,10 @@ void IndexOnly(const fs::path& listward, Shape shape) {
   bench::Row("LISTWARD index only, " + Thousands(shape.files) + " files/" + std::to_string(shape.directories) +
                  " dirs",
              run, &floor,
-             "floor: find | sort" + std::string(names != static_cast<std::uintmax_t>(shape.files) ? "; index short!" : ""));
+             "floor: find | sort" +
+                 (names != static_cast<std::uintmax_t>(shape.files)
+                      ? "; " + Thousands(static_cast<long long>(names)) + " files indexed (the FILESPEC table holds 1,000)"
+                      : std::string()));
   phases.Rows();
   bench::Discard(root);
 }
