@@ -1,6 +1,7 @@
 #include "tally/work_file.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tally {
 
@@ -46,19 +47,61 @@ std::string NameKey(std::string_view name) {
   return key;
 }
 
+namespace {
+
+std::uint64_t Mix(std::uint64_t x) {
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+  return x ^ (x >> 31);
+}
+
+// A name's 13 bytes taken eight at a time, mixed so that names that differ in one digit land
+// far apart.
+std::uint64_t NameHash(std::string_view name) {
+  std::uint64_t hash = 0x9E3779B97F4A7C15ULL;
+  for (std::size_t at = 0; at < name.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, name.data() + at, std::min<std::size_t>(8, name.size() - at));
+    hash = Mix(hash ^ word);
+  }
+  return hash;
+}
+
+}  // namespace
+
 void WorkFile::Clear() {
   records_.clear();
-  first_.clear();
+  slots_.clear();
+}
+
+std::size_t WorkFile::Slot(std::string_view name) const {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t at = NameHash(name) & mask;; at = (at + 1) & mask)
+    if (slots_[at] == 0 || records_[slots_[at] - 1].name() == name) return at;
+}
+
+void WorkFile::Grow() {
+  std::vector<std::uint32_t> old = std::move(slots_);
+  slots_.assign(std::max<std::size_t>(old.size() * 2, 64), 0);
+  for (std::uint32_t index : old)
+    if (index != 0) slots_[Slot(records_[index - 1].name())] = index;
 }
 
 void WorkFile::Append(const WorkRecord& record) {
   records_.push_back(record);
-  first_.emplace(std::string(record.name()), static_cast<std::uint32_t>(records_.size() - 1));
+  if (2 * records_.size() > slots_.size()) Grow();
+  std::uint32_t& slot = slots_[Slot(record.name())];
+  if (slot == 0) slot = static_cast<std::uint32_t>(records_.size());
 }
 
 const WorkRecord* WorkFile::Find(std::string_view name_field) const {
-  const auto it = first_.find(NameKey(name_field));
-  return it == first_.end() ? nullptr : &records_[it->second];
+  if (slots_.empty()) return nullptr;
+  std::array<char, WorkRecord::kNameWidth> key;
+  const std::size_t n = std::min(name_field.size(), key.size());
+  std::copy_n(name_field.data(), n, key.data());
+  std::fill(key.data() + n, key.data() + key.size(), ' ');
+  const std::uint32_t index = slots_[Slot(std::string_view(key.data(), key.size()))];
+  return index == 0 ? nullptr : &records_[index - 1];
 }
 
 }  // namespace tally

@@ -1,6 +1,7 @@
 // TALLYUP's download work file: the download count list as records of 20 bytes (name, count,
 // CR LF), searched for a list entry's name. It is held in memory, private to the run, and
-// found by a map from the 13-character name to the first record that bears it.
+// found by an open-addressed table of record numbers keyed by the 13-character name, which
+// keeps the first record that bears each name.
 #pragma once
 
 #include <array>
@@ -8,7 +9,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace tally {
@@ -48,8 +48,14 @@ class WorkFile {
   const WorkRecord* Find(std::string_view name_field) const;
 
  private:
+  // The slot of a name: where it stands in slots_, or the empty slot where it would go.
+  std::size_t Slot(std::string_view name) const;
+  void Grow();
+
   std::vector<WorkRecord> records_;
-  std::unordered_map<std::string, std::uint32_t> first_;  // name -> index of its first record
+  // Record index + 1 of the first record of each name, 0 for an empty slot; a power of two in
+  // size, at most half full.
+  std::vector<std::uint32_t> slots_;
 };
 
 }  // namespace tally

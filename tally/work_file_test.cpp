@@ -36,6 +36,23 @@ TEST(WorkFile, FirstRecordOfANameWinsAndCaseMatters) {
   EXPECT_EQ(work.Find("A.ZIP"), nullptr);
 }
 
+// Across the table's growths every name still finds its first record, and a name never added
+// finds none.
+TEST(WorkFile, ManyNamesKeepTheirFirstRecords) {
+  WorkFile work;
+  constexpr int kNames = 3000;
+  for (int round = 0; round < 2; ++round)
+    for (int i = 0; i < kNames; ++i)
+      work.Append(WorkRecord::From("F" + std::to_string(i) + ".ZIP", std::to_string(round * 10000 + i)));
+  EXPECT_EQ(work.record_count(), 2u * kNames);
+  for (int i = 0; i < kNames; ++i) {
+    const WorkRecord* found = work.Find("F" + std::to_string(i) + ".ZIP");
+    ASSERT_NE(found, nullptr) << i;
+    EXPECT_EQ(std::string(found->count()), WorkRecord::From("", std::to_string(i)).count()) << i;
+    EXPECT_EQ(work.Find("G" + std::to_string(i) + ".ZIP"), nullptr) << i;
+  }
+}
+
 TEST(WorkFile, DollarNames) {
   struct Case {
     std::string name;
