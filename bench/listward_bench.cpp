@@ -43,7 +43,8 @@ namespace fs = std::filesystem;
 using bench::Figure;
 
 // Figures of LISTWARD's phases, gathered over the runs of one row: each phase's times in the
-// order the phases first came.
+// order the phases first came, with LISTWARD's own peak memory (its outside programs' apart)
+// when the phase ended.
 class Phases {
  public:
   explicit Phases(const fs::path& file) : file_(file) {}
@@ -52,17 +53,16 @@ class Phases {
     std::ifstream in(file_);
     std::string name;
     double ms = 0;
-    std::map<std::string, double> run;
-    while (in >> name >> ms) {
+    long peak_kb = 0;
+    std::map<std::string, Figure> run;
+    while (in >> name >> ms >> peak_kb) {
       if (std::find(order_.begin(), order_.end(), name) == order_.end()) order_.push_back(name);
-      run[name] += ms;
-    }
-    for (const auto& [phase, total] : run) {
-      Figure f;
-      f.ms = total;
+      Figure& f = run[name];
+      f.ms += ms;
+      f.max_rss_kb = std::max(f.max_rss_kb, peak_kb);
       f.exit_code = 0;
-      times_[phase].push_back(f);
     }
+    for (const auto& [phase, figure] : run) times_[phase].push_back(figure);
     std::error_code ec;
     fs::remove(file_, ec);
   }

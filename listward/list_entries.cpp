@@ -124,6 +124,9 @@ void WalkIndex(RunState& run, std::size_t k) {
   const auto record_length = static_cast<std::int64_t>(ListWorkRecord::Length(widths));
   const auto list_number = static_cast<std::uint32_t>(k + 1);
 
+  // Room for a record of every file the index holds, asked for once: grown by doubling, the
+  // records walked would be held twice over while they move. Room never written takes no memory.
+  lists.walked.reserve(static_cast<std::size_t>(index.count()) * static_cast<std::size_t>(record_length));
   std::uint32_t processed = 0;
   std::string last;
   for (std::uint32_t p = 0; p < index.count(); ++p) {

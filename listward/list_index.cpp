@@ -1,5 +1,7 @@
 #include "listward/list_index.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
 
 #include "hostfiles/fms_line.h"
@@ -58,31 +60,57 @@ void WriteListIndex(RunState& run, std::size_t) {
   // The list as it was just written: every line at the configured widths.
   const fms::Widths widths{s.fms_desc_len, s.fms_extra, s.fms_cat_len};
   const std::size_t length = widths.line_length() + 2;
-  std::string bytes;
-  if (const dos::Error error = dos::ReadWholeFile(run.dos, list, bytes); error != 0)
-    throw dos::DosFailure("Reading the list for its index", list, error);
-
+  // Read and written a chunk of whole lines at a time: a list of 300,000 entries is never held.
+  std::optional<dos::File> in;
+  try {
+    in.emplace(dos::File::Open(run.dos, list));
+  } catch (const dos::DosFailure& failure) {
+    throw dos::DosFailure("Reading the list for its index", list, failure.code());
+  }
+  std::string bytes(std::max<std::size_t>((1u << 18) / length, 1) * length, '\0');
+  std::optional<dos::ReplaceFile> index;
   std::string records;
   std::uint32_t indexed = 0;
   std::uint32_t number = 0;
-  for (std::size_t at = 0; at + length <= bytes.size(); at += length) {
-    PollAbortKey(run);
-    const std::string_view line = std::string_view(bytes).substr(at, length - 2);
-    if (++number > kMaxLineNumber) {
-      run.log.Write('!', "Lines of " + list + " past line " + std::to_string(kMaxLineNumber) +
-                             " are not in its index: the line number has six digits");
-      break;
+  bool full = false;
+  for (std::size_t kept = 0; !full;) {
+    std::size_t got = kept;
+    try {
+      while (got < bytes.size()) {
+        const std::size_t n = in->Read(bytes.data() + got, bytes.size() - got);
+        if (n == 0) break;
+        got += n;
+      }
+    } catch (const dos::DosFailure& failure) {
+      throw dos::DosFailure("Reading the list for its index", list, failure.code());
     }
-    if (line.front() == ' ' || fms::BeginsHeader(line)) continue;
-    row.Show(line.substr(0, fms::kEntryNameWidth), ++indexed);
-    records += ListIndexRecord(line, number);
+    std::size_t at = 0;
+    for (; at + length <= got; at += length) {
+      PollAbortKey(run);
+      const std::string_view line = std::string_view(bytes).substr(at, length - 2);
+      if (++number > kMaxLineNumber) {
+        run.log.Write('!', "Lines of " + list + " past line " + std::to_string(kMaxLineNumber) +
+                               " are not in its index: the line number has six digits");
+        full = true;
+        break;
+      }
+      if (line.front() == ' ' || fms::BeginsHeader(line)) continue;
+      row.Show(line.substr(0, fms::kEntryNameWidth), ++indexed);
+      records += ListIndexRecord(line, number);
+    }
+    if (!index) index.emplace(run.dos, index_name);
+    index->Write(records);
+    records.clear();
+    if (got < bytes.size()) break;
+    // A line cut by the chunk's end begins the next chunk.
+    kept = got - at;
+    std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(got),
+              bytes.begin());
   }
-  bytes.clear();
-  {
-    dos::ReplaceFile index(run.dos, index_name);
-    index.Write(records);
-    index.Commit();
-  }
+  in.reset();
+  if (!index) index.emplace(run.dos, index_name);
+  index->Commit();
+  index.reset();
   row.Draw(indexed);
   console.Color(15, 0);
   console.Print("Files Indexed");

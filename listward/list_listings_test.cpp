@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -89,6 +90,28 @@ TEST(ListwardListIndex, RecordsOfTheRebuiltList) {
   t.Config({"FILESPEC C:\\FILES\\ONE\\*.*", "FMSFILE C:\\ZORV\\ONE.DIR"});
   ASSERT_EQ(t.Run(), 0) << t.board.last_failure();
   EXPECT_EQ(t.board.Read("C:\\ZORV\\ONE.IDX"), "kept\r\n");
+}
+
+// A list longer than the index's reading takes in at once is indexed whole, every line number
+// counted across the chunks.
+TEST(ListwardListIndex, ALongListIsIndexedWhole) {
+  Board t;
+  constexpr int kEntries = 7000;
+  std::vector<std::string> list = {Marked("\\FMS TOP")};
+  std::string expected;
+  for (int i = 0; i < kEntries; ++i) {
+    char name[16], line[32];
+    std::snprintf(name, sizeof name, "F%05d.ZIP", i);
+    t.File(std::string("C:\\FILES\\") + name, 1, Day(1994, 1, 1));
+    list.push_back(Entry(name, 1, "01-01-94", "One of many"));
+    std::snprintf(line, sizeof line, "%-12s%06d\r\n", name, i + 2);
+    expected += line;
+  }
+  t.List("C:\\ZORV\\MANY.DIR", list);
+  t.Config({"FILESPEC C:\\FILES\\*.*", "FMSFILE C:\\ZORV\\MANY.DIR", "FMSINDEX"});
+  ASSERT_EQ(t.Run(), 0) << t.board.last_failure();
+  EXPECT_EQ(t.Read("C:\\ZORV\\MANY.DIR"), list);
+  EXPECT_EQ(t.board.Read("C:\\ZORV\\MANY.IDX"), expected);
 }
 
 // A list whose index file would be written over another file the run keeps is refused before

@@ -1,5 +1,7 @@
 #include "listward/run.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -28,7 +30,8 @@ namespace {
 constexpr std::uint32_t kBadgeDelay = 100;
 
 // With ZORV_PHASE_TIMES naming a host file, the wall time of each phase is added to it as a line
-// "<phase> <ms>", for the benchmarks; nothing else of the run changes.
+// "<phase> <ms> <KiB>", the last the process's peak memory when the phase ended, for the
+// benchmarks; nothing else of the run changes.
 class PhaseTimes {
  public:
   explicit PhaseTimes(platform::Machine& machine) {
@@ -44,8 +47,10 @@ class PhaseTimes {
       std::string_view phase;
       std::chrono::steady_clock::time_point begin;
       ~Note() {
+        struct rusage usage {};
+        ::getrusage(RUSAGE_SELF, &usage);
         out << phase << ' ' << std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count()
-            << '\n';
+            << ' ' << usage.ru_maxrss << '\n';
       }
     } note{out_, phase, begin};
     return step();

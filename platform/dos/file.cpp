@@ -1,6 +1,7 @@
 #include "platform/dos/file.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace platform::dos {
@@ -168,12 +169,29 @@ bool TextReader::Fill() {
   return true;
 }
 
+namespace {
+
+// Where the line from `from` ends: its line feed, or a Ctrl-Z before it; npos when the buffer
+// holds neither. Two plain searches, not find_first_of, which searches its set at every byte.
+std::size_t LineEnd(const std::string& buffer, std::size_t from) {
+  if (from >= buffer.size()) return std::string::npos;
+  const char* begin = buffer.data() + from;
+  const std::size_t length = buffer.size() - from;
+  const auto* feed = static_cast<const char*>(std::memchr(begin, '\n', length));
+  const std::size_t before = feed == nullptr ? length : static_cast<std::size_t>(feed - begin);
+  if (const auto* ctrl_z = static_cast<const char*>(std::memchr(begin, '\x1A', before)); ctrl_z != nullptr)
+    return from + static_cast<std::size_t>(ctrl_z - begin);
+  return feed == nullptr ? std::string::npos : from + before;
+}
+
+}  // namespace
+
 bool TextReader::ReadLine(std::string& line) {
   line.clear();
   if (ctrl_z_) return false;
   std::size_t scanned = pos_;
   for (;;) {
-    const std::size_t end = buffer_.find_first_of("\n\x1A", scanned);
+    const std::size_t end = LineEnd(buffer_, scanned);
     if (end != std::string::npos) {
       if (buffer_[end] == '\n') {
         std::size_t stop = end;
