@@ -150,10 +150,23 @@ Sorting Order(std::string_view bytes, std::span<const SortKey> keys) {
     }
   }
 
+  // The first eight bytes of each record's first field, big-endian and zero-filled: where two
+  // differ they order the records as the whole fields do (a field that ends first is a prefix
+  // of the other and fills with the least byte), so most comparisons end on one integer.
+  std::vector<std::uint64_t> prefixes(count);
+  for (std::size_t r = 0; r < count; ++r) {
+    const Field& field = fields[r * per_record];
+    std::uint64_t prefix = 0;
+    for (std::size_t i = 0; i < 8; ++i) prefix = prefix << 8 | (i < field.size() ? field.at(i) : 0u);
+    prefixes[r] = prefix;
+  }
+  const bool first_descending = !keys.empty() && keys[0].descending;
+
   std::vector<std::uint32_t>& order = sorting.order;
   order.resize(count);
   std::iota(order.begin(), order.end(), 0u);
   std::stable_sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
+    if (prefixes[x] != prefixes[y]) return first_descending ? prefixes[x] > prefixes[y] : prefixes[x] < prefixes[y];
     const Field* a = &fields[x * per_record];
     const Field* b = &fields[y * per_record];
     for (std::size_t k = 0; k < per_record; ++k) {

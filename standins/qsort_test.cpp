@@ -143,6 +143,37 @@ TEST(Sort, StableOnAFileLargeEnoughToPartition) {
   }
 }
 
+// The sort agrees with the comparison of lines on fields of every kind: shorter than eight bytes,
+// sharing their first eight, holding NUL and high bytes, years, descending, and no key at all.
+TEST(Sort, OrdersAsTheComparisonOfLines) {
+  std::vector<std::string> lines;
+  std::uint32_t seed = 1994;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+  constexpr char kBytes[] = {'a', 'b', '9', '0', '\0', '\xE9', ' ', 'A'};
+  for (int i = 0; i < 3000; ++i) {
+    std::string line = "commonpre";  // nine bytes alike at the front
+    const std::size_t length = next() % 12;
+    for (std::size_t k = 0; k < length; ++k) line += kBytes[next() % sizeof kBytes];
+    lines.push_back(line);
+  }
+  const std::string input = CrLf(lines);
+  const std::vector<std::vector<std::string>> key_sets = {
+      {}, {"/1"}, {"/-1"}, {"/10:3"}, {"/-10:2Y", "/12"}, {"/11:1Y"}, {"/14:5", "/-1:9"}};
+  for (const std::vector<std::string>& words : key_sets) {
+    std::string said;
+    for (const std::string& w : words) said += w + " ";
+    SCOPED_TRACE(said);
+    const std::vector<SortKey> keys = Keys(words);
+    std::vector<std::string_view> expected = SplitRecords(input).lines;
+    std::stable_sort(expected.begin(), expected.end(), [&keys](std::string_view a, std::string_view b) {
+      return Compare(Content(a), Content(b), keys) < 0;
+    });
+    std::string joined;
+    for (std::string_view line : expected) joined += line;
+    EXPECT_EQ(Sort(input, keys), joined);
+  }
+}
+
 // The built QSORT.EXE, started through a board's command interpreter as the programs start it.
 class QsortProgram : public ::testing::Test {
  protected:
