@@ -345,7 +345,8 @@ TEST_P(AbortAfterBackups, RestoresTheBackupsOfThisRun) {
   std::vector<std::string> tail(log.end() - 6, log.end());
   EXPECT_EQ(tail, (std::vector<std::string>{"+ 04-03 14:05:00 Restoring FIDX.DEF", "+ 04-03 14:05:00 Restoring LIDX.DEF",
                                             "+ 04-03 14:05:00 Restoring FIDXT.DEF",
-                                            "! 04-03 14:05:00 aborted from keyboard",
+                                            signal ? "! 04-03 14:05:00 aborted by a request to end"
+                                                   : "! 04-03 14:05:00 aborted from keyboard",
                                             "+ 04-03 14:05:00 End LISTWARD version 3.2", ""}));
 }
 

@@ -31,10 +31,11 @@ void ProgressSpinner(RunState& run) {
 
 void PollAbortKey(RunState& run) {
   auto& console = run.console;
-  if (console.KeyWait(std::chrono::milliseconds(0)) && console.ReadKey().ch == 27)
-    throw RunAborted{RunAborted::kEscape};
-  // A signal that came while the key sat in the buffer, or during the wait itself.
-  if (run.machine.interrupted()) throw RunAborted{RunAborted::kEscape};
+  const bool key = console.KeyWait(std::chrono::milliseconds(0));
+  // A signal reaches the poll as Esc; one that came while a key sat in the buffer, or during
+  // the wait itself, ends the run all the same. The log tells the two apart.
+  if (run.machine.interrupted()) throw RunAborted{RunAborted::kSignal};
+  if (key && console.ReadKey().ch == 27) throw RunAborted{RunAborted::kEscape};
 }
 
 void ForgetDriveSpace(RunState& run) { run.progress.space_drive = 0; }

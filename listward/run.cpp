@@ -19,6 +19,7 @@
 #include "listward/list_verify.h"
 #include "platform/cp437.h"
 #include "platform/dos/file.h"
+#include "platform/end_signals.h"
 #include "platform/machine.h"
 
 namespace listward {
@@ -353,7 +354,15 @@ int RestoreAndAbort(RunState& run, int code) {
   }
   PrintBlankLines(console, 1);
   SlideBadge(run, platform::cp437<" ≡LISTWARD Aborted!≡ ">(), 0x4F, 59);
-  run.log.WriteQuietly('!', code == RunAborted::kEscape ? "aborted from keyboard" : "aborted");
+  // Which way out the sysop (or the system) took is in the log and, for a shell or cron, on stderr.
+  std::string why = "aborted";
+  if (code == RunAborted::kEscape) why = "aborted from keyboard";
+  // A signal passed on to an outside program ended it, and the run with it.
+  if (code != RunAborted::kEscape && run.machine.interrupted()) code = RunAborted::kSignal;
+  if (code == RunAborted::kSignal) why = "aborted by " + platform::SignalName(platform::EndSignals::first_signal());
+  run.log.WriteQuietly('!', why);
+  if (code == RunAborted::kEscape || code == RunAborted::kSignal)
+    console.SetExitMessage("LISTWARD: " + why + "; the lists were put back from their backups");
   LogEnd(run);
   console.Color(7, 0);
   PrintBlankLines(console, 1);

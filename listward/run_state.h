@@ -37,7 +37,8 @@ inline constexpr std::string_view kVersion = "3.2";
 // by the driver, which restores this run's backups and ends with exit code 255. Not an
 // std::exception, so no handler of a run-time failure can swallow it.
 struct RunAborted {
-  static constexpr int kEscape = 1;     // ESC (or SIGINT, SIGTERM, SIGHUP)
+  static constexpr int kEscape = 1;     // ESC
+  static constexpr int kSignal = 5;     // SIGINT, SIGTERM or SIGHUP (Ctrl-C at a terminal among them)
   static constexpr int kDriveFull = 2;  // the work drive is full
   static constexpr int kFailed = 3;     // a phase met a fault that it has reported itself
   // A list whose lines cannot be laid out: that list and the listing go back, the new index

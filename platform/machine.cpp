@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/dos/process_dos.h"
+#include "platform/end_signals.h"
 #include "platform/exit_codes.h"
 
 namespace platform {
@@ -77,10 +78,21 @@ int RunMain(int argc, char** argv, const Program& program) {
     if (machine && machine->fixed_exit_code()) return *machine->fixed_exit_code();
     return code;
   };
+  // A request to end came to a program that ends at its next call: whatever failure the failed
+  // call let out (or the outside program it ended), the line says what ended the run and the
+  // code is the signal's.
+  auto ended_by_request = [&] {
+    if (!EndsAtNextCall() || EndSignals::count() == 0) return false;
+    shutdown();
+    Report(program_name, EndLine(EndSignals::first_signal()));
+    return true;
+  };
 
+  SetEndAtNextCall(program.end_requests == EndRequests::kAtNextCall);
   try {
     machine = Machine::FromProcess();
     const int code = program.run(args, *machine);
+    if (ended_by_request()) return ExitForSignal(EndSignals::first_signal());
     shutdown();
     return result(code);
   } catch (const UsageError& usage) {
@@ -88,10 +100,12 @@ int RunMain(int argc, char** argv, const Program& program) {
     Report(program_name, std::string(usage.what()) + " (" + std::string(program.help.command) + " --help tells more)");
     return kExitUsage;
   } catch (const std::exception& failure) {
+    if (ended_by_request()) return ExitForSignal(EndSignals::first_signal());
     // DosFailure and NoMoreInput among them: each says in its own line what failed.
     shutdown();
     Report(program_name, FailureLine(failure));
   } catch (...) {
+    if (ended_by_request()) return ExitForSignal(EndSignals::first_signal());
     shutdown();
     Report(program_name, "unknown failure");
   }

@@ -1,5 +1,7 @@
 #include "platform/console/console.h"
 
+#include "platform/end_signals.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -9,6 +11,7 @@
 
 #include "platform/console/backend.h"
 #include "platform/console/bios_data.h"
+#include "platform/end_signals.h"
 
 namespace platform::console {
 namespace {
@@ -599,11 +602,14 @@ void Console::PushKey(Key k) {
 void Console::CheckSignals() {
   State& s = *s_;
   const int seen = backend_->signals_seen();
+  // A program that ends at its next call ends at this one, and at every key call after it: a
+  // dialog on the way out never waits for an answer.
+  if (seen > 0 && TakeEndRequestAtKeyCall()) throw Interrupted(EndSignals::first_signal());
   if (seen <= s.signals_handled) return;
   s.signals_handled = seen;
   // The first request to end reaches the program as Esc, so it ends its own way; a second one
   // ends it from here.
-  if (seen >= 2) throw Interrupted();
+  if (seen >= 2) throw Interrupted(EndSignals::first_signal());
   PushKey(keys::kEsc);
 }
 

@@ -76,11 +76,17 @@ struct Tone {
   int call = 0;
 };
 
-// A second request to end (SIGINT, SIGTERM, SIGHUP) came while the program went on after the
-// first, which reached it as an Esc key. The run ends with one line and a non-zero exit code.
+// A request to end (SIGINT, SIGTERM, SIGHUP) ends the run at a key call: in a program that ends
+// at its next call, the first; elsewhere a second one that came while the program went on after
+// the first, which reached it as an Esc key. The run ends with one line and a non-zero exit code.
 class Interrupted : public std::runtime_error {
  public:
-  Interrupted() : std::runtime_error("interrupted: the program was asked to end") {}
+  explicit Interrupted(int signal_number = 0)
+      : std::runtime_error("interrupted: the program was asked to end"), signal_number_(signal_number) {}
+  int signal_number() const { return signal_number_; }
+
+ private:
+  int signal_number_;
 };
 
 class Backend;

@@ -191,7 +191,7 @@ void KeyDecoder::Byte(unsigned char b) {
 void KeyDecoder::Plain(unsigned char b) {
   switch (b) {
     case 0x00: Emit(Key{0, 0x03}); break;       // Ctrl-@
-    case 0x03: Emit(keys::kEsc); break;         // Ctrl-C: the raw terminal's break is Esc
+    case 0x03: Emit(keys::kEsc); break;         // Ctrl-C from a terminal that passes it on as a byte
     case 0x08: case 0x7F: Emit(keys::kBackspace); break;
     case 0x09: Emit(keys::kTab); break;
     case 0x0A: case 0x0D: Emit(keys::kEnter); break;

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "platform/console/backend.h"
-#include "platform/console/end_signals.h"
+#include "platform/end_signals.h"
 #include "platform/cp437.h"
 
 namespace platform::console {

@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "platform/console/backend.h"
-#include "platform/console/end_signals.h"
+#include "platform/end_signals.h"
 #include "platform/console/key_decoder.h"
 #include "platform/cp437.h"
 
@@ -37,9 +37,7 @@ class TerminalBackend final : public Backend {
 
   bool draws() const override { return true; }
 
-  int signals_seen() const override {
-    return signals_.seen() - signals_while_away_;
-  }
+  int signals_seen() const override { return signals_.seen(); }
 
   void Present(const ScreenView& v) override {
     if (suspended_) return;
@@ -145,13 +143,10 @@ class TerminalBackend final : public Backend {
     if (suspended_) return;
     Restore(false);
     suspended_ = true;
-    away_since_ = EndSignals::count();
   }
 
   void Resume() override {
     if (!suspended_) return;
-    // Ctrl-C typed in the other program reached us too; it was not meant for this one.
-    signals_while_away_ += EndSignals::count() - away_since_;
     suspended_ = false;
     EnterRaw();
     if (full_screen_) out_ += "\x1b[?1049h\x1b[H\x1b[2J";
@@ -173,7 +168,12 @@ class TerminalBackend final : public Backend {
     if (have_termios_) {
       termios raw = saved_;
       raw.c_iflag &= static_cast<tcflag_t>(~(BRKINT | ICRNL | INPCK | ISTRIP | IXON | INLCR | IGNCR));
-      raw.c_lflag &= static_cast<tcflag_t>(~(ECHO | ICANON | IEXTEN | ISIG));
+      // Ctrl-C stays the terminal's interrupt, so that it asks every program to end as SIGINT
+      // does; Ctrl-\ and Ctrl-Z are keys like any other.
+      raw.c_lflag &= static_cast<tcflag_t>(~(ECHO | ICANON | IEXTEN));
+      raw.c_lflag |= ISIG;
+      raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+      raw.c_cc[VSUSP] = _POSIX_VDISABLE;
       raw.c_cflag |= CS8;
       raw.c_cc[VMIN] = 1;
       raw.c_cc[VTIME] = 0;
@@ -390,8 +390,6 @@ class TerminalBackend final : public Backend {
   bool have_termios_ = false;
   termios saved_{};
   EndSignals signals_{true};
-  int signals_while_away_ = 0;
-  int away_since_ = 0;
 
   KeyDecoder decoder_;
   std::int64_t pending_since_ = 0;

@@ -125,7 +125,12 @@ TEST_F(TerminalTest, BatchOutputStaysOnTheNormalScreen) {
 TEST_F(TerminalTest, FullScreenUsesTheAlternateScreenAndLeavesItsMessage) {
   termios raw{};
   ASSERT_EQ(::tcgetattr(slave_, &raw), 0);
-  EXPECT_FALSE(raw.c_lflag & (ICANON | ECHO | ISIG));  // raw while the program runs
+  EXPECT_FALSE(raw.c_lflag & (ICANON | ECHO));  // raw while the program runs
+  // Ctrl-C stays the interrupt, a request to end as SIGINT is; Ctrl-\ and Ctrl-Z are keys.
+  EXPECT_TRUE(raw.c_lflag & ISIG);
+  EXPECT_EQ(raw.c_cc[VINTR], 3);
+  EXPECT_EQ(raw.c_cc[VQUIT], _POSIX_VDISABLE);
+  EXPECT_EQ(raw.c_cc[VSUSP], _POSIX_VDISABLE);
   con_->SetFullScreen(true);
   con_->Print("editor");
   con_->SetExitMessage("Whoops!, we have an error please retry \nsecond line \x1b[2J\x01");
@@ -142,9 +147,9 @@ TEST_F(TerminalTest, FullScreenUsesTheAlternateScreenAndLeavesItsMessage) {
 }
 
 TEST_F(TerminalTest, KeysFromTheTerminal) {
-  Type("\x1b[A\x03x");
+  Type("\x1b[A\x1ax");
   EXPECT_EQ(con_->ReadKey(), keys::kUp);
-  EXPECT_EQ(con_->ReadKey(), keys::kEsc);  // Ctrl-C
+  EXPECT_EQ(con_->ReadKey(), keys::Char('\x1a'));  // Ctrl-Z: not the terminal's suspend
   EXPECT_EQ(con_->ReadKey(), keys::Char('x'));
   Type("\x1b");
   EXPECT_EQ(con_->ReadKey(), keys::kEsc);  // a lone ESC, once the rest did not come

@@ -23,6 +23,7 @@
 #include <utility>
 
 #include "platform/dos/names.h"
+#include "platform/end_signals.h"
 
 namespace platform::dos {
 
@@ -438,11 +439,29 @@ struct Dos::Impl {
   // One more operation of `kind` counted; the fault the seam plans for it, if any. A stop
   // planned at this changing operation ends the process here, before the host sees it.
   Error Count(OpKind kind, bool changes) {
+    // A program that ends at its next call after a request to end fails the next open, read,
+    // write or new directory as the disk failing there would fail it, so that it ends through
+    // the failure path that keeps its files old or new; the clean-up calls after it go on.
+    if (const Error e = EndRequestFailure(kind)) return e;
     const std::uint64_t n = ++faults.counts[static_cast<std::size_t>(kind)];
     if (changes && ++faults.changes == faults.stop_at_change) ::_exit(faults.stop_exit_code);
     const std::optional<FaultSeam::CountedFault>& fault = faults.counted_fault;
     if (fault && fault->kind == kind && (n == fault->at || (fault->from_on && n > fault->at))) return fault->code;
     return kOk;
+  }
+
+  static Error EndRequestFailure(OpKind kind) {
+    switch (kind) {
+      case OpKind::kOpen:
+      case OpKind::kMakeDirectory:
+        return TakeEndRequestAtFileCall() ? kGeneralFailure : kOk;
+      case OpKind::kRead:
+        return TakeEndRequestAtFileCall() ? kReadFault : kOk;
+      case OpKind::kWrite:
+        return TakeEndRequestAtFileCall() ? kWriteFault : kOk;
+      default:
+        return kOk;
+    }
   }
 
   const fs::path* Root(char drive) const {

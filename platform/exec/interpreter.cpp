@@ -18,6 +18,7 @@
 #include "platform/console/console.h"
 #include "platform/cp437.h"
 #include "platform/text.h"
+#include "platform/end_signals.h"
 
 namespace platform::exec {
 
@@ -360,6 +361,7 @@ CommandResult Interpreter::RunCommand(const Command& command, Output output) {
   argv.push_back(program.string());
   argv.insert(argv.end(), args.begin(), args.end());
   pid_t pid = -1;
+  const int requests_before = EndSignals::count();
   const int rc = Spawn(program, std::move(argv), ChildEnvironment(), ChildDirectory(), in.get(), out_fd,
                        pipe_write.get(), /*own_session=*/true, pid);
   in.reset();
@@ -370,6 +372,9 @@ CommandResult Interpreter::RunCommand(const Command& command, Output output) {
     return refuse(e, "cannot start " + found + ": " + std::error_code(rc, std::generic_category()).message());
   }
 
+  // A request to end goes to the program running now, in its own session out of reach of the
+  // terminal's Ctrl-C; we act on it once it has ended.
+  const ForwardEndRequests forward(pid, requests_before);
   if (pipe_read.get() >= 0) {
     ConsoleSink sink(console_);
     char buffer[4096];
@@ -473,9 +478,15 @@ int Interpreter::RunShell() {
   ::sigaction(SIGQUIT, &ignore, &old_quit);
 
   pid_t pid = -1;
+  const int requests_before = EndSignals::count();
   const int rc = Spawn(fs::path(shell), {shell, "-i"}, ChildEnvironment(), ChildDirectory(), -1, -1, -1,
                        /*own_session=*/false, pid);
-  const int code = rc == 0 ? WaitFor(pid) : -1;
+  int code = -1;
+  if (rc == 0) {
+    // A request to end (SIGTERM, SIGHUP) hangs the shell up, which an interactive shell obeys.
+    const ForwardEndRequests forward(pid, requests_before, SIGHUP);
+    code = WaitFor(pid);
+  }
   ::sigaction(SIGINT, &old_int, nullptr);
   ::sigaction(SIGQUIT, &old_quit, nullptr);
   console_.Resume();

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
@@ -95,6 +96,105 @@ Finished RunProcess(const fs::path& program, const std::vector<std::string>& arg
   if (pid > 0) done.exit_code = WaitFor(pid);
   done.out = ReadHost(out_path);
   done.err = ReadHost(err_path);
+  return done;
+}
+
+Running::Running(const fs::path& program, const std::vector<std::string>& args,
+                 const std::vector<std::string>& env, const fs::path& cwd) {
+  const std::string out_path = (io_.path() / "stdout").string();
+  const std::string err_path = (io_.path() / "stderr").string();
+  std::vector<std::string> words = {program.string()};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> variables = env;
+  std::vector<char*> envp;
+  for (std::string& v : variables) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  const std::string directory = cwd.string();
+  int in[2];
+  if (::pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
+
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out < 0 || err < 0 || ::chdir(directory.c_str()) != 0) ::_exit(126);
+    ::dup2(in[0], 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    ::execve(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+  }
+  ::close(in[0]);
+  stdin_ = in[1];
+  if (pid_ < 0) throw std::runtime_error("cannot start " + program.string());
+}
+
+Running::~Running() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  if (stdin_ >= 0) ::close(stdin_);
+}
+
+bool Running::WaitUntilCatching(int signal_number) const {
+  const std::string status_path = "/proc/" + std::to_string(pid_) + "/status";
+  for (int i = 0; i < 3000; ++i) {
+    std::ifstream status(status_path);
+    std::string line;
+    bool found = false;
+    while (std::getline(status, line)) {
+      if (!line.starts_with("SigCgt:")) continue;
+      found = true;
+      const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+      if (mask & (1ULL << (signal_number - 1))) return true;
+    }
+    if (!found) return false;  // it has ended
+    ::usleep(10000);
+  }
+  return false;
+}
+
+bool Running::WaitForChild() const {
+  const std::string children = "/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/children";
+  for (int i = 0; i < 3000; ++i) {
+    if (!ReadHost(children).empty()) return true;
+    if (!fs::exists("/proc/" + std::to_string(pid_))) return false;
+    ::usleep(10000);
+  }
+  return false;
+}
+
+void Running::Signal(int signal_number) const { ::kill(pid_, signal_number); }
+
+Finished Running::Wait(std::chrono::milliseconds guard) {
+  Finished done;
+  int status = 0;
+  const auto until = std::chrono::steady_clock::now() + guard;
+  for (;;) {
+    const pid_t waited = ::waitpid(pid_, &status, WNOHANG);
+    if (waited == pid_) break;
+    if (waited < 0 && errno != EINTR) return done;
+    if (std::chrono::steady_clock::now() > until) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, &status, 0);
+      pid_ = -1;
+      done.exit_code = -1;
+      done.out = ReadHost(io_.path() / "stdout");
+      done.err = ReadHost(io_.path() / "stderr");
+      return done;
+    }
+    ::usleep(5000);
+  }
+  pid_ = -1;
+  if (WIFEXITED(status)) done.exit_code = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) done.exit_code = 128 + WTERMSIG(status);
+  done.out = ReadHost(io_.path() / "stdout");
+  done.err = ReadHost(io_.path() / "stderr");
   return done;
 }
 

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -46,6 +47,33 @@ struct Finished {
 Finished RunProcess(const std::filesystem::path& program, const std::vector<std::string>& args,
                     const std::vector<std::string>& env, const std::filesystem::path& cwd,
                     std::string_view input = "", const Credentials* as = nullptr);
+
+// A program started and left running, for the tests that signal it while it works. Its stdin
+// is a pipe held open, so a key wait waits as at a terminal; stdout and stderr go to files.
+class Running {
+ public:
+  Running(const std::filesystem::path& program, const std::vector<std::string>& args,
+          const std::vector<std::string>& env, const std::filesystem::path& cwd);
+  // Kills and reaps it when it still runs.
+  ~Running();
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+
+  int pid() const { return pid_; }
+  // Waits until the program catches `signal_number` (its handler is in place), or has ended.
+  bool WaitUntilCatching(int signal_number) const;
+  // Waits until the program has a child of its own (an outside program runs).
+  bool WaitForChild() const;
+  void Signal(int signal_number) const;
+  // Waits for the end (guarding against a hang); exit_code is 128 + n when a signal killed it
+  // and -1 when it still ran after `guard`, when it is killed.
+  Finished Wait(std::chrono::milliseconds guard = std::chrono::seconds(30));
+
+ private:
+  TempDir io_;
+  int pid_ = -1;
+  int stdin_ = -1;
+};
 
 // The environment of a built program on a board under `root`: C: is <root>/C, no delays, named
 // locks in <root>/io, and a PATH of the system's own folders only.

@@ -55,7 +55,10 @@ Terminal::Terminal(const fs::path& program, const std::vector<std::string>& args
   if (tmux_.empty()) return;
   // The program is exec'd by a shell of its own that notes its process id first, so the pane's
   // shell sees the program's own exit code and a test can signal the program itself.
-  std::string run = "cd " + Quote(cwd.string()) + "\n" + "stty -g > " + Quote(Noted("before").string()) + "\n";
+  // The pane's shell is in the terminal's foreground group with the program: it catches the
+  // Ctrl-C meant for the program (the program gets the default action back at its exec) and
+  // goes on to note how the program ended.
+  std::string run = "trap : INT\ncd " + Quote(cwd.string()) + "\n" + "stty -g > " + Quote(Noted("before").string()) + "\n";
   for (const std::string& variable : env) {
     const std::size_t equals = variable.find('=');
     run += variable.substr(0, equals) + "=" + Quote(equals == std::string::npos ? "" : variable.substr(equals + 1)) + " ";
