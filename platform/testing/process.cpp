@@ -27,6 +27,22 @@ bool Become(const Credentials& who) {
   return ::setgroups(who.groups.size(), who.groups.data()) == 0 && ::setgid(who.gid) == 0 && ::setuid(who.uid) == 0;
 }
 
+// The argument and environment lists of an exec, made before the fork.
+struct ExecLists {
+  ExecLists(const fs::path& program, const std::vector<std::string>& args, const std::vector<std::string>& env)
+      : words{program.string()}, variables(env) {
+    words.insert(words.end(), args.begin(), args.end());
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    for (std::string& v : variables) envp.push_back(v.data());
+    envp.push_back(nullptr);
+  }
+  std::vector<std::string> words;
+  std::vector<std::string> variables;
+  std::vector<char*> argv;
+  std::vector<char*> envp;
+};
+
 int WaitFor(pid_t pid) {
   int status = 0;
   pid_t waited = 0;
@@ -68,15 +84,9 @@ Finished RunProcess(const fs::path& program, const std::vector<std::string>& arg
   WriteHost(in_path, input);
 
   // Everything the child touches is made before the fork: after it, only system calls.
-  std::vector<std::string> words = {program.string()};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> variables = env;
-  std::vector<char*> envp;
-  for (std::string& v : variables) envp.push_back(v.data());
-  envp.push_back(nullptr);
+  ExecLists lists(program, args, env);
+  char** argv = lists.argv.data();
+  char** envp = lists.envp.data();
   const std::string directory = cwd.string();
 
   const pid_t pid = ::fork();
@@ -89,7 +99,7 @@ Finished RunProcess(const fs::path& program, const std::vector<std::string>& arg
     ::dup2(in, 0);
     ::dup2(out, 1);
     ::dup2(err, 2);
-    ::execve(argv[0], argv.data(), envp.data());
+    ::execve(argv[0], argv, envp);
     ::_exit(127);
   }
   Finished done;
@@ -103,15 +113,9 @@ Running::Running(const fs::path& program, const std::vector<std::string>& args,
                  const std::vector<std::string>& env, const fs::path& cwd) {
   const std::string out_path = (io_.path() / "stdout").string();
   const std::string err_path = (io_.path() / "stderr").string();
-  std::vector<std::string> words = {program.string()};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> variables = env;
-  std::vector<char*> envp;
-  for (std::string& v : variables) envp.push_back(v.data());
-  envp.push_back(nullptr);
+  ExecLists lists(program, args, env);
+  char** argv = lists.argv.data();
+  char** envp = lists.envp.data();
   const std::string directory = cwd.string();
   int in[2];
   if (::pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
@@ -124,7 +128,7 @@ Running::Running(const fs::path& program, const std::vector<std::string>& args,
     ::dup2(in[0], 0);
     ::dup2(out, 1);
     ::dup2(err, 2);
-    ::execve(argv[0], argv.data(), envp.data());
+    ::execve(argv[0], argv, envp);
     ::_exit(127);
   }
   ::close(in[0]);
