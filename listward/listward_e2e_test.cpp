@@ -79,6 +79,7 @@ TEST(ListwardEndToEnd, AMissingConfigurationIsOneLineAnd255) {
   const Finished outcome = RunPiped(dir.path(), "");
   EXPECT_EQ(outcome.exit_code, 255);
   EXPECT_NE(outcome.out.find("\n Bad or Missing configuration file LISTWARD.CFG!\n"), std::string::npos) << outcome.out;
+  EXPECT_EQ(outcome.err, "LISTWARD: Bad or Missing configuration file LISTWARD.CFG!\n");
 }
 
 // --- In a terminal.

@@ -196,6 +196,7 @@ int BadConfiguration(RunState& run) {
   auto& console = run.console;
   PrintBlankLines(console, 1);
   Say(run, " Bad or Missing configuration file " + run.settings.config_file + "!", 15, 4);
+  console.SetExitMessage("LISTWARD: Bad or Missing configuration file " + run.settings.config_file + "!");
   console.Color(7, 0);
   PrintBlankLines(console, 1);
   run.services.SetExitCode(255);

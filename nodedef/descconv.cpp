@@ -92,10 +92,15 @@ class Converter {
   }
 
  private:
+  // A check that stops the run before it begins: shown between two beeps, and said once on
+  // stderr for a shell or cron.
   int Stop(const std::string& message) {
     console_.Beep();
     console_.PrintLine(message);
     console_.Beep();
+    std::string line = message;
+    platform::TrimBlanksInPlace(line);
+    console_.SetExitMessage("DESCCONV: " + line);
     return kStoppedExitCode;
   }
 

@@ -160,8 +160,13 @@ TEST(Descconv, ChecksInTheirOrder) {
     }
     if (*c.shown) {
       EXPECT_TRUE(Shows(board, c.shown)) << c.why;
+      board.machine().console().Shutdown();
       if (c.exit_code != 0) {
         EXPECT_EQ(SoundCalls(board).size(), 2u) << c.why;  // a beep each side
+        // A stop is said once on stderr too.
+        EXPECT_EQ(board.screen().stderr_text(), "DESCCONV: " + std::string(c.shown) + "\n") << c.why;
+      } else {
+        EXPECT_EQ(board.screen().stderr_text(), "") << c.why;
       }
     } else {
       EXPECT_EQ(nodedef::testing::TrimRight(board.machine().console().row_text(11)),

@@ -62,6 +62,17 @@ int run(std::span<const std::string> args, platform::Machine& machine) {
   auto& console = machine.console();
   dos::Dos& dos = machine.dos();
   const auto say = [&console](std::string_view line) { console.PrintLine(line); };
+  // An error ends the run: on the screen as the package's tools show it, and once on stderr.
+  const auto fail = [&console](std::string_view line) {
+    console.PrintLine(line);
+    console.SetExitMessage("VENDDESC: " + std::string(line));
+    return 1;
+  };
+  // A failed check leaves the description written, with a warning for the shell or cron.
+  const auto warn = [&console](std::string_view line) {
+    console.PrintLine(line);
+    console.SetExitMessage("VENDDESC: warning: " + std::string(line));
+  };
 
   if (args.size() != 2) throw platform::UsageError(std::string(kUsage));
   const std::string& diz = args[0];
@@ -72,22 +83,19 @@ int run(std::span<const std::string> args, platform::Machine& machine) {
   for (const std::string* name : {&diz, &output}) {
     for (std::string_view work : {kTempZipName, kVendDataName}) {
       if (SameDosFile(dos, *name, work)) {
-        say("ERROR: " + *name + " is a work file of VENDDESC (" + std::string(work) + ")");
-        return 1;
+        return fail("ERROR: " + *name + " is a work file of VENDDESC (" + std::string(work) + ")");
       }
     }
   }
   if (SameDosFile(dos, diz, output)) {
-    say("ERROR: Output file " + output + " is the DIZ file " + diz);
-    return 1;
+    return fail("ERROR: Output file " + output + " is the DIZ file " + diz);
   }
 
   // The output is replaced whole and the work files made beside it: where that would take the
   // host's access away, nothing is begun.
   for (std::string_view name : {std::string_view(output), kTempZipName, kVendDataName}) {
     if (const std::string refusal = dos.ReplaceRefusal(name); !refusal.empty()) {
-      say("ERROR: " + refusal);
-      return 1;
+      return fail("ERROR: " + refusal);
     }
   }
 
@@ -96,23 +104,19 @@ int run(std::span<const std::string> args, platform::Machine& machine) {
     case kDizOk:
       break;
     case kDizUnreadable:
-      say(UnableToRead(diz));
-      return 1;
+      return fail(UnableToRead(diz));
     case kDizTempFailed:
-      say(kTempUnwritable);
-      return 1;
+      return fail(kTempUnwritable);
     default:
       dos.Delete(kTempZipName);
-      say(NotVendinfo(diz));
-      return 1;
+      return fail(NotVendinfo(diz));
   }
 
   // A VENDDATA that cannot be removed would be read as this package's record.
   const dos::Error removed = dos.Delete(kVendDataName);
   if (removed != dos::kOk && removed != dos::kFileNotFound && removed != dos::kPathNotFound) {
     dos.Delete(kTempZipName);
-    say(UnableToRead(diz));
-    return 1;
+    return fail(UnableToRead(diz));
   }
   // The extractor's status says little (real packages make it report errors on members it
   // extracts well); the record it leaves is checked on its own.
@@ -129,19 +133,16 @@ int run(std::span<const std::string> args, platform::Machine& machine) {
   while (result == kVendContinued) result = reader.ReadVendData(block);
   switch (result) {
     case kVendMissing:
-      say(UnableToRead(diz));
-      return 1;
+      return fail(UnableToRead(diz));
     case kVendNotVendinfo:
-      say(NotVendinfo(diz));
-      return 1;
+      return fail(NotVendinfo(diz));
     case kVendLaterVersion:
-      say(kLaterVersion);
-      return 1;
+      return fail(kLaterVersion);
     case kVendTextWrong:
-      say(kTextFailed);
+      warn(kTextFailed);
       break;
     case kVendDataWrong:
-      say(kDataFailed);
+      warn(kDataFailed);
       break;
     case kVendNoAuthorKey:
       say(kNoKeys);
@@ -160,8 +161,7 @@ int run(std::span<const std::string> args, platform::Machine& machine) {
     out.Commit();
   } catch (const dos::DosFailure&) {
     // The old output, if any, is left as it was.
-    say(CannotOpenOutput(output));
-    return 1;
+    return fail(CannotOpenOutput(output));
   }
   return 0;
 }

@@ -112,6 +112,12 @@ TEST_P(VendDescResults, MessageExitAndFiles) {
   WriteDiz(package);
   EXPECT_EQ(Run(), c.exit_code) << c.what << ": " << board_.last_failure();
   EXPECT_EQ(Shown(board_), c.shown) << c.what;
+  // An error is said once on stderr; a failed check, which still writes the description, warns.
+  std::string said;
+  if (c.exit_code != 0) said = "VENDDESC: " + c.shown.back() + "\n";
+  if (c.exit_code == 0 && !c.shown.empty() && c.shown.back().starts_with("VALIDATION FAILED"))
+    said = "VENDDESC: warning: " + c.shown.back() + "\n";
+  EXPECT_EQ(Stderr(), said) << c.what;
   std::vector<std::string> expected{"C/VENDINFO.DIZ"};
   if (c.output_written) expected.push_back("C/FILE_ID.DIZ");
   for (const std::string& f : c.left) expected.push_back("C/" + f);
