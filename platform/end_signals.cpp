@@ -93,6 +93,9 @@ bool TakeEndRequestAtFileCall() {
 
 bool TakeEndRequestAtKeyCall() {
   if (!g_end_at_next_call || g_end_requests == 0) return false;
+  // The requests so far have ended the run here: the file calls of its way out (QUILLET's
+  // rewrite of its text file after a save among them) go on.
+  g_failed_file_calls = static_cast<int>(g_end_requests);
   g_taken = true;
   return true;
 }

@@ -50,6 +50,7 @@ bool EndsAtNextCall();
 // files and put back what it must.
 bool TakeEndRequestAtFileCall();
 // At a key call: true once a request has come, when ending at the next call; the call throws.
+// The requests it takes fail no file call after it.
 bool TakeEndRequestAtKeyCall();
 // Whether a request ended (or is ending) the run through a failed call: main() reports
 // EndLine() and exits with 128 + EndSignals::first_signal().
