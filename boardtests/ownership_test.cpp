@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/board_lock.h"
 #include "platform/testing/board.h"
 #include "platform/testing/process.h"
 
@@ -125,6 +126,8 @@ std::ostream& operator<<(std::ostream& out, const HostFile& f) {
 std::map<std::string, HostFile> Look(const fs::path& root) {
   std::map<std::string, HostFile> files;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root / "C")) {
+    // The board locks' files say who ran last, not what a run changed.
+    if (entry.path().filename().string().rfind(platform::kLockFilePrefix, 0) == 0) continue;
     struct stat st {};
     if (::lstat(entry.path().c_str(), &st) != 0) continue;
     HostFile f;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/board_lock.h"
 #include "platform/dos/file.h"
 
 namespace dirappnd {
@@ -370,6 +371,9 @@ std::optional<Journal> Journal::Read(std::string_view text) {
 void AppendWaitingLines(Dos& dos, const Seams& seams) { Appender(dos, seams).Run(); }
 
 int run(std::span<const std::string> /*args*/, platform::Machine& machine) {
+  const platform::BoardLocks locks =
+      platform::BoardLocks::Take(machine, "DIRAPPND", {{std::string(kListPath)}, {std::string(kAppendPath)},
+                                                      {std::string(kScratchPath)}, {std::string(kJournalPath)}});
   try {
     AppendWaitingLines(machine.dos());
   } catch (const DosFailure& failure) {

@@ -1,6 +1,9 @@
 // The built DIRAPPND and BATCHDSC started as a node's batch file or the sysop's cron starts them:
 // stdout piped (the plain console), C: mapped by ZORV_DRIVES to a temporary board.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -8,6 +11,7 @@
 #include <vector>
 
 #include "platform/exit_codes.h"
+#include "platform/board_lock.h"
 #include "platform/testing/board.h"
 #include "platform/testing/process.h"
 
@@ -41,6 +45,60 @@ TEST(DesctoolsEndToEnd, DirappndAppendsOnADriveMap) {
   const Finished missing = Start("dirappnd", {}, dir.path(), dir.path());
   EXPECT_EQ(missing.exit_code, 2);
   EXPECT_EQ(missing.err, "DIRAPPND: cannot open: C:\\ZORV\\DIR\\FMS.DIR: DOS error 2 (File not found)\n");
+}
+
+TEST(DesctoolsEndToEnd, DirappndRefusesAtOnceWhileAnotherRunHoldsItsList) {
+  platform::testing::TestBoard board;
+  board.Write("C:\\ZORV\\DIR\\FMS.DIR", std::string(79, 'o') + "00001" "001\r\n");
+  board.Write("C:\\ZORV\\DIR\\APPEND.FMS", "NEW.ZIP      " "     100 " " 04-03-94  " + kDesc + "007\r\n");
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    platform::BoardLocks locks;
+    try {
+      locks = platform::BoardLocks::Take(board.machine(), "LISTWARD", {{"C:\\ZORV\\DIR\\FMS.DIR"}});
+    } catch (...) {
+      ::_exit(3);
+    }
+    (void)!::write(ready[1], "1", 1);
+    for (;;) ::pause();
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  const auto before = board.Snapshot();
+  const Finished busy = Start("dirappnd", {}, board.root(), board.root());
+  EXPECT_EQ(busy.exit_code, 75);
+  EXPECT_EQ(busy.err, "DIRAPPND: C:\\ZORV\\DIR\\FMS.DIR is in use by LISTWARD (process " + std::to_string(holder) +
+                          "), try again later\n");
+  EXPECT_EQ(board.Snapshot(), before);
+  // Of the lock files, the holder's says who holds it; one the refused run made is empty.
+  EXPECT_EQ(ReadHost(board.root() / "C/ZORV/DIR/.zl.FMS.DIR").rfind("LISTWARD " + std::to_string(holder) + " ", 0), 0u);
+  EXPECT_EQ(ReadHost(board.root() / "C/ZORV/DIR/.zl.APPEND.FMS"), "");
+  ::kill(holder, SIGKILL);
+  int status = 0;
+  ::waitpid(holder, &status, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  const Finished after = Start("dirappnd", {}, board.root(), board.root());
+  EXPECT_EQ(after.exit_code, 0) << after.err;
+  EXPECT_EQ(board.Read("C:\\ZORV\\DIR\\APPEND.FMS"), "");
+}
+
+TEST(DesctoolsEndToEnd, DirappndNeverAppendsThroughALinkOutOfTheBoard) {
+  platform::testing::TempDir dir;
+  const fs::path outside = dir.path() / "outside.txt";
+  WriteHost(outside, "the host's own file\r\n");
+  fs::create_directories(dir.path() / "C/zorv/dir");
+  fs::create_symlink(outside, dir.path() / "C/zorv/dir/fms.dir");
+  const std::string waiting = "NEW.ZIP      " "     100 " " 04-03-94  " + kDesc + "007\r\n";
+  WriteHost(dir.path() / "C/zorv/dir/append.fms", waiting);
+  // Z: is "/" as always, so the outside file is on a mapped drive: the link, reached through
+  // C:, still leaves C:'s root.
+  const Finished run = Start("dirappnd", {}, dir.path(), dir.path());
+  EXPECT_EQ(run.exit_code, 5) << run.err;
+  EXPECT_EQ(ReadHost(outside), "the host's own file\r\n");
+  EXPECT_EQ(ReadHost(dir.path() / "C/zorv/dir/append.fms"), waiting);
 }
 
 TEST(DesctoolsEndToEnd, BatchdscWritesTheDozAndShowsItsUsage) {

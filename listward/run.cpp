@@ -212,6 +212,17 @@ int StopRun(RunState& run) {
   return 255;
 }
 
+// The files a run writes whatever its phases do: the log, the FFS index and its work file, each
+// FMS list. Another run on any of them ends this one before its first write.
+void TakeLocks(RunState& run) {
+  const Settings& s = run.settings;
+  std::vector<platform::BoardTarget> targets;
+  for (const std::string& file : {s.log_file, s.name_file, s.location_file, s.tab_file})
+    if (!file.empty()) targets.push_back({file});
+  for (const std::string& list : s.fms_files) targets.push_back({list});
+  run.locks = platform::BoardLocks::Take(run.machine, "LISTWARD", targets);
+}
+
 // Start-up and configuration; false when the configuration file cannot be opened.
 bool StartUp(RunState& run, std::span<const std::string> args) {
   Settings& s = run.settings;
@@ -246,6 +257,7 @@ bool StartUp(RunState& run, std::span<const std::string> args) {
     ApplyConfigLine(run, line);
   }
   reader.reset();
+  TakeLocks(run);
 
   auto& console = run.console;
   console.Locate(console.CsrLin(), 1);
@@ -377,6 +389,8 @@ int run(std::span<const std::string> args, platform::Machine& machine) {
   try {
     if (!timed("start-up", [&] { return StartUp(state, args); })) return BadConfiguration(state);
     return Phases(state, timed);
+  } catch (const platform::BoardBusy&) {
+    throw;  // another run's files: nothing of this run's is there to put back or log
   } catch (const RunAborted& abort) {
     return RestoreAndAbort(state, abort.code);
   } catch (const RunStopped&) {

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "dosserv/dosserv.h"
+#include "platform/board_lock.h"
 #include "listward/config.h"
 #include "listward/date_check.h"
 #include "listward/index_build.h"
@@ -74,6 +75,9 @@ struct RunState {
 
   platform::Machine& machine;
   platform::console::Console& console;
+  // Held from the end of the configuration to the end of the run: no other run writes what
+  // this one writes.
+  platform::BoardLocks locks;
   platform::dos::Dos& dos;
   dosserv::DosServices services;
   Settings settings;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/board_lock.h"
 #include "platform/testing/board.h"
 #include "platform/testing/process.h"
 #include "tally/test_support.h"
@@ -64,7 +65,9 @@ TEST(TallyEndToEnd, RoundTripUnderTheHostSpelling) {
       CrLf({Marked("\\FMS New uploads", true), Entry("GAME.ZIP", "123456", "A game", "00012"),
              Marked("  more about the game", true), Entry("TOOL.ZIP", "4096", "A tool", "00003", "002")}));
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(area)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(area))
+    if (entry.path().filename().string().rfind(platform::kLockFilePrefix, 0) != 0)
+      names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"FMS.CNT", "FMSBACK.DIR", "back.cfg", "fms.dir", "fmsno.dir",
                                              "more.lst", "tallydn.cfg", "tallyup.cfg"}));

@@ -6,6 +6,7 @@
 #include "dosserv/dosserv.h"
 #include "hostfiles/count_list.h"
 #include "hostfiles/fms_line.h"
+#include "platform/board_lock.h"
 #include "platform/dos/file.h"
 #include "platform/text.h"
 #include "tally/config.h"
@@ -41,7 +42,8 @@ std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\
 class TallyDn {
  public:
   explicit TallyDn(platform::Machine& machine)
-      : dos_(machine.dos()), console_(machine.console()), services_(machine), poll_(console_) {}
+      : machine_(machine),
+        dos_(machine.dos()), console_(machine.console()), services_(machine), poll_(console_) {}
 
   int Run(std::span<const std::string> args);
 
@@ -57,8 +59,10 @@ class TallyDn {
   void CheckLines(const std::vector<std::string>& lines) const;
   void WriteCopies(const std::vector<std::string>& lines);
 
+  platform::Machine& machine_;
   dos::Dos& dos_;
   platform::console::Console& console_;
+  platform::BoardLocks locks_;  // what this run writes, from its settings on
   dosserv::DosServices services_;
   tally::AbortPoll poll_;
   Settings settings_;
@@ -153,6 +157,7 @@ int TallyDn::Run(std::span<const std::string> args) {
 
   return tally::RunPasses(kTool, console_, [this] {
     ReadSettings();
+    locks_ = platform::BoardLocks::Take(machine_, "TALLYDN", {{settings_.list}, {settings_.output}});
     DrawScreen();
 
     // Nothing is written over the list, the configuration or the other output.

@@ -6,6 +6,7 @@
 #include "dosserv/dosserv.h"
 #include "hostfiles/count_list.h"
 #include "hostfiles/fms_line.h"
+#include "platform/board_lock.h"
 #include "platform/console/backend.h"
 #include "platform/dos/file.h"
 #include "platform/text.h"
@@ -57,7 +58,8 @@ std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\
 class TallyUp {
  public:
   explicit TallyUp(platform::Machine& machine)
-      : dos_(machine.dos()),
+      : machine_(machine),
+        dos_(machine.dos()),
         console_(machine.console()),
         services_(machine),
         poll_(console_),
@@ -78,8 +80,10 @@ class TallyUp {
   std::optional<std::string> Pass(const std::string& list);
   void FollowChain(const std::string& first_list, std::optional<std::string> next);
 
+  platform::Machine& machine_;
   dos::Dos& dos_;
   platform::console::Console& console_;
+  platform::BoardLocks locks_;  // what this run writes, from its settings on
   dosserv::DosServices services_;
   tally::AbortPoll poll_;
   const bool draws_;  // the per-entry trace goes to a terminal only
@@ -325,6 +329,7 @@ int TallyUp::Run(std::span<const std::string> args) {
 
   return tally::RunPasses(kTool, console_, [this] {
     ReadSettings();
+    locks_ = platform::BoardLocks::Take(machine_, "TALLYUP", {{settings_.list}, {settings_.output}});
     if (!settings_.none) {
       int error = 0;
       services_.FindFirst(settings_.data, 0, error);

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <linux/openat2.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -15,9 +16,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <ctime>
 #include <limits>
 #include <utility>
@@ -322,6 +325,119 @@ void RemoveStaleTemporaries(const fs::path& dir, const std::string& host) {
     ::unlinkat(::dirfd(d), entry->d_name, 0);
   }
   ::closedir(d);
+}
+
+// Whether `path` lies under `root`, component by component; `rest` is left at the first
+// component below it.
+bool UnderRoot(const fs::path& root, const fs::path& path, fs::path::iterator& rest) {
+  auto p = path.begin();
+  for (const fs::path& part : root) {
+    if (part.empty()) continue;
+    if (p == path.end() || *p != part) return false;
+    ++p;
+  }
+  rest = p;
+  return true;
+}
+
+bool IsLink(int dir_fd, std::string_view name) {
+  struct stat st {};
+  return ::fstatat(dir_fd, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Opens `relative` (components below the drive's root, host spellings) so that every link on the
+// way, the last component's included unless `flags` holds O_NOFOLLOW, is followed only where its
+// target lies beneath `root`; an escape fails with EXDEV. The kernel's own walk
+// (RESOLVE_BENEATH) answers where it can; it refuses every absolute link, so those, and kernels
+// without it, take a walk of our own, one component at a time with O_NOFOLLOW.
+int WalkBeneath(const fs::path& root, int root_fd, const fs::path& relative, int flags, mode_t mode);
+
+int OpenBeneath(const fs::path& root, const fs::path& relative, int flags, mode_t mode) {
+  UniqueFd root_fd(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (root_fd.get() < 0) return -1;
+  const std::string rel = relative.empty() ? std::string(".") : relative.string();
+  open_how how{};
+  how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
+  how.mode = (flags & (O_CREAT | O_TMPFILE)) ? mode : 0;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+  const long fd = ::syscall(SYS_openat2, root_fd.get(), rel.c_str(), &how, sizeof how);
+  if (fd >= 0) return static_cast<int>(fd);
+  if (errno != EXDEV && errno != ENOSYS && errno != EPERM && errno != EINVAL && errno != EAGAIN) return -1;
+  return WalkBeneath(root, root_fd.get(), relative, flags, mode);
+}
+
+int WalkBeneath(const fs::path& root, int root_fd, const fs::path& relative, int flags, mode_t mode) {
+  std::deque<std::string> todo;
+  for (const fs::path& part : relative) {
+    const std::string text = part.string();
+    if (!text.empty() && text != "/") todo.push_back(text);
+  }
+  std::vector<UniqueFd> stack;  // the directories below the root on the way
+  auto current = [&] { return stack.empty() ? root_fd : stack.back().get(); };
+  int links = 0;
+  const bool follow_last = (flags & O_NOFOLLOW) == 0;
+  while (!todo.empty()) {
+    const std::string part = std::move(todo.front());
+    todo.pop_front();
+    if (part == ".") continue;
+    if (part == "..") {
+      if (stack.empty()) {
+        errno = EXDEV;
+        return -1;
+      }
+      stack.pop_back();
+      continue;
+    }
+    const bool last = todo.empty();
+    struct stat st {};
+    if (::fstatat(current(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (last && errno == ENOENT) {
+        todo.push_front(part);  // a file to create: opened below
+        break;
+      }
+      return -1;
+    }
+    if (S_ISLNK(st.st_mode) && (!last || follow_last)) {
+      if (++links > 40) {
+        errno = ELOOP;
+        return -1;
+      }
+      char target[PATH_MAX];
+      const ssize_t n = ::readlinkat(current(), part.c_str(), target, sizeof target - 1);
+      if (n < 0) return -1;
+      const fs::path link(std::string(target, static_cast<std::size_t>(n)));
+      std::vector<std::string> parts;
+      auto it = link.begin();
+      if (link.is_absolute()) {
+        // An absolute target counts only under the root, as the drive map names it or as the
+        // host resolves that name.
+        std::error_code ec;
+        const fs::path real_root = fs::canonical(root, ec);
+        if (!UnderRoot(root, link, it) && (ec || !UnderRoot(real_root, link, it))) {
+          errno = EXDEV;
+          return -1;
+        }
+        stack.clear();
+      }
+      for (; it != link.end(); ++it)
+        if (!it->empty()) parts.push_back(it->string());
+      todo.insert(todo.begin(), parts.begin(), parts.end());
+      continue;
+    }
+    if (last) {
+      todo.push_front(part);
+      break;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+      errno = ENOTDIR;
+      return -1;
+    }
+    const int dir = ::openat(current(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0) return -1;
+    stack.emplace_back(dir);
+  }
+  if (todo.empty()) return ::openat(current(), ".", flags | O_CLOEXEC, mode);  // the root or a directory
+  return ::openat(current(), todo.front().c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
 }
 
 }  // namespace
@@ -728,6 +844,36 @@ struct Dos::Impl {
     return !conflict;
   }
 
+  // Opens a resolved name as reached through its drive: a link whose target leaves the drive's
+  // root is not followed, and the open fails as DOS refuses a name it may not reach.
+  int OpenOnDrive(const Resolved& r, int flags, mode_t mode = 0666) const {
+    const fs::path* root = Root(r.drive);
+    if (r.device != Device::kNone || root == nullptr) return ::open(r.host.c_str(), flags, mode);
+    return OpenBeneath(*root, Below(*root, r.host), flags, mode);
+  }
+
+  // The part of a host path below a drive's root.
+  static fs::path Below(const fs::path& root, const fs::path& host) {
+    fs::path::iterator rest;
+    fs::path relative;
+    if (!UnderRoot(root, host, rest)) return host.lexically_relative(root);
+    for (; rest != host.end(); ++rest)
+      if (!rest->empty()) relative /= *rest;
+    return relative;
+  }
+
+  static Error OpenError(int errno_value) {
+    return errno_value == EXDEV || errno_value == ELOOP ? kAccessDenied : FromErrno(errno_value);
+  }
+
+  // Whether a directory entry that is a link may be followed from the drive it was listed on.
+  bool LinkStaysOnDrive(char drive, const fs::path& dir, std::string_view name) const {
+    const fs::path* root = Root(drive);
+    if (root == nullptr) return false;
+    UniqueFd fd(OpenBeneath(*root, Below(*root, dir) / std::string(name), O_PATH, 0));
+    return fd.get() >= 0;
+  }
+
   Error OpenHost(const Resolved& r, std::uint8_t access, std::uint8_t share, int extra_flags, Handle& handle,
                  bool truncate = false) {
     auto file = std::make_unique<OpenFile>();
@@ -739,13 +885,13 @@ struct Dos::Impl {
     // locks of the sharing modes.
     int flags = access == kOpenRead ? O_RDONLY : O_RDWR;
     flags |= O_CLOEXEC | O_NOCTTY | O_NONBLOCK | extra_flags;
-    int fd = ::open(r.host.c_str(), flags, 0666);
+    int fd = OpenOnDrive(r, flags);
     if (fd < 0 && access == kOpenWrite && (errno == EACCES || errno == EPERM)) {
       flags = (flags & ~O_RDWR) | O_WRONLY;
-      fd = ::open(r.host.c_str(), flags, 0666);
+      fd = OpenOnDrive(r, flags);
       file->readable_fd = false;
     }
-    if (fd < 0) return FromErrno(errno);
+    if (fd < 0) return OpenError(errno);
     file->fd = fd;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || (!file->device && !S_ISREG(st.st_mode))) {
@@ -921,10 +1067,10 @@ struct Dos::Impl {
     listing.drive = dir.drive;
     listing.dir = dir.host;
     listing.root = dir.parts.empty();
-    listing.dir_fd = UniqueFd(::open(dir.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    listing.dir_fd = UniqueFd(OpenOnDrive(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (listing.dir_fd.get() < 0) {
       const int err = errno;
-      return err == ENOENT ? kPathNotFound : FromErrno(err, IoOp::kRead);
+      return err == ENOENT || err == EXDEV || err == ELOOP ? kPathNotFound : FromErrno(err, IoOp::kRead);
     }
     if (!listing.root) {
       for (bool dot_dot : {false, true})
@@ -948,6 +1094,10 @@ struct Dos::Impl {
         if (!short_name || !TemplateMatches(wanted, *short_name)) continue;
         const std::string display = DisplayName(*short_name);
         if (DeviceOf(display) != Device::kNone) continue;  // DOS opens the device instead
+        // A link is listed only where it may be followed.
+        if ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) && IsLink(listing.dir_fd.get(), name) &&
+            !LinkStaysOnDrive(dir.drive, dir.host, name))
+          continue;
         listing.entries.emplace_back(display, name);
       }
     }
@@ -1410,8 +1560,8 @@ Error Dos::EmptyIfUnchanged(std::string_view path, std::uint32_t expected, Empty
   if (Impl::ReadOnly(r.st)) return m.Note(kAccessDenied);
   if (Error e = m.IoFault(r.host, IoOp::kWrite)) return m.Note(e);
   if (Error e = m.Count(OpKind::kWrite, true)) return m.Note(e);
-  UniqueFd fd(::open(r.host.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK));
-  if (fd.get() < 0) return m.Note(FromErrno(errno));
+  UniqueFd fd(m.OpenOnDrive(r, O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (fd.get() < 0) return m.Note(Impl::OpenError(errno));
   // A write lease stands only while no other open of the file exists, and an open made while it
   // stands waits for its release: between the size check and the cut nobody can write. Its
   // break is announced by SIGIO, which would end the process: ignored while the lease stands.

@@ -1006,6 +1006,69 @@ TEST_F(DosTest, EmptyIfUnchangedCutsOnlyAFileNobodyElseHoldsAtItsExpectedSize) {
   EXPECT_EQ(dos_->EmptyIfUnchanged("C:\\MISSING.FMS", 0, outcome), kFileNotFound);
 }
 
+TEST_F(DosTest, ALinkIsFollowedOnlyBeneathTheRootOfTheDriveItWasReachedThrough) {
+  Put("outside/SECRET.TXT", "secret");
+  fs::create_directories(Host("outside/SUB"));
+  Put("C/area/REAL.ZIP", "zip");
+  Put("D/OTHER.TXT", "other");
+  struct Link {
+    const char* name;
+    std::string target;
+  };
+  const Link links[] = {
+      {"OUT.ZIP", Host("outside/SECRET.TXT").string()},  // absolute, out of the board
+      {"REL.ZIP", "../../outside/SECRET.TXT"},           // relative, climbing out
+      {"OND.TXT", Host("D/OTHER.TXT").string()},         // onto another drive: out of C:'s root
+      {"OUTDIR", Host("outside/SUB").string()},          // a directory out of the board
+      {"NEW.TXT", Host("outside/NEW.TXT").string()},     // nothing there yet
+      {"ABS.ZIP", Host("C/area/REAL.ZIP").string()},     // absolute, under C:'s root
+      {"IN.ZIP", "REAL.ZIP"},                            // relative, beside it
+      {"UP.ZIP", "../area/./REAL.ZIP"},                  // relative, climbing within the drive
+  };
+  for (const Link& link : links)
+    ASSERT_EQ(::symlink(link.target.c_str(), Host("C/area/" + std::string(link.name)).c_str()), 0) << link.name;
+
+  // The default Z: maps "/", under which every target lies: a link is judged by the drive it
+  // was reached through, so C: still hides those that leave C:'s root.
+  ASSERT_TRUE(dos_->DriveMapped('Z'));
+  EXPECT_EQ(Names("C:\\AREA\\*.*", kDirectory), (List{".", "..", "ABS.ZIP", "IN.ZIP", "REAL.ZIP", "UP.ZIP"}));
+  for (const char* name : {"ABS.ZIP", "IN.ZIP", "UP.ZIP"}) {
+    Handle h = -1;
+    ASSERT_EQ(dos_->Open(std::string("C:\\AREA\\") + name, kOpenRead, h), kOk) << name;
+    char bytes[8] = {};
+    std::size_t n = 0;
+    EXPECT_EQ(dos_->Read(h, bytes, sizeof bytes, n), kOk);
+    EXPECT_EQ(std::string(bytes, n), "zip") << name;
+    dos_->Close(h);
+  }
+  for (const char* name : {"OUT.ZIP", "REL.ZIP", "OND.TXT", "OUTDIR\\X.TXT", "NEW.TXT"}) {
+    const std::string path = std::string("C:\\AREA\\") + name;
+    Handle h = -1;
+    EXPECT_NE(dos_->Open(path, kOpenRead, h), kOk) << name;
+    EXPECT_EQ(dos_->Open(path, kOpenReadWrite, h) == kOk, false) << name;
+    EXPECT_EQ(dos_->Create(path, 0, h), kAccessDenied) << name;
+  }
+  for (const char* name : {"OUT.ZIP", "REL.ZIP", "OND.TXT"}) {
+    Handle h = -1;
+    EXPECT_EQ(dos_->Open(std::string("C:\\AREA\\") + name, kOpenReadWrite, h), kAccessDenied) << name;
+  }
+  Error end = kOk;
+  EXPECT_TRUE(Names("C:\\AREA\\OUTDIR\\*.*", 0, &end).empty());
+  EXPECT_EQ(end, kPathNotFound);
+  EXPECT_EQ(Get("outside/SECRET.TXT"), "secret");
+  EXPECT_EQ(Get("D/OTHER.TXT"), "other");
+  std::error_code ec;
+  EXPECT_FALSE(fs::exists(Host("outside/NEW.TXT"), ec));
+  EXPECT_FALSE(fs::exists(Host("outside/SUB/X.TXT"), ec));
+
+  // Reached through Z:, whose root holds the targets, the same links are followed.
+  Handle h = -1;
+  ASSERT_EQ(dos_->Open((dos_->DosPathOf(Host("C/area/OUT.ZIP")).value_or("?")), kOpenRead, h), kAccessDenied);
+  const std::string through_z = "Z:" + Host("C/area/OUT.ZIP").string();
+  ASSERT_EQ(dos_->Open(through_z, kOpenRead, h), kOk) << through_z;
+  dos_->Close(h);
+}
+
 TEST_F(DosTest, AFullDiskIsAShortWrite) {
   Handle h = -1;
   ASSERT_EQ(dos_->Create("C:\\FULL.DAT", 0, h), kOk);

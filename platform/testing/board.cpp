@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/board_lock.h"
 #include "platform/dos/file.h"
 #include "platform/exit_codes.h"
 #include "platform/testing/process.h"
@@ -206,6 +207,8 @@ std::vector<std::string> TestBoard::Files() const {
     for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::end(it);
          it.increment(ec)) {
       std::error_code ignored;
+      // The board locks' files stay once made, and say nothing of what a run wrote.
+      if (it->path().filename().string().rfind(kLockFilePrefix, 0) == 0) continue;
       if (it->is_regular_file(ignored))
         files.push_back(std::string(1, letter) + "/" + it->path().lexically_relative(root).generic_string());
     }

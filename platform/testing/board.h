@@ -75,7 +75,8 @@ class TestBoard {
   std::string Read(std::string_view dos_path) const;  // throws when missing
   bool Exists(std::string_view dos_path) const;
   // Every regular file on the board's drives, as "C/ZORV/FMS.DIR" (the drive letter, then the
-  // host path under its root) in byte order, for "nothing else written".
+  // host path under its root) in byte order, for "nothing else written"; the board locks' lock
+  // files are left out.
   std::vector<std::string> Files() const;
   // Each of Files() with its bytes, to show that a run left the board as it was.
   std::map<std::string, std::string> Snapshot() const;
