@@ -2,6 +2,9 @@
 // and its log lines, the log levels, "No Files to Process!", the aborts with their restores,
 // the failures nothing catches, and the ending's rate.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -11,6 +14,7 @@
 #include "listward/listward.h"
 #include "listward/progress.h"
 #include "listward/run.h"
+#include "platform/board_lock.h"
 #include "platform/cp437.h"
 #include "listward/test_support.h"
 #include "platform/testing/board.h"
@@ -351,6 +355,46 @@ TEST_P(AbortAfterBackups, RestoresTheBackupsOfThisRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ListwardEscOrSignal, AbortAfterBackups, ::testing::Values(false, true));
+
+TEST(ListwardRun, AnotherRunOnItsFilesEndsTheRunBeforeItWritesAnything) {
+  // Whichever of its files another run holds, LISTWARD refuses at once with 75, naming the
+  // holder, and leaves the board, its log included, as it was.
+  for (const char* held : {"C:\\FILES\\FMS.DIR", "C:\\RUN.LOG", "C:\\FIDX.DEF"}) {
+    SCOPED_TRACE(held);
+    TestBoard board;
+    WriteIndex(board);
+    board.Write("C:\\FILES\\A.ZIP", "a");
+    board.Write("C:\\RUN.LOG", "an older run\r\n");
+    board.WriteLines("C:\\LISTWARD.CFG",
+                     {"LOGFILE C:\\RUN.LOG", "FILESPEC C:\\FILES\\*.ZIP", "FMSFILE C:\\FILES\\FMS.DIR"});
+    board.WriteLines("C:\\FILES\\FMS.DIR", {});
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+      platform::BoardLocks locks;
+      try {
+        locks = platform::BoardLocks::Take(board.machine(), "DIRAPPND", {{held}});
+      } catch (...) {
+        ::_exit(3);
+      }
+      (void)!::write(ready[1], "1", 1);
+      for (;;) ::pause();
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    const auto before = board.Snapshot();
+    EXPECT_EQ(RunListward(board), 75);
+    EXPECT_EQ(board.last_failure(), std::string(held) + " is in use by DIRAPPND (process " + std::to_string(holder) +
+                                        "), try again later");
+    EXPECT_EQ(board.Snapshot(), before);
+    ::kill(holder, SIGKILL);
+    int status = 0;
+    ::waitpid(holder, &status, 0);
+  }
+}
 
 TEST(ListwardRun, LogLevels) {
   // Which of an aborted run's lines each level writes.

@@ -244,6 +244,7 @@ bool StartUp(RunState& run, std::span<const std::string> args) {
   if (!tail.empty()) s.config_file = tail;
 
   std::optional<dos::TextReader> reader;
+  run.log.Hold();
   try {
     reader.emplace(run.dos, s.config_file);
   } catch (const dos::DosFailure&) {
@@ -258,6 +259,7 @@ bool StartUp(RunState& run, std::span<const std::string> args) {
   }
   reader.reset();
   TakeLocks(run);
+  run.log.Release();
 
   auto& console = run.console;
   console.Locate(console.CsrLin(), 1);
@@ -392,10 +394,13 @@ int run(std::span<const std::string> args, platform::Machine& machine) {
   } catch (const platform::BoardBusy&) {
     throw;  // another run's files: nothing of this run's is there to put back or log
   } catch (const RunAborted& abort) {
+    state.log.ReleaseQuietly();
     return RestoreAndAbort(state, abort.code);
   } catch (const RunStopped&) {
+    state.log.ReleaseQuietly();
     return StopRun(state);
   } catch (const std::exception& failure) {
+    state.log.ReleaseQuietly();
     // A failure nothing below caught: the previous index and list go back in place, the log
     // says what failed, and the caller reports it in one line with exit code 255.
     try {

@@ -37,19 +37,45 @@ std::string RunLog::Line(char prefix, std::string_view message) const {
   return line;
 }
 
-void RunLog::Write(char prefix, std::string_view message, LogClass kind) {
-  if (file_.empty() || !Wants(kind)) return;
-  dos::Dos& dos = machine_.dos();
+namespace {
+
+void Append(dos::Dos& dos, const std::string& file, std::string_view bytes) {
   dos::File log;
   try {
-    log = dos::File::Open(dos, file_, dos::kOpenWrite);
+    log = dos::File::Open(dos, file, dos::kOpenWrite);
   } catch (const dos::DosFailure& failure) {
     if (failure.code() != dos::kFileNotFound) throw;
-    log = dos::File::Create(dos, file_);
+    log = dos::File::Create(dos, file);
   }
   log.Seek(0, 2);
-  log.Write(Line(prefix, message) + "\r\n");
+  log.Write(bytes);
   log.Close();
+}
+
+}  // namespace
+
+void RunLog::Write(char prefix, std::string_view message, LogClass kind) {
+  if (file_.empty() || !Wants(kind)) return;
+  if (held_) {
+    waiting_.emplace_back(file_, Line(prefix, message) + "\r\n");
+    return;
+  }
+  Append(machine_.dos(), file_, Line(prefix, message) + "\r\n");
+}
+
+void RunLog::Release() {
+  held_ = false;
+  std::vector<std::pair<std::string, std::string>> waiting = std::move(waiting_);
+  waiting_.clear();
+  for (const auto& [file, line] : waiting) Append(machine_.dos(), file, line);
+}
+
+void RunLog::ReleaseQuietly() noexcept {
+  try {
+    Release();
+  } catch (...) {
+    held_ = false;
+  }
 }
 
 void RunLog::WriteQuietly(char prefix, std::string_view message, LogClass kind) noexcept {

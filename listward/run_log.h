@@ -4,6 +4,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace platform { class Machine; }
 
@@ -34,6 +36,14 @@ class RunLog {
   // The same, for the way out of a failure: a log that cannot be written is left be.
   void WriteQuietly(char prefix, std::string_view message, LogClass kind = LogClass::kEssential) noexcept;
 
+  // While held, the lines written wait in memory: the configuration names the log before the
+  // run may write it (another run may hold it). Release appends them.
+  void Hold() { held_ = true; }
+  void Release();
+  // A run ended while its configuration was read still writes what it logged (its own lines
+  // follow); a log that cannot be written is left be.
+  void ReleaseQuietly() noexcept;
+
   // The line Write would append, without its CR LF.
   std::string Line(char prefix, std::string_view message) const;
 
@@ -41,6 +51,8 @@ class RunLog {
   platform::Machine& machine_;
   std::string file_;
   int level_ = 0;
+  bool held_ = false;
+  std::vector<std::pair<std::string, std::string>> waiting_;  // (file, line with CR LF)
 };
 
 }  // namespace listward
