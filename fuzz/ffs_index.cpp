@@ -10,7 +10,7 @@
 #include "listward/date_check.h"
 #include "listward/ffs_records.h"
 #include "listward/index_build.h"
-#include "listward/run.h"
+#include "listward/run_state.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "listward/config.h"
 #include "listward/list_analysis.h"
 #include "listward/list_verify.h"
-#include "listward/run.h"
+#include "listward/run_state.h"
 #include "platform/dos/file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -3,7 +3,7 @@
 // screen. The board holds a few folders, so FILESPEC walks and WORKDIR checks find something.
 #include "fuzz/fuzz_support.h"
 #include "listward/config.h"
-#include "listward/run.h"
+#include "listward/run_state.h"
 #include "platform/dos/file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
