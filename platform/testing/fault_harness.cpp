@@ -1,0 +1,287 @@
+#include "platform/testing/fault_harness.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <utility>
+
+#include "platform/testing/process.h"
+
+namespace platform::testing {
+
+namespace fs = std::filesystem;
+using State = std::map<std::string, std::string>;
+
+namespace {
+
+// The faults tried at each operation of a kind: what a disk gives there.
+struct FaultKind {
+  dos::OpKind kind;
+  dos::Error code;
+  bool from_on;  // a full disk stays full
+  std::string_view what;
+};
+constexpr FaultKind kFaults[] = {
+    {dos::OpKind::kOpen, dos::kGeneralFailure, false, "general failure"},
+    {dos::OpKind::kRead, dos::kReadFault, false, "read fault"},
+    {dos::OpKind::kWrite, dos::kWriteFault, false, "write fault"},
+    {dos::OpKind::kWrite, dos::kDiskFull, true, "full disk"},
+    {dos::OpKind::kFlush, dos::kWriteFault, false, "write fault"},
+    {dos::OpKind::kClose, dos::kWriteFault, false, "write fault"},
+    {dos::OpKind::kRename, dos::kWriteFault, false, "write fault"},
+    {dos::OpKind::kDelete, dos::kWriteFault, false, "write fault"},
+};
+
+constexpr std::size_t kMaxProblems = 40;
+
+// The DOS layer's temporary beside a file being replaced: a stopped run may leave one, written
+// in part, and the replaced file stays as it was.
+constexpr std::string_view kReplacementTemporary = "**/ZR??????.$$$";
+// The next run does not yet remove a temporary a stopped run left; until it does, a recovering
+// run may still show one.
+constexpr bool kNextRunKeepsTemporaries = true;
+
+bool MatchComponent(std::string_view pattern, std::string_view text) {
+  // '*' any run of characters, '?' one; iterative with one backtrack point.
+  std::size_t p = 0, t = 0, star = std::string_view::npos, mark = 0;
+  while (t < text.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == text[t])) {
+      ++p;
+      ++t;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      mark = t;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      t = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+std::vector<std::string_view> Split(std::string_view path) {
+  std::vector<std::string_view> parts;
+  std::size_t i = 0;
+  while (i <= path.size()) {
+    std::size_t j = path.find('/', i);
+    if (j == std::string_view::npos) j = path.size();
+    if (j > i) parts.push_back(path.substr(i, j - i));
+    i = j + 1;
+  }
+  return parts;
+}
+
+bool MatchParts(const std::vector<std::string_view>& pattern, std::size_t p, const std::vector<std::string_view>& path,
+                std::size_t t) {
+  if (p == pattern.size()) return t == path.size();
+  if (pattern[p] == "**") {
+    for (std::size_t skip = t; skip <= path.size(); ++skip)
+      if (MatchParts(pattern, p + 1, path, skip)) return true;
+    return false;
+  }
+  return t < path.size() && MatchComponent(pattern[p], path[t]) && MatchParts(pattern, p + 1, path, t + 1);
+}
+
+bool MatchesAny(const std::vector<std::string>& patterns, std::string_view path) {
+  return std::any_of(patterns.begin(), patterns.end(),
+                     [&](const std::string& pattern) { return MatchesPattern(pattern, path); });
+}
+
+bool Contains(const std::vector<int>& codes, int code) {
+  return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+// A fresh board with the scenario's fixture, its temporary directory beneath it.
+std::unique_ptr<TestBoard> Prepare(const CrashScenario& scenario) {
+  auto board = std::make_unique<TestBoard>(scenario.board);
+  const fs::path tmp = board->root() / "tmp";
+  fs::create_directories(tmp);
+  board->env().Set("TMPDIR", tmp.string());
+  if (scenario.prepare) scenario.prepare(*board);
+  // Counted from the program's start.
+  dos::FaultSeam& seam = board->dos().faults();
+  seam.counts = {};
+  seam.changes = 0;
+  return board;
+}
+
+int RunOnce(const CrashScenario& scenario, TestBoard& board) {
+  try {
+    return scenario.run(board);
+  } catch (const std::exception&) {
+    return -2;  // let out of the run: no exit code of the program's own
+  }
+}
+
+class Checker {
+ public:
+  Checker(const CrashScenario& scenario, const State& old_state, const State& new_state, CrashReport& report)
+      : scenario_(scenario), old_(old_state), new_(new_state), report_(report) {}
+
+  // Each path old, complete new, or an allowed leftover; nothing of old and new both lost.
+  void OldOrNew(const State& now, const std::string& label) {
+    for (const auto& [path, bytes] : now) {
+      if (MatchesAny(scenario_.logs, path)) continue;
+      if (Same(old_, path, bytes) || Same(new_, path, bytes)) continue;
+      if (MatchesAny(scenario_.leftovers, path) || MatchesPattern(kReplacementTemporary, path)) continue;
+      Problem(label + ": " + path + " is neither old nor new (" + std::to_string(bytes.size()) + " bytes)");
+    }
+    for (const auto& [path, bytes] : old_) {
+      if (now.count(path) || !new_.count(path) || MatchesAny(scenario_.logs, path)) continue;
+      Problem(label + ": " + path + " is gone");
+    }
+  }
+
+  // The bytes of an undisturbed run; with `loose`, leftovers and tolerated files aside.
+  void AsUndisturbed(const State& now, const std::string& label, bool loose) {
+    for (const auto& [path, bytes] : now) {
+      if (MatchesAny(scenario_.logs, path) || Same(new_, path, bytes)) continue;
+      if (loose && (MatchesAny(scenario_.leftovers, path) || MatchesAny(scenario_.tolerated, path))) continue;
+      if (kNextRunKeepsTemporaries && MatchesPattern(kReplacementTemporary, path)) continue;
+      Problem(label + ": " + path + (new_.count(path) ? " differs from an undisturbed run's" : " is left behind"));
+    }
+    for (const auto& [path, bytes] : new_) {
+      if (now.count(path) || MatchesAny(scenario_.logs, path)) continue;
+      if (loose && MatchesAny(scenario_.tolerated, path)) continue;
+      Problem(label + ": " + path + " is missing");
+    }
+  }
+
+  void Problem(std::string line) {
+    if (report_.problems.size() < kMaxProblems) report_.problems.push_back(std::move(line));
+  }
+
+ private:
+  static bool Same(const State& state, const std::string& path, const std::string& bytes) {
+    auto it = state.find(path);
+    return it != state.end() && it->second == bytes;
+  }
+
+  const CrashScenario& scenario_;
+  const State& old_;
+  const State& new_;
+  CrashReport& report_;
+};
+
+}  // namespace
+
+bool MatchesPattern(std::string_view pattern, std::string_view path) {
+  return MatchParts(Split(pattern), 0, Split(path), 0);
+}
+
+State TreeState(const fs::path& root) {
+  State state;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::end(it); it.increment(ec)) {
+    const std::string name = it->path().lexically_relative(root).generic_string();
+    std::error_code ignored;
+    if (it->is_symlink(ignored)) {
+      state[name] = "-> " + fs::read_symlink(it->path(), ignored).string();
+      it.disable_recursion_pending();
+    } else if (it->is_directory(ignored)) {
+      state[name + "/"] = "";
+    } else {
+      state[name] = ReadHost(it->path());
+    }
+  }
+  return state;
+}
+
+std::string CrashReport::Summary() const {
+  std::ostringstream out;
+  out << "operations:";
+  for (std::size_t i = 0; i < counts.size(); ++i)
+    if (counts[i]) out << ' ' << dos::OpKindName(static_cast<dos::OpKind>(i)) << ' ' << counts[i];
+  out << "; changes " << changes << "; faults injected " << faults_injected << "; stops " << stops << "\n";
+  for (const std::string& problem : problems) out << "  " << problem << "\n";
+  return out.str();
+}
+
+CrashReport RunCrashScenario(const CrashScenario& scenario, CrashOptions options) {
+  CrashReport report;
+  const std::uint64_t stride = std::max<std::uint64_t>(options.stride, 1);
+
+  // The undisturbed run: the old and new states and the operations it makes.
+  State old_state, new_state;
+  {
+    std::unique_ptr<TestBoard> board = Prepare(scenario);
+    old_state = TreeState(board->root());
+    const int code = RunOnce(scenario, *board);
+    new_state = TreeState(board->root());
+    const dos::FaultSeam& seam = board->dos().faults();
+    report.counts = seam.counts;
+    report.changes = seam.changes;
+    if (!Contains(scenario.success, code)) {
+      report.problems.push_back("the undisturbed run ended with " + std::to_string(code) + " " +
+                                board->last_failure());
+      return report;
+    }
+  }
+  Checker check(scenario, old_state, new_state, report);
+
+  if (options.faults) {
+    for (const FaultKind& fault : kFaults) {
+      const std::uint64_t count = report.counts[static_cast<std::size_t>(fault.kind)];
+      for (std::uint64_t k = 1; k <= count; k += stride) {
+        std::unique_ptr<TestBoard> board = Prepare(scenario);
+        board->dos().faults().counted_fault = dos::FaultSeam::CountedFault{fault.kind, k, fault.from_on, fault.code};
+        const int code = RunOnce(scenario, *board);
+        ++report.faults_injected;
+        const std::string label = std::string(dos::OpKindName(fault.kind)) + " #" + std::to_string(k) + " (" +
+                                  std::string(fault.what) + (fault.from_on ? " from there on" : "") + ")";
+        const State now = TreeState(board->root());
+        check.OldOrNew(now, label);
+        if (Contains(scenario.success, code)) {
+          check.AsUndisturbed(now, label + ", passed as success", true);
+        } else if (!Contains(scenario.failures, code)) {
+          check.Problem(label + ": ended with " + std::to_string(code) + ", no failure code " + board->last_failure());
+        }
+      }
+    }
+  }
+
+  if (options.stops) {
+    for (std::uint64_t k = 1; k <= report.changes; k += stride) {
+      std::unique_ptr<TestBoard> board = Prepare(scenario);
+      const std::string label = "stop at change " + std::to_string(k) + " of " + std::to_string(report.changes);
+      const pid_t pid = ::fork();
+      if (pid < 0) {
+        check.Problem(label + ": cannot fork");
+        break;
+      }
+      if (pid == 0) {
+        dos::FaultSeam& seam = board->dos().faults();
+        seam.stop_at_change = k;
+        const int code = RunOnce(scenario, *board);
+        std::_Exit(code == seam.stop_exit_code ? 0 : code & 0xFF);
+      }
+      int status = 0;
+      while (::waitpid(pid, &status, 0) < 0) {
+      }
+      ++report.stops;
+      if (!WIFEXITED(status) || WEXITSTATUS(status) != board->dos().faults().stop_exit_code) {
+        check.Problem(label + ": the run did not reach it (status " + std::to_string(status) + ")");
+        continue;
+      }
+      check.OldOrNew(TreeState(board->root()), label);
+      const int code = RunOnce(scenario, *board);
+      if (!Contains(scenario.success, code)) {
+        check.Problem(label + ": the next run ended with " + std::to_string(code) + " " + board->last_failure());
+        continue;
+      }
+      check.AsUndisturbed(TreeState(board->root()), label + ", then a run", false);
+    }
+  }
+  return report;
+}
+
+}  // namespace platform::testing

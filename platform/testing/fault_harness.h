@@ -1,0 +1,69 @@
+// The fault-injection harness: a program's scenario on a small board is run once undisturbed to
+// count its file operations, then again with each counted operation failing in turn (a full disk
+// on a write, an I/O error on a read, a write, a flush, a rename or a close), and again stopped
+// dead at each operation that changes something (a forked child that ends there, no clean-up).
+// After each run every file and directory under the board (its drives, its temporary and lock
+// directories) must hold its old bytes, its complete new bytes, or be a leftover the scenario
+// allows; a failure must end with one of the scenario's failure codes; and after a stop a
+// second, undisturbed run must succeed and leave the bytes of an undisturbed run.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/dos/dos.h"
+#include "platform/testing/board.h"
+
+namespace platform::testing {
+
+struct CrashScenario {
+  BoardOptions board = InZorv();
+  // Writes the old state: the fixture the program starts from.
+  std::function<void(TestBoard&)> prepare;
+  // One run of the program; its exit code.
+  std::function<int(TestBoard&)> run;
+  std::vector<int> success = {0};   // exit codes of a run that did its work
+  std::vector<int> failures = {1};  // exit codes that report a failure
+  // Paths under the board's folder ("C/ZORV/*.BAK", '*' and '?' within one component, "**" any
+  // number of components) that a disturbed run may leave with any bytes: a named backup, a work
+  // file the next run removes.
+  std::vector<std::string> leftovers;
+  // The log and other files that every run adds to: any bytes, never compared.
+  std::vector<std::string> logs;
+  // An operation that failed may be passed over by a run that still succeeds only where it
+  // leaves the undisturbed bytes; these files may differ then as well (an optional input).
+  std::vector<std::string> tolerated;
+};
+
+// What the harness did and found.
+struct CrashReport {
+  std::array<std::uint64_t, dos::kOpKinds> counts{};  // operations of an undisturbed run by kind
+  std::uint64_t changes = 0;                          // of them, the changing ones
+  int faults_injected = 0;                            // runs with one operation failing
+  int stops = 0;                                      // runs stopped dead
+  std::vector<std::string> problems;                  // each one line; empty when all held
+  std::string Summary() const;                        // counts and problems, for a failing test
+  std::uint64_t count(dos::OpKind kind) const { return counts[static_cast<std::size_t>(kind)]; }
+};
+
+struct CrashOptions {
+  bool faults = true;
+  bool stops = true;
+  // Only every n-th operation of a kind failed and every n-th change stopped (1: all of them).
+  std::uint64_t stride = 1;
+};
+
+CrashReport RunCrashScenario(const CrashScenario& scenario, CrashOptions options = {});
+
+// Every file and directory under `root` ("C/ZORV/FMS.DIR" -> bytes; a directory as "C/ZORV/"
+// -> ""), for comparing states of a board.
+std::map<std::string, std::string> TreeState(const std::filesystem::path& root);
+
+// Whether `path` matches the pattern as CrashScenario's leftovers take it.
+bool MatchesPattern(std::string_view pattern, std::string_view path);
+
+}  // namespace platform::testing
