@@ -3,11 +3,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <sstream>
 #include <utility>
 
@@ -27,6 +31,12 @@ struct FaultKind {
   bool from_on;  // a full disk stays full
   std::string_view what;
 };
+
+// A file a program cannot open or read is, for many of them, one they go on without (an
+// archive not described, a list not there): the run may then write other complete bytes. Of
+// these faults only the paths are held to old and new, and the exit code to the table. A
+// failure to write, flush, close, rename or delete is never passed over.
+bool MayBeGoneWithout(dos::OpKind kind) { return kind == dos::OpKind::kOpen || kind == dos::OpKind::kRead; }
 constexpr FaultKind kFaults[] = {
     {dos::OpKind::kOpen, dos::kGeneralFailure, false, "general failure"},
     {dos::OpKind::kRead, dos::kReadFault, false, "read fault"},
@@ -141,6 +151,15 @@ class Checker {
     }
   }
 
+  // No path but those of the old and new states and the allowed leftovers.
+  void OnlyOldOrNewPaths(const State& now, const std::string& label) {
+    for (const auto& [path, bytes] : now) {
+      if (old_.count(path) || new_.count(path) || MatchesAny(scenario_.logs, path)) continue;
+      if (MatchesAny(scenario_.leftovers, path) || MatchesPattern(kReplacementTemporary, path)) continue;
+      Problem(label + ": " + path + " is left behind");
+    }
+  }
+
   // The bytes of an undisturbed run; with `loose`, leftovers and tolerated files aside.
   void AsUndisturbed(const State& now, const std::string& label, bool loose) {
     for (const auto& [path, bytes] : now) {
@@ -154,6 +173,19 @@ class Checker {
       if (loose && MatchesAny(scenario_.tolerated, path)) continue;
       Problem(label + ": " + path + " is missing");
     }
+  }
+
+  // Whether `now` is `state` whole, the log, leftovers and temporaries aside.
+  bool Whole(const State& now, const State& state) const {
+    auto aside = [&](const std::string& path) {
+      return MatchesAny(scenario_.logs, path) || MatchesAny(scenario_.leftovers, path) ||
+             MatchesPattern(kReplacementTemporary, path);
+    };
+    for (const auto& [path, bytes] : now)
+      if (!aside(path) && !Same(state, path, bytes)) return false;
+    for (const auto& [path, bytes] : state)
+      if (!aside(path) && !now.count(path)) return false;
+    return true;
   }
 
   void Problem(std::string line) {
@@ -176,6 +208,16 @@ class Checker {
 
 bool MatchesPattern(std::string_view pattern, std::string_view path) {
   return MatchParts(Split(pattern), 0, Split(path), 0);
+}
+
+void CopyExampleBoard(TestBoard& board) {
+#ifdef ZORV_SOURCE_DIR
+  const fs::path from = fs::path(ZORV_SOURCE_DIR) / "examples/board/C";
+#else
+  const fs::path from = "examples/board/C";
+#endif
+  if (!fs::is_directory(from)) throw std::runtime_error("no example board at " + from.string());
+  fs::copy(from, board.root() / "C", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
 State TreeState(const fs::path& root) {
@@ -201,14 +243,15 @@ std::string CrashReport::Summary() const {
   out << "operations:";
   for (std::size_t i = 0; i < counts.size(); ++i)
     if (counts[i]) out << ' ' << dos::OpKindName(static_cast<dos::OpKind>(i)) << ' ' << counts[i];
-  out << "; changes " << changes << "; faults injected " << faults_injected << "; stops " << stops << "\n";
+  out << "; changes " << changes << "; faults injected " << faults_injected << "; stops " << stops;
+  if (partial) out << " (" << partial << " left part of the work done)";
+  out << "\n";
   for (const std::string& problem : problems) out << "  " << problem << "\n";
   return out.str();
 }
 
 CrashReport RunCrashScenario(const CrashScenario& scenario, CrashOptions options) {
   CrashReport report;
-  const std::uint64_t stride = std::max<std::uint64_t>(options.stride, 1);
 
   // The undisturbed run: the old and new states and the operations it makes.
   State old_state, new_state;
@@ -218,6 +261,7 @@ CrashReport RunCrashScenario(const CrashScenario& scenario, CrashOptions options
     const int code = RunOnce(scenario, *board);
     new_state = TreeState(board->root());
     const dos::FaultSeam& seam = board->dos().faults();
+
     report.counts = seam.counts;
     report.changes = seam.changes;
     if (!Contains(scenario.success, code)) {
@@ -228,10 +272,27 @@ CrashReport RunCrashScenario(const CrashScenario& scenario, CrashOptions options
   }
   Checker check(scenario, old_state, new_state, report);
 
+  // The runs to make: each fault at each operation of its kind, then each stop.
+  std::uint64_t total = options.stops ? report.changes : 0;
+  if (options.faults)
+    for (const FaultKind& fault : kFaults) total += report.counts[static_cast<std::size_t>(fault.kind)];
+  const char* full = std::getenv("ZORV_CRASH_FULL");
+  const bool bounded = options.budget != 0 && !(full && std::string_view(full) == "1");
+  const std::uint64_t stride = bounded ? std::max<std::uint64_t>(1, (total + options.budget - 1) / options.budget) : 1;
+  const int shards = std::max(options.shards, 1);
+  std::uint64_t seen = 0, picked = 0;
+  // Whether the next run in order is made: every stride-th of all of them (so the runs spread
+  // over every kind and over each kind's operations), and of those, this shard's share.
+  auto take = [&] {
+    if (seen++ % stride != 0) return false;
+    return static_cast<int>(picked++ % static_cast<std::uint64_t>(shards)) == options.shard;
+  };
+
   if (options.faults) {
     for (const FaultKind& fault : kFaults) {
       const std::uint64_t count = report.counts[static_cast<std::size_t>(fault.kind)];
-      for (std::uint64_t k = 1; k <= count; k += stride) {
+      for (std::uint64_t k = 1; k <= count; ++k) {
+        if (!take()) continue;
         std::unique_ptr<TestBoard> board = Prepare(scenario);
         board->dos().faults().counted_fault = dos::FaultSeam::CountedFault{fault.kind, k, fault.from_on, fault.code};
         const int code = RunOnce(scenario, *board);
@@ -239,9 +300,13 @@ CrashReport RunCrashScenario(const CrashScenario& scenario, CrashOptions options
         const std::string label = std::string(dos::OpKindName(fault.kind)) + " #" + std::to_string(k) + " (" +
                                   std::string(fault.what) + (fault.from_on ? " from there on" : "") + ")";
         const State now = TreeState(board->root());
-        check.OldOrNew(now, label);
+        if (MayBeGoneWithout(fault.kind)) {
+          check.OnlyOldOrNewPaths(now, label);
+        } else {
+          check.OldOrNew(now, label);
+        }
         if (Contains(scenario.success, code)) {
-          check.AsUndisturbed(now, label + ", passed as success", true);
+          if (!MayBeGoneWithout(fault.kind)) check.AsUndisturbed(now, label + ", passed as success", true);
         } else if (!Contains(scenario.failures, code)) {
           check.Problem(label + ": ended with " + std::to_string(code) + ", no failure code " + board->last_failure());
         }
@@ -250,7 +315,8 @@ CrashReport RunCrashScenario(const CrashScenario& scenario, CrashOptions options
   }
 
   if (options.stops) {
-    for (std::uint64_t k = 1; k <= report.changes; k += stride) {
+    for (std::uint64_t k = 1; k <= report.changes; ++k) {
+      if (!take()) continue;
       std::unique_ptr<TestBoard> board = Prepare(scenario);
       const std::string label = "stop at change " + std::to_string(k) + " of " + std::to_string(report.changes);
       const pid_t pid = ::fork();
@@ -272,7 +338,14 @@ CrashReport RunCrashScenario(const CrashScenario& scenario, CrashOptions options
         check.Problem(label + ": the run did not reach it (status " + std::to_string(status) + ")");
         continue;
       }
-      check.OldOrNew(TreeState(board->root()), label);
+      const State stopped = TreeState(board->root());
+      check.OldOrNew(stopped, label);
+      // A run that adds to what it finds is run again only when the stop left all of its work
+      // undone; each file is still old or new, and a next run would add again what stands.
+      if (!scenario.repeatable && !check.Whole(stopped, old_state)) {
+        if (!check.Whole(stopped, new_state)) ++report.partial;
+        continue;
+      }
       const int code = RunOnce(scenario, *board);
       if (!Contains(scenario.success, code)) {
         check.Problem(label + ": the next run ended with " + std::to_string(code) + " " + board->last_failure());
@@ -282,6 +355,15 @@ CrashReport RunCrashScenario(const CrashScenario& scenario, CrashOptions options
     }
   }
   return report;
+}
+
+void ExpectCrashSafe(std::string_view name, const CrashScenario& scenario, CrashOptions options) {
+  const CrashReport report = RunCrashScenario(scenario, options);
+  std::string head(name);
+  if (options.shards > 1) head += " shard " + std::to_string(options.shard) + "/" + std::to_string(options.shards);
+  std::printf("crash %s: %s", head.c_str(), report.Summary().c_str());
+  EXPECT_TRUE(report.problems.empty()) << head << ": " << report.Summary();
+  EXPECT_GT(report.faults_injected + report.stops, 0) << head << ": nothing was tried";
 }
 
 }  // namespace platform::testing

@@ -37,6 +37,11 @@ struct CrashScenario {
   // An operation that failed may be passed over by a run that still succeeds only where it
   // leaves the undisturbed bytes; these files may differ then as well (an optional input).
   std::vector<std::string> tolerated;
+  // A run over its own result gives that result again (an index rebuilt), so a run after a stop
+  // must give the undisturbed bytes. A run that adds to what it finds (counts to a chain of
+  // lists, each renamed in after its pass) is not: after a stop that left part of its work
+  // done, each file old or new, no second run is made, and the report counts the stop.
+  bool repeatable = true;
 };
 
 // What the harness did and found.
@@ -45,6 +50,7 @@ struct CrashReport {
   std::uint64_t changes = 0;                          // of them, the changing ones
   int faults_injected = 0;                            // runs with one operation failing
   int stops = 0;                                      // runs stopped dead
+  int partial = 0;  // stops that left part of a run's work done (a run that is not repeatable)
   std::vector<std::string> problems;                  // each one line; empty when all held
   std::string Summary() const;                        // counts and problems, for a failing test
   std::uint64_t count(dos::OpKind kind) const { return counts[static_cast<std::size_t>(kind)]; }
@@ -53,11 +59,23 @@ struct CrashReport {
 struct CrashOptions {
   bool faults = true;
   bool stops = true;
-  // Only every n-th operation of a kind failed and every n-th change stopped (1: all of them).
-  std::uint64_t stride = 1;
+  // At most this many disturbed runs, spread evenly over the operations and changes (0: every
+  // one of them). ZORV_CRASH_FULL=1 in the environment lifts the bound: scripts/crashtest.
+  std::uint64_t budget = 0;
+  // Of the disturbed runs, only those whose number modulo `shards` is `shard`: one scenario
+  // split over several tests that run side by side.
+  int shard = 0;
+  int shards = 1;
 };
 
 CrashReport RunCrashScenario(const CrashScenario& scenario, CrashOptions options = {});
+
+// Runs the scenario (or one shard of it) and fails the current test with the problems found;
+// prints the counts as "crash <name>: ..." for the record.
+void ExpectCrashSafe(std::string_view name, const CrashScenario& scenario, CrashOptions options = {});
+
+// The example board of the source tree (examples/board/C) copied onto C:.
+void CopyExampleBoard(TestBoard& board);
 
 // Every file and directory under `root` ("C/ZORV/FMS.DIR" -> bytes; a directory as "C/ZORV/"
 // -> ""), for comparing states of a board.
