@@ -28,6 +28,9 @@ CrashScenario ExampleRun() {
   scenario.success = {0};
   scenario.failures = {255};
   scenario.logs = {"C/ZORV/LISTWARD.LOG"};
+  // A list whose backup or rewrite fails is skipped and put back, an old file that cannot be
+  // moved stays where it is, an archive that cannot be read is not described: the run goes on.
+  scenario.passes_over_failures = true;
   return scenario;
 }
 

@@ -1223,6 +1223,7 @@ struct Dos::Impl {
     for (const Step& step : steps) {
       if (Error e = Count(OpKind::kRename, true)) return e;
       if (::rename(step.temp.c_str(), step.target.c_str()) != 0) return FromErrno(errno, IoOp::kWrite);
+      if (faults.renamed) faults.renamed(step.target);
     }
     std::vector<fs::path> dirs;
     for (const Step& step : steps) {
@@ -1671,6 +1672,7 @@ Error Dos::Rename(std::string_view from, std::string_view to) {
     if (::access(target.c_str(), F_OK) == 0) return m.Note(kAccessDenied);
     if (::rename(a.host.c_str(), target.c_str()) != 0) return m.Note(FromErrno(errno, IoOp::kWrite));
   }
+  if (m.faults.renamed) m.faults.renamed(target);
   return kOk;
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -166,6 +167,9 @@ struct FaultSeam {
   // power goes. Only for a forked child of a test.
   std::optional<std::uint64_t> stop_at_change;
   int stop_exit_code = 86;
+
+  // Called with the host path of each file a rename has just put in its place.
+  std::function<void(const std::filesystem::path&)> renamed;
 
   bool empty() const;
 };

@@ -124,7 +124,7 @@ DriveMap DriveMap::Parse(std::string_view zorv_drives) {
 
 bool FaultSeam::empty() const {
   return not_ready.empty() && write_protected.empty() && !bytes_left && io_faults.empty() && !free_space &&
-         !counted_fault && !stop_at_change;
+         !counted_fault && !stop_at_change && !renamed;
 }
 
 std::string_view OpKindName(OpKind kind) {

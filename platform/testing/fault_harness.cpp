@@ -11,6 +11,7 @@
 #include <exception>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <sstream>
 #include <utility>
@@ -124,6 +125,21 @@ std::unique_ptr<TestBoard> Prepare(const CrashScenario& scenario) {
   return board;
 }
 
+// Every version of a file that a rename put in place during a run: a file rewritten whole
+// more than once in a run (the listing, once for each list) is complete at each of them.
+using Versions = std::map<std::string, std::set<std::string>>;
+
+// Keeps each version a rename puts in place under the board's folder.
+void RecordRenames(const CrashScenario& scenario, TestBoard& board, Versions& versions) {
+  const fs::path root = board.root();
+  board.dos().faults().renamed = [&scenario, &versions, root](const fs::path& host) {
+    const std::string path = host.lexically_relative(root).generic_string();
+    std::string bytes = ReadHost(host);
+    if (MatchesAny(scenario.archives, path)) bytes = ZipWithoutTimes(std::move(bytes));
+    versions[path].insert(std::move(bytes));
+  };
+}
+
 int RunOnce(const CrashScenario& scenario, TestBoard& board) {
   try {
     return scenario.run(board);
@@ -137,11 +153,16 @@ class Checker {
   Checker(const CrashScenario& scenario, const State& old_state, const State& new_state, CrashReport& report)
       : scenario_(scenario), old_(old_state), new_(new_state), report_(report) {}
 
+  // The versions of the undisturbed run, and of the run being checked.
+  Versions undisturbed;
+  Versions current;
+
   // Each path old, complete new, or an allowed leftover; nothing of old and new both lost.
   void OldOrNew(const State& now, const std::string& label) {
     for (const auto& [path, bytes] : now) {
       if (MatchesAny(scenario_.logs, path)) continue;
       if (Same(old_, path, bytes) || Same(new_, path, bytes)) continue;
+      if (Renamed(undisturbed, path, bytes) || Renamed(current, path, bytes)) continue;
       if (MatchesAny(scenario_.leftovers, path) || MatchesPattern(kReplacementTemporary, path)) continue;
       Problem(label + ": " + path + " is neither old nor new (" + std::to_string(bytes.size()) + " bytes)");
     }
@@ -193,6 +214,10 @@ class Checker {
   }
 
  private:
+  static bool Renamed(const Versions& versions, const std::string& path, const std::string& bytes) {
+    auto it = versions.find(path);
+    return it != versions.end() && it->second.count(bytes) != 0;
+  }
   static bool Same(const State& state, const std::string& path, const std::string& bytes) {
     auto it = state.find(path);
     return it != state.end() && it->second == bytes;
@@ -218,6 +243,32 @@ void CopyExampleBoard(TestBoard& board) {
 #endif
   if (!fs::is_directory(from)) throw std::runtime_error("no example board at " + from.string());
   fs::copy(from, board.root() / "C", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+std::string ZipWithoutTimes(std::string bytes) {
+  auto u16 = [&](std::size_t at) {
+    return at + 2 <= bytes.size() ? static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at]) |
+                                                                static_cast<unsigned char>(bytes[at + 1]) << 8)
+                                  : 0u;
+  };
+  auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+  auto zero = [&](std::size_t at, std::size_t n) {
+    for (std::size_t i = at; i < at + n && i < bytes.size(); ++i) bytes[i] = 0;
+  };
+  std::size_t at = 0;
+  while (at + 30 <= bytes.size()) {
+    const std::uint32_t signature = u32(at);
+    if (signature == 0x04034b50) {  // a member's local header, then its data
+      zero(at + 10, 4);
+      at += 30 + u16(at + 26) + u16(at + 28) + u32(at + 18);
+    } else if (signature == 0x02014b50) {  // its entry in the central directory
+      zero(at + 12, 4);
+      at += 46 + u16(at + 28) + u16(at + 30) + u16(at + 32);
+    } else {
+      break;  // the end record, or no archive
+    }
+  }
+  return bytes;
 }
 
 State TreeState(const fs::path& root) {
@@ -252,13 +303,22 @@ std::string CrashReport::Summary() const {
 
 CrashReport RunCrashScenario(const CrashScenario& scenario, CrashOptions options) {
   CrashReport report;
+  auto TreeState = [&](const fs::path& root) {
+    State state = platform::testing::TreeState(root);
+    for (auto& [path, bytes] : state)
+      if (MatchesAny(scenario.archives, path)) bytes = ZipWithoutTimes(std::move(bytes));
+    return state;
+  };
 
   // The undisturbed run: the old and new states and the operations it makes.
   State old_state, new_state;
+  Versions undisturbed;
   {
     std::unique_ptr<TestBoard> board = Prepare(scenario);
     old_state = TreeState(board->root());
+    RecordRenames(scenario, *board, undisturbed);
     const int code = RunOnce(scenario, *board);
+    board->dos().faults().renamed = nullptr;
     new_state = TreeState(board->root());
     const dos::FaultSeam& seam = board->dos().faults();
 
@@ -271,6 +331,7 @@ CrashReport RunCrashScenario(const CrashScenario& scenario, CrashOptions options
     }
   }
   Checker check(scenario, old_state, new_state, report);
+  check.undisturbed = std::move(undisturbed);
 
   // The runs to make: each fault at each operation of its kind, then each stop.
   std::uint64_t total = options.stops ? report.changes : 0;
@@ -295,7 +356,10 @@ CrashReport RunCrashScenario(const CrashScenario& scenario, CrashOptions options
         if (!take()) continue;
         std::unique_ptr<TestBoard> board = Prepare(scenario);
         board->dos().faults().counted_fault = dos::FaultSeam::CountedFault{fault.kind, k, fault.from_on, fault.code};
+        check.current.clear();
+        RecordRenames(scenario, *board, check.current);
         const int code = RunOnce(scenario, *board);
+        board->dos().faults().renamed = nullptr;
         ++report.faults_injected;
         const std::string label = std::string(dos::OpKindName(fault.kind)) + " #" + std::to_string(k) + " (" +
                                   std::string(fault.what) + (fault.from_on ? " from there on" : "") + ")";
@@ -306,7 +370,8 @@ CrashReport RunCrashScenario(const CrashScenario& scenario, CrashOptions options
           check.OldOrNew(now, label);
         }
         if (Contains(scenario.success, code)) {
-          if (!MayBeGoneWithout(fault.kind)) check.AsUndisturbed(now, label + ", passed as success", true);
+          if (!MayBeGoneWithout(fault.kind) && !scenario.passes_over_failures)
+            check.AsUndisturbed(now, label + ", passed as success", true);
         } else if (!Contains(scenario.failures, code)) {
           check.Problem(label + ": ended with " + std::to_string(code) + ", no failure code " + board->last_failure());
         }
@@ -339,6 +404,7 @@ CrashReport RunCrashScenario(const CrashScenario& scenario, CrashOptions options
         continue;
       }
       const State stopped = TreeState(board->root());
+      check.current.clear();
       check.OldOrNew(stopped, label);
       // A run that adds to what it finds is run again only when the stop left all of its work
       // undone; each file is still old or new, and a next run would add again what stands.

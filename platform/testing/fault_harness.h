@@ -42,6 +42,13 @@ struct CrashScenario {
   // lists, each renamed in after its pass) is not: after a stop that left part of its work
   // done, each file old or new, no second run is made, and the report counts the stop.
   bool repeatable = true;
+  // A run that passes over a part it cannot write (a list whose backup fails is skipped, and
+  // the run ends 0): a fault it passes over is held to old-or-new files only, not to the bytes
+  // of an undisturbed run.
+  bool passes_over_failures = false;
+  // ZIP archives that the run packs: compared with their members' times aside, as those are the
+  // times the members were written, which no fixed clock sets.
+  std::vector<std::string> archives;
 };
 
 // What the harness did and found.
@@ -80,6 +87,9 @@ void CopyExampleBoard(TestBoard& board);
 // Every file and directory under `root` ("C/ZORV/FMS.DIR" -> bytes; a directory as "C/ZORV/"
 // -> ""), for comparing states of a board.
 std::map<std::string, std::string> TreeState(const std::filesystem::path& root);
+
+// A ZIP archive's bytes with the time and date of every member zeroed.
+std::string ZipWithoutTimes(std::string bytes);
 
 // Whether `path` matches the pattern as CrashScenario's leftovers take it.
 bool MatchesPattern(std::string_view pattern, std::string_view path);
