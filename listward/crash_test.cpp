@@ -27,7 +27,11 @@ CrashScenario ExampleRun() {
   scenario.run = [](TestBoard& board) { return board.Run(&listward::run, {}, 255); };
   scenario.success = {0};
   scenario.failures = {255};
-  scenario.logs = {"C/ZORV/LISTWARD.LOG"};
+  scenario.logs = {"C/ZORV/LISTWARD.LOG", "C/ZORV/*.BAK", "C/ZORV/DIRS/*.BAK"};
+  // The work files of the index and of each list, and the private directory an archive's
+  // member is unpacked in: the next run makes them afresh and removes them.
+  scenario.leftovers = {"C/ZORV/FIDX.WRK", "C/ZORV/DIRS/*.WRK", "C/ZORV/DIRS/*.SRT", "C/ZORV/DIRS/*.EXT",
+                        "tmp/LW*/", "tmp/LW*/*"};
   // A list whose backup or rewrite fails is skipped and put back, an old file that cannot be
   // moved stays where it is, an archive that cannot be read is not described: the run goes on.
   scenario.passes_over_failures = true;

@@ -8,6 +8,7 @@
 #include "listward/offline_rules.h"
 #include "listward/record_file.h"
 #include "listward/run_state.h"
+#include "platform/dos/file.h"
 #include "platform/machine.h"
 
 namespace listward {
@@ -90,6 +91,14 @@ std::vector<std::string> OldLocations(RunState& run) {
   return directories;
 }
 
+// Whether two files hold the same bytes (false when either cannot be read).
+bool SameBytes(RunState& run, const std::string& a, const std::string& b) {
+  std::string first, second;
+  return platform::dos::ReadWholeFile(run.dos, a, first) == 0 &&
+         platform::dos::ReadWholeFile(run.dos, b, second) == 0 &&
+         first == second;
+}
+
 // The log lines of a move that was due; a file that is not there gives none.
 void LogMove(RunState& run, MoveOutcome outcome, const std::string& path, const std::string& target, int error) {
   switch (outcome) {
@@ -153,7 +162,14 @@ MoveOutcome MoveToDirectory(RunState& run, std::string path, std::string_view di
   target = std::string(directory) + file_name;
   if (run.dos.SameFile(path, target)) return MoveOutcome::kSameDirectory;
   services.FindFirst(target, kHiddenAndSystem, found);
-  if (found == 0) return MoveOutcome::kTargetExists;
+  if (found == 0) {
+    // A move that a run stopped after its copy (the copy is written whole and renamed in) is
+    // finished here; a file of other bytes in the offline directory is not this one's copy.
+    if (!SameBytes(run, path, target)) return MoveOutcome::kTargetExists;
+    if (NeverDelete(run, path)) return MoveOutcome::kKept;
+    services.DeleteFile(path, error);
+    return error == 0 ? MoveOutcome::kMoved : MoveOutcome::kDeleteFailed;
+  }
   services.CopyFile(path, target, error);
   if (error != 0) return MoveOutcome::kCopyFailed;
   services.FindFirst(target, kHiddenAndSystem, found);

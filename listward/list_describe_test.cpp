@@ -2,6 +2,9 @@
 // member of ZIP archives (made with zip), of ARC and PAK archives (written byte by byte) and the
 // dimensions of GIF pictures, with the extended lines a member gives; the extractor run in a
 // private directory with an argument list, and the files it must never read.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -407,7 +410,8 @@ TEST(ListwardDescriptions, TheExtractorRunsInAPrivateDirectory) {
       directories.push_back(directory.string());
       EXPECT_EQ(call.substr(blank + 1), std::string("C:\\FILES\\") + (i == 0 ? "ONE" : "TWO") + ".ZIP FILE_ID.DIZ");
     }
-    EXPECT_NE(directories[0], directories[1]);
+    // Named for the process, made afresh for each archive and removed after it.
+    EXPECT_EQ(directories[0], directories[1]);
     EXPECT_TRUE(fs::is_empty(base));
   }
 }
@@ -433,6 +437,32 @@ TEST(ListwardDescriptions, AnArchiveNamedAgainIsExtractedOnce) {
   EXPECT_EQ(t.Read(), expected);
   EXPECT_EQ(platform::testing::OutputLines(platform::testing::ReadHost(log)),
             (std::vector<std::string>{"C:\\FILES\\ONE.ZIP FILE_ID.DIZ", "C:\\FILES\\TWO.ZIP FILE_ID.DIZ"}));
+}
+
+// A private directory that a killed run left in the system temp directory is removed by the
+// next run that describes an archive; one of a process still running, and a name of another
+// form, are not its to remove.
+TEST(ListwardDescriptions, APrivateDirectoryAKilledRunLeftIsRemoved) {
+  Board t;
+  const fs::path temp = t.board.root() / "temp";
+  t.board.env().Set("TMPDIR", temp.string());
+  const pid_t ended = ::fork();
+  ASSERT_GE(ended, 0);
+  if (ended == 0) std::_Exit(0);
+  ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+  char stale[16];
+  std::snprintf(stale, sizeof stale, "LW%06X", static_cast<unsigned>(ended));
+  platform::testing::WriteHost(temp / stale / "FILE_ID.DIZ", "left by a killed run\r\n");
+  platform::testing::WriteHost(temp / "LW000001" / "FILE_ID.DIZ", "a running process's\r\n");
+  platform::testing::WriteHost(temp / "LX0ABCDE" / "FILE_ID.DIZ", "not named for a process\r\n");
+  t.Zip("C:\\FILES\\ONE.ZIP", {{"FILE_ID.DIZ", "One\r\n"}});
+  t.List({Marked("\\FMS TOP"), Entry("ONE.ZIP", 1, "One?")});
+  t.Config({"FILEID FILE_ID.DIZ"}, false);
+  ASSERT_EQ(t.Run(), 0) << t.board.last_failure();
+  EXPECT_EQ(t.Read()[1], Entry("ONE.ZIP", t.Size("C:\\FILES\\ONE.ZIP"), "One"));
+  EXPECT_FALSE(fs::exists(temp / stale));
+  EXPECT_TRUE(fs::exists(temp / "LW000001" / "FILE_ID.DIZ"));
+  EXPECT_TRUE(fs::exists(temp / "LX0ABCDE" / "FILE_ID.DIZ"));
 }
 
 // What an extractor leaves is read only when it is a regular file of the member's name in the

@@ -16,6 +16,7 @@
 #include "listward/external.h"
 #include "listward/run_state.h"
 #include "listward/scan.h"
+#include "platform/dos/process_dos.h"
 #include "platform/machine.h"
 
 namespace listward {
@@ -152,7 +153,32 @@ bool MemberExtractor::Ready() {
     return false;
   }
   base_ = full.substr(0, full.size() - 1);
+  // The system temp directory is this machine's own: what a killed run left there goes.
+  if (s.work_dir.empty()) RemoveStaleDirectories();
   return true;
+}
+
+// A run's private directory is named for its process ("LW" and the id in six hex digits), so a
+// later run can tell the one a killed run left (its process has ended) and remove it; a name
+// of another form is never taken for one.
+void MemberExtractor::RemoveStaleDirectories() {
+  dos::Dos& dos = run_.dos;
+  dos::FindRecord record;
+  std::vector<std::string> stale;
+  for (dos::Error error = dos.FindFirst(base_ + "LW??????", dos::kDirectory, record); error == 0;
+       error = dos.FindNext(record)) {
+    const std::string name = record.name();
+    if ((record.attribute() & dos::kDirectory) == 0 || name.size() != 8) continue;
+    int pid = 0;
+    bool hex = true;
+    for (char c : name.substr(2)) {
+      const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+      if (digit < 0) hex = false;
+      pid = pid * 16 + digit;
+    }
+    if (hex && pid != dos::CurrentProcessId() && dos::ProcessEnded(pid)) stale.push_back(base_ + name);
+  }
+  for (const std::string& directory : stale) RemoveTree(directory, 0);
 }
 
 std::string MemberExtractor::MakeDirectory() {
@@ -166,8 +192,14 @@ std::string MemberExtractor::MakeDirectory() {
   std::mt19937 next(seed ^ static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(this)));
   dos::Error error = 0;
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    // The process's own name first; another (never taken for a stale one) when that is held.
     char name[16];
-    std::snprintf(name, sizeof name, "LW%06X", static_cast<unsigned>(next() & 0xFFFFFF));
+    const unsigned pid = static_cast<unsigned>(dos::CurrentProcessId());
+    if (attempt == 0 && pid <= 0xFFFFFF) {
+      std::snprintf(name, sizeof name, "LW%06X", pid);
+    } else {
+      std::snprintf(name, sizeof name, "LX%06X", static_cast<unsigned>(next() & 0xFFFFFF));
+    }
     const std::string directory = base_ + name;
     error = run_.dos.MakeDirectory(directory);
     if (error == 0) return directory;

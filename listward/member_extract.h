@@ -50,6 +50,7 @@ class MemberExtractor {
  private:
   bool Ready();
   std::string MakeDirectory();
+  void RemoveStaleDirectories();
   bool RemoveTree(const std::string& directory, int depth);
 
   RunState& run_;

@@ -1,5 +1,9 @@
 #include "platform/dos/process_dos.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -21,5 +25,9 @@ std::unique_ptr<Dos> ProcessDos(const Environment& env) {
   }
   return std::make_unique<Dos>(std::move(drives), std::move(cwd), std::move(lock_dir));
 }
+
+int CurrentProcessId() { return static_cast<int>(::getpid()); }
+
+bool ProcessEnded(int pid) { return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
 
 }  // namespace platform::dos

@@ -13,4 +13,9 @@ namespace platform::dos {
 // system's temporary folder.
 std::unique_ptr<Dos> ProcessDos(const Environment& env);
 
+// This process's id, and whether no process of this machine has the id `pid` (any more): for
+// telling a work directory a killed run left from one a running run is using.
+int CurrentProcessId();
+bool ProcessEnded(int pid);
+
 }  // namespace platform::dos

@@ -1,11 +1,16 @@
 #include "platform/testing/fault_harness.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <random>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -301,14 +306,21 @@ std::string CrashReport::Summary() const {
   return out.str();
 }
 
+namespace {
+
+// The state of a board as the scenario compares it: its archives without their members' times.
+State StateOf(const CrashScenario& scenario, const fs::path& root) {
+  State state = TreeState(root);
+  for (auto& [path, bytes] : state)
+    if (MatchesAny(scenario.archives, path)) bytes = ZipWithoutTimes(std::move(bytes));
+  return state;
+}
+
+}  // namespace
+
 CrashReport RunCrashScenario(const CrashScenario& scenario, CrashOptions options) {
   CrashReport report;
-  auto TreeState = [&](const fs::path& root) {
-    State state = platform::testing::TreeState(root);
-    for (auto& [path, bytes] : state)
-      if (MatchesAny(scenario.archives, path)) bytes = ZipWithoutTimes(std::move(bytes));
-    return state;
-  };
+  auto TreeState = [&](const fs::path& root) { return StateOf(scenario, root); };
 
   // The undisturbed run: the old and new states and the operations it makes.
   State old_state, new_state;
@@ -364,7 +376,7 @@ CrashReport RunCrashScenario(const CrashScenario& scenario, CrashOptions options
         const std::string label = std::string(dos::OpKindName(fault.kind)) + " #" + std::to_string(k) + " (" +
                                   std::string(fault.what) + (fault.from_on ? " from there on" : "") + ")";
         const State now = TreeState(board->root());
-        if (MayBeGoneWithout(fault.kind)) {
+        if (MayBeGoneWithout(fault.kind) || scenario.passes_over_failures) {
           check.OnlyOldOrNewPaths(now, label);
         } else {
           check.OldOrNew(now, label);
@@ -430,6 +442,126 @@ void ExpectCrashSafe(std::string_view name, const CrashScenario& scenario, Crash
   std::printf("crash %s: %s", head.c_str(), report.Summary().c_str());
   EXPECT_TRUE(report.problems.empty()) << head << ": " << report.Summary();
   EXPECT_GT(report.faults_injected + report.stops, 0) << head << ": nothing was tried";
+}
+
+namespace {
+
+// Starts `program` in `cwd` with `env` and stdin, stdout and stderr on /dev/null; -1 when it
+// could not be started.
+pid_t StartProcess(const fs::path& program, const std::vector<std::string>& args, const std::vector<std::string>& env,
+                   const fs::path& cwd) {
+  std::vector<std::string> words = {program.string()};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> variables = env;
+  std::vector<char*> envp;
+  for (std::string& v : variables) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  const std::string directory = cwd.string();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null < 0 || ::chdir(directory.c_str()) != 0) ::_exit(126);
+    ::dup2(null, 0);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::execve(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
+// Waits for every child and every orphan handed to us, `first`'s status kept.
+int ReapAll(pid_t first) {
+  int first_status = -1;
+  for (;;) {
+    int status = 0;
+    const pid_t pid = ::waitpid(-1, &status, 0);
+    if (pid < 0) {
+      if (errno == EINTR) continue;
+      break;  // no child left
+    }
+    if (pid == first) first_status = status;
+  }
+  return first_status;
+}
+
+}  // namespace
+
+std::string KillReport::Summary() const {
+  std::ostringstream out;
+  out << "kills " << kills << " (" << killed_running << " while it ran)\n";
+  for (const std::string& problem : problems) out << "  " << problem << "\n";
+  return out.str();
+}
+
+KillReport RunKillScenario(const KillScenario& scenario) {
+  KillReport report;
+  CrashReport crash;
+  ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+  const CrashScenario& checks = scenario.checks;
+  const fs::path program = fs::path(detail::kBuildPrograms) / scenario.program;
+  auto environment = [&](TestBoard& board) {
+    std::vector<std::string> env = BoardEnvironment(board.root());
+    env.push_back("TMPDIR=" + (board.root() / "tmp").string());
+    env.push_back("ZORV_STANDINS=" + std::string(detail::kBuildStandins));
+    return env;
+  };
+  auto run = [&](TestBoard& board) {
+    const pid_t pid = StartProcess(program, scenario.args, environment(board), board.Host(scenario.cwd));
+    const int status = ReapAll(pid);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+
+  // The undisturbed run: the states and how long it takes.
+  State old_state, new_state;
+  std::int64_t micros = 0;
+  {
+    std::unique_ptr<TestBoard> board = Prepare(checks);
+    old_state = StateOf(checks, board->root());
+    const auto start = std::chrono::steady_clock::now();
+    const int code = run(*board);
+    micros = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+    new_state = StateOf(checks, board->root());
+    if (!Contains(checks.success, code)) {
+      report.problems.push_back("the undisturbed run ended with " + std::to_string(code));
+      return report;
+    }
+  }
+  Checker check(checks, old_state, new_state, crash);
+  std::mt19937 moments(scenario.seed);
+  for (int i = 0; i < scenario.kills; ++i) {
+    std::unique_ptr<TestBoard> board = Prepare(checks);
+    const std::int64_t delay = static_cast<std::int64_t>(moments() % static_cast<std::uint64_t>(std::max<std::int64_t>(micros, 1)));
+    const std::string label = "kill " + std::to_string(i + 1) + " at " + std::to_string(delay / 1000) + " ms of " +
+                              std::to_string(micros / 1000);
+    const pid_t pid = StartProcess(program, scenario.args, environment(*board), board->Host(scenario.cwd));
+    ::usleep(static_cast<useconds_t>(delay));
+    if (::waitpid(pid, nullptr, WNOHANG) == 0) ++report.killed_running;
+    ::kill(pid, SIGKILL);
+    ReapAll(pid);  // the program and everything it started have ended
+    ++report.kills;
+    const State killed = StateOf(checks, board->root());
+    check.OldOrNew(killed, label);
+    if (!checks.repeatable && !check.Whole(killed, old_state)) continue;
+    const int code = run(*board);
+    if (!Contains(checks.success, code)) {
+      check.Problem(label + ": the next run ended with " + std::to_string(code));
+      continue;
+    }
+    check.AsUndisturbed(StateOf(checks, board->root()), label + ", then a run", false);
+  }
+  report.problems = std::move(crash.problems);
+  return report;
+}
+
+void ExpectKillSafe(std::string_view name, const KillScenario& scenario) {
+  const KillReport report = RunKillScenario(scenario);
+  std::printf("kill %.*s: %s", static_cast<int>(name.size()), name.data(), report.Summary().c_str());
+  EXPECT_TRUE(report.problems.empty()) << name << ": " << report.Summary();
+  EXPECT_GT(report.killed_running, 0) << name << ": no kill came while the program ran";
 }
 
 }  // namespace platform::testing

@@ -32,7 +32,8 @@ struct CrashScenario {
   // number of components) that a disturbed run may leave with any bytes: a named backup, a work
   // file the next run removes.
   std::vector<std::string> leftovers;
-  // The log and other files that every run adds to: any bytes, never compared.
+  // The log and other files that every run adds to, and the named backups of what a run found
+  // (after a stop, the next run backs up what the stopped one left): any bytes, never compared.
   std::vector<std::string> logs;
   // An operation that failed may be passed over by a run that still succeeds only where it
   // leaves the undisturbed bytes; these files may differ then as well (an optional input).
@@ -43,8 +44,8 @@ struct CrashScenario {
   // done, each file old or new, no second run is made, and the report counts the stop.
   bool repeatable = true;
   // A run that passes over a part it cannot write (a list whose backup fails is skipped, and
-  // the run ends 0): a fault it passes over is held to old-or-new files only, not to the bytes
-  // of an undisturbed run.
+  // the run ends 0) goes on to other complete bytes: under a fault, only its paths are held to
+  // those of the old and new states, and its exit code to the table. Its stops are held to all.
   bool passes_over_failures = false;
   // ZIP archives that the run packs: compared with their members' times aside, as those are the
   // times the members were written, which no fixed clock sets.
@@ -80,6 +81,29 @@ CrashReport RunCrashScenario(const CrashScenario& scenario, CrashOptions options
 // Runs the scenario (or one shard of it) and fails the current test with the problems found;
 // prints the counts as "crash <name>: ..." for the record.
 void ExpectCrashSafe(std::string_view name, const CrashScenario& scenario, CrashOptions options = {});
+
+// A built program killed with SIGKILL at spread-out moments of its run, each followed by the
+// harness's checks once every process it started has ended (the test is their subreaper), and
+// by a recovering run. The scenario's prepare, logs, leftovers and repeatable apply; its run does
+// not: the program is started as the sysop's cron starts it.
+struct KillScenario {
+  CrashScenario checks;
+  std::string program;             // a built program (build/bin/<program>)
+  std::vector<std::string> args;
+  std::string cwd = "C:\\ZORV";      // the DOS working directory
+  int kills = 20;                  // at least this many moments
+  std::uint32_t seed = 24;         // the moments come from this seed
+};
+
+struct KillReport {
+  int kills = 0;
+  int killed_running = 0;  // of them, moments at which the run was still going
+  std::vector<std::string> problems;
+  std::string Summary() const;
+};
+
+KillReport RunKillScenario(const KillScenario& scenario);
+void ExpectKillSafe(std::string_view name, const KillScenario& scenario);
 
 // The example board of the source tree (examples/board/C) copied onto C:.
 void CopyExampleBoard(TestBoard& board);
