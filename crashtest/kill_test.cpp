@@ -106,4 +106,12 @@ TEST(KillAtRandom, TallyUp) {
   platform::testing::ExpectKillSafe("TALLYUP", scenario);
 }
 
+TEST(KillAtRandom, Dirappnd) {
+  KillScenario scenario = On("dirappnd", {});
+  scenario.checks.failures.clear();
+  for (int code = 1; code <= 90; ++code) scenario.checks.failures.push_back(code);
+  scenario.checks.leftovers = {"C/ZORV/DIR/DIRAPPND.$$$", "C/ZORV/DIR/READTEMP.TXT"};
+  platform::testing::ExpectKillSafe("DIRAPPND", scenario);
+}
+
 }  // namespace

@@ -1,8 +1,10 @@
-// BATCHDSC on the example board, failed at every file operation and stopped dead at
+// DIRAPPND and BATCHDSC on the example board, failed at every file operation and stopped dead at
 // every change.
 #include <gtest/gtest.h>
 
 #include "desctools/batchdsc.h"
+#include "desctools/dirappnd.h"
+#include "platform/exit_codes.h"
 #include "platform/testing/fault_harness.h"
 
 namespace {
@@ -10,6 +12,19 @@ namespace {
 using platform::testing::CrashScenario;
 using platform::testing::ExpectCrashSafe;
 using platform::testing::TestBoard;
+
+TEST(DesctoolsCrash, DirappndAppendsTheWaitingLines) {
+  CrashScenario scenario;
+  scenario.board = {};
+  scenario.prepare = [](TestBoard& board) { platform::testing::CopyExampleBoard(board); };
+  scenario.run = [](TestBoard& board) { return board.Run(&dirappnd::run); };
+  // The journal of an append under way, which the next run finishes and removes, and READTEMP.TXT.
+  scenario.leftovers = {"C/ZORV/DIR/DIRAPPND.$$$", "C/ZORV/DIR/READTEMP.TXT"};
+  // A failure ends with its DOS error number.
+  scenario.failures.clear();
+  for (int code = 1; code <= 90; ++code) scenario.failures.push_back(code);
+  ExpectCrashSafe("DIRAPPND", scenario);
+}
 
 TEST(DesctoolsCrash, BatchdscWritesTheNodesDescriptions) {
   CrashScenario scenario;
@@ -22,7 +37,8 @@ TEST(DesctoolsCrash, BatchdscWritesTheNodesDescriptions) {
     return board.Run(&batchdsc::run, {"C:\\ZORV\\DOOR\\UDSC1.LST", "C:\\ZORV\\DOOR\\BTUP1.LST", "C:\\FILES\\UP\\NODE1.DOZ"},
                      batchdsc::kFailureExitCode);
   };
-  scenario.failures = {batchdsc::kFailureExitCode};
+  // An input it cannot open is one that is not there: the usage exit.
+  scenario.failures = {batchdsc::kFailureExitCode, platform::kExitUsage};
   ExpectCrashSafe("BATCHDSC", scenario);
 }
 

@@ -56,12 +56,10 @@ constexpr FaultKind kFaults[] = {
 
 constexpr std::size_t kMaxProblems = 40;
 
-// The DOS layer's temporary beside a file being replaced: a stopped run may leave one, written
-// in part, and the replaced file stays as it was.
-constexpr std::string_view kReplacementTemporary = "**/ZR??????.$$$";
-// The next run does not yet remove a temporary a stopped run left; until it does, a recovering
-// run may still show one.
-constexpr bool kNextRunKeepsTemporaries = true;
+// The DOS layer's temporary beside a file being replaced (".zr.<pid>.<n>.<host>"): a stopped
+// run may leave one, written in part, and the replaced file stays as it was; the next run of
+// this host sweeps it.
+constexpr std::string_view kReplacementTemporary = "**/.zr.*";
 
 bool MatchComponent(std::string_view pattern, std::string_view text) {
   // '*' any run of characters, '?' one; iterative with one backtrack point.
@@ -191,7 +189,6 @@ class Checker {
     for (const auto& [path, bytes] : now) {
       if (MatchesAny(scenario_.logs, path) || Same(new_, path, bytes)) continue;
       if (loose && (MatchesAny(scenario_.leftovers, path) || MatchesAny(scenario_.tolerated, path))) continue;
-      if (kNextRunKeepsTemporaries && MatchesPattern(kReplacementTemporary, path)) continue;
       Problem(label + ": " + path + (new_.count(path) ? " differs from an undisturbed run's" : " is left behind"));
     }
     for (const auto& [path, bytes] : new_) {
