@@ -25,6 +25,8 @@ bool Full() {
   return full != nullptr && std::string_view(full) == "1";
 }
 
+constexpr std::string_view kDate = "03-15-94";
+
 int Files() { return Full() ? 1500 : 300; }
 int Kills() { return Full() ? 20 : 4; }
 
@@ -50,13 +52,13 @@ void Generate(TestBoard& board, int files) {
       const std::string bytes = "generated file " + name + "\r\n";
       const std::string size = std::to_string(bytes.size());
       platform::testing::WriteHost(board.Host(area == 'U' ? "C:\\FILES\\UTIL" : "C:\\FILES\\GAMES") / name, bytes);
-      (area == 'U' ? util : games) += Entry(name, size, "Generated file " + std::to_string(n), "", "002") + "\r\n";
-      master += Entry(name, size, "Generated file", "00001", "010") + "\r\n";
-      counted += Entry(name, size, "Generated file", "00002", "010") + "\r\n";
-      uncounted += Entry(name, size, "Generated file", "", "010") + "\r\n";
+      (area == 'U' ? util : games) += Entry(name, size, kDate, "Generated file " + std::to_string(n), "002") + "\r\n";
+      master += Entry(name, size, kDate, "Generated file", "00001010") + "\r\n";
+      counted += Entry(name, size, kDate, "Generated file", "00002010") + "\r\n";
+      uncounted += Entry(name, size, kDate, "Generated file", "010") + "\r\n";
       counts += name + "," + std::to_string(n % 50) + "\r\n";
     }
-    waiting += Entry(Name('W', n), "100", "Waiting upload", "", "020") + "\r\n";
+    waiting += Entry(Name('W', n), "100", kDate, "Waiting upload", "020") + "\r\n";
   }
   board.Write("C:\\ZORV\\DIRS\\UTIL.DIR", util);
   board.Write("C:\\ZORV\\DIRS\\GAMES.DIR", games);
@@ -110,7 +112,10 @@ TEST(KillAtRandom, Dirappnd) {
   KillScenario scenario = On("dirappnd", {});
   scenario.checks.failures.clear();
   for (int code = 1; code <= 90; ++code) scenario.checks.failures.push_back(code);
-  scenario.checks.leftovers = {"C/ZORV/DIR/DIRAPPND.$$$", "C/ZORV/DIR/READTEMP.TXT"};
+  // The journal of an append under way, which the next run finishes and removes; READTEMP.TXT
+  // keeps the last line a run took, so after a recovering run it is that run's.
+  scenario.checks.leftovers = {"C/ZORV/DIR/DIRAPPND.$$$"};
+  scenario.checks.logs = {"C/ZORV/DIR/READTEMP.TXT"};
   platform::testing::ExpectKillSafe("DIRAPPND", scenario);
 }
 

@@ -18,8 +18,10 @@ TEST(DesctoolsCrash, DirappndAppendsTheWaitingLines) {
   scenario.board = {};
   scenario.prepare = [](TestBoard& board) { platform::testing::CopyExampleBoard(board); };
   scenario.run = [](TestBoard& board) { return board.Run(&dirappnd::run); };
-  // The journal of an append under way, which the next run finishes and removes, and READTEMP.TXT.
-  scenario.leftovers = {"C/ZORV/DIR/DIRAPPND.$$$", "C/ZORV/DIR/READTEMP.TXT"};
+  // The journal of an append under way, which the next run finishes and removes; READTEMP.TXT
+  // keeps the last line a run took, so after a recovering run it is that run's.
+  scenario.leftovers = {"C/ZORV/DIR/DIRAPPND.$$$"};
+  scenario.logs = {"C/ZORV/DIR/READTEMP.TXT"};
   // A failure ends with its DOS error number.
   scenario.failures.clear();
   for (int code = 1; code <= 90; ++code) scenario.failures.push_back(code);

@@ -102,6 +102,20 @@ TestBoard::TestBoard(BoardOptions options, std::string_view standins) : options_
 
 TestBoard::~TestBoard() = default;
 
+void TestBoard::Restart() {
+  Environment env = machine_->env();
+  dos::DriveMap drives = machine_->dos().drives();
+  const fs::path locks = dir_.path() / "locks";
+  auto clock = std::make_unique<FixedClock>(options_.now);
+  FixedClock* clock_ptr = clock.get();
+  console::Headless* headless = nullptr;
+  std::unique_ptr<console::Console> console = console::MakeHeadlessConsole(*clock, headless);
+  auto dos = std::make_unique<dos::Dos>(std::move(drives), Host(options_.cwd), locks);
+  machine_ = std::make_unique<Machine>(std::move(env), std::move(clock), std::move(dos), std::move(console));
+  clock_ = clock_ptr;
+  headless_ = headless;
+}
+
 void TestBoard::UseStandins(const fs::path& folder) { env().Set("ZORV_STANDINS", folder.string()); }
 
 fs::path TestBoard::Host(std::string_view dos_path) const {

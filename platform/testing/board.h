@@ -87,6 +87,11 @@ class TestBoard {
   int Run(ProgramRun run, std::vector<std::string> args = {}, int failure_code = 1);
   const std::string& last_failure() const { return last_failure_; }
 
+  // A fresh machine over the same drives, environment and clock setting, as a new process of
+  // the program would start with: nothing a run before kept in its DOS layer (handles, searches,
+  // directories swept of stale temporaries) carries over.
+  void Restart();
+
   // Points the board's command interpreter at another folder of stand-in programs.
   void UseStandins(const std::filesystem::path& folder);
   // The host folder that holds the board's drive folders (C, D, ...).

@@ -121,7 +121,8 @@ std::unique_ptr<TestBoard> Prepare(const CrashScenario& scenario) {
   fs::create_directories(tmp);
   board->env().Set("TMPDIR", tmp.string());
   if (scenario.prepare) scenario.prepare(*board);
-  // Counted from the program's start.
+  // The program starts as a process of its own would, its operations counted from there.
+  board->Restart();
   dos::FaultSeam& seam = board->dos().faults();
   seam.counts = {};
   seam.changes = 0;
@@ -421,6 +422,7 @@ CrashReport RunCrashScenario(const CrashScenario& scenario, CrashOptions options
         if (!check.Whole(stopped, new_state)) ++report.partial;
         continue;
       }
+      board->Restart();
       const int code = RunOnce(scenario, *board);
       if (!Contains(scenario.success, code)) {
         check.Problem(label + ": the next run ended with " + std::to_string(code) + " " + board->last_failure());
