@@ -86,7 +86,7 @@ TEST(KillAtRandom, Listward) {
   // whole for each list in turn, so a kill may find the first list's (the in-process harness
   // shows each version complete); after the next run it is the undisturbed one.
   scenario.checks.leftovers = {"C/ZORV/FIDX.WRK", "C/ZORV/DIRS/*.WRK", "C/ZORV/DIRS/*.SRT", "C/ZORV/DIRS/*.EXT",
-                               "tmp/LW*/", "tmp/LW*/*", "C/ZORV/DIRS/ALPHA.LST"};
+                               "tmp/LW*/", "tmp/LW*/*", "C/ZORV/DIRS/ALPHA.LST", "C/ZORV/DIRS/*.IDX"};
   platform::testing::ExpectKillSafe("LISTWARD", scenario);
 }
 

@@ -60,6 +60,9 @@ constexpr std::size_t kMaxProblems = 40;
 // run may leave one, written in part, and the replaced file stays as it was; the next run of
 // this host sweeps it.
 constexpr std::string_view kReplacementTemporary = "**/.zr.*";
+// The lock file beside each file a program holds (".zl.<name>"), naming its holder: it stays
+// and says who held it last, as a log does.
+constexpr std::string_view kLockFile = "**/.zl.*";
 
 bool MatchComponent(std::string_view pattern, std::string_view text) {
   // '*' any run of characters, '?' one; iterative with one backtrack point.
@@ -108,6 +111,11 @@ bool MatchParts(const std::vector<std::string_view>& pattern, std::size_t p, con
 bool MatchesAny(const std::vector<std::string>& patterns, std::string_view path) {
   return std::any_of(patterns.begin(), patterns.end(),
                      [&](const std::string& pattern) { return MatchesPattern(pattern, path); });
+}
+
+// The log, the backups, the lock files: any bytes after any run.
+bool IsLog(const CrashScenario& scenario, std::string_view path) {
+  return MatchesAny(scenario.logs, path) || MatchesPattern(kLockFile, path);
 }
 
 bool Contains(const std::vector<int>& codes, int code) {
@@ -164,14 +172,14 @@ class Checker {
   // Each path old, complete new, or an allowed leftover; nothing of old and new both lost.
   void OldOrNew(const State& now, const std::string& label) {
     for (const auto& [path, bytes] : now) {
-      if (MatchesAny(scenario_.logs, path)) continue;
+      if (IsLog(scenario_, path)) continue;
       if (Same(old_, path, bytes) || Same(new_, path, bytes)) continue;
       if (Renamed(undisturbed, path, bytes) || Renamed(current, path, bytes)) continue;
       if (MatchesAny(scenario_.leftovers, path) || MatchesPattern(kReplacementTemporary, path)) continue;
       Problem(label + ": " + path + " is neither old nor new (" + std::to_string(bytes.size()) + " bytes)");
     }
     for (const auto& [path, bytes] : old_) {
-      if (now.count(path) || !new_.count(path) || MatchesAny(scenario_.logs, path)) continue;
+      if (now.count(path) || !new_.count(path) || IsLog(scenario_, path)) continue;
       Problem(label + ": " + path + " is gone");
     }
   }
@@ -179,7 +187,7 @@ class Checker {
   // No path but those of the old and new states and the allowed leftovers.
   void OnlyOldOrNewPaths(const State& now, const std::string& label) {
     for (const auto& [path, bytes] : now) {
-      if (old_.count(path) || new_.count(path) || MatchesAny(scenario_.logs, path)) continue;
+      if (old_.count(path) || new_.count(path) || IsLog(scenario_, path)) continue;
       if (MatchesAny(scenario_.leftovers, path) || MatchesPattern(kReplacementTemporary, path)) continue;
       Problem(label + ": " + path + " is left behind");
     }
@@ -188,12 +196,12 @@ class Checker {
   // The bytes of an undisturbed run; with `loose`, leftovers and tolerated files aside.
   void AsUndisturbed(const State& now, const std::string& label, bool loose) {
     for (const auto& [path, bytes] : now) {
-      if (MatchesAny(scenario_.logs, path) || Same(new_, path, bytes)) continue;
+      if (IsLog(scenario_, path) || Same(new_, path, bytes)) continue;
       if (loose && (MatchesAny(scenario_.leftovers, path) || MatchesAny(scenario_.tolerated, path))) continue;
       Problem(label + ": " + path + (new_.count(path) ? " differs from an undisturbed run's" : " is left behind"));
     }
     for (const auto& [path, bytes] : new_) {
-      if (now.count(path) || MatchesAny(scenario_.logs, path)) continue;
+      if (now.count(path) || IsLog(scenario_, path)) continue;
       if (loose && MatchesAny(scenario_.tolerated, path)) continue;
       Problem(label + ": " + path + " is missing");
     }
@@ -202,7 +210,7 @@ class Checker {
   // Whether `now` is `state` whole, the log, leftovers and temporaries aside.
   bool Whole(const State& now, const State& state) const {
     auto aside = [&](const std::string& path) {
-      return MatchesAny(scenario_.logs, path) || MatchesAny(scenario_.leftovers, path) ||
+      return IsLog(scenario_, path) || MatchesAny(scenario_.leftovers, path) ||
              MatchesPattern(kReplacementTemporary, path);
     };
     for (const auto& [path, bytes] : now)
