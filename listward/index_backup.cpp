@@ -28,7 +28,7 @@ bool Exists(RunState& run, const std::string& path, std::uint32_t& size) {
 [[noreturn]] void BackupFailed(RunState& run, const Backup& backup, int error) {
   std::string text = "Backup of " + backup.file + " to " + backup.backup + " failed";
   text += error != 0 ? " (error " + std::to_string(error) + ")" : " (copy incomplete)";
-  ShowFault(run, " " + text + "! ", text);
+  ShowFault(run, " " + text + "! ", text, CopyFailureCause(error, backup.backup));
   throw RunStopped{};
 }
 
@@ -73,6 +73,16 @@ void RefuseSharedBackups(RunState& run) {
 }
 
 }  // namespace
+
+std::string CopyFailureCause(int error, const std::string& backup) {
+  constexpr int kDiskFilled = -1;  // the copy's own code: a write took fewer bytes than given
+  if (error == kDiskFilled) return DiskFullCause(backup);
+  if (error <= 0) return {};
+  std::string cause = "DOS error " + std::to_string(error);
+  const std::string_view meaning = platform::dos::ErrorText(error);
+  if (!meaning.empty()) cause += " (" + std::string(meaning) + ")";
+  return cause;
+}
 
 std::string BackupName(std::string path) {
   std::string directory, name, extension;

@@ -17,6 +17,11 @@ std::string BackupName(std::string path);
 // in the name file's directory.
 std::string WorkFileName(const Settings& settings);
 
+// Why a backup's copy failed, for the line that reports it: a full disk (the copy's -1) names the
+// backup being written; a DOS error gives its number and text; nothing for a copy that came out
+// short without an error.
+std::string CopyFailureCause(int error, const std::string& backup);
+
 // Makes the backups. Index files that would share one backup name, a copy that fails, or one
 // that does not come out as long as its file, end the run (RunStopped) with one "!" line,
 // before anything has been removed.

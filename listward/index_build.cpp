@@ -47,6 +47,7 @@ void Heading(RunState& run, std::string_view word, const std::string& file) {
   console.Color(7, 0);
   PrintBlankLines(console, 1);
   run.log.Write('!', text);
+  SayOnExit(run, text);
   throw RunAborted{RunAborted::kFailed};
 }
 

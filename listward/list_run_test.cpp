@@ -668,6 +668,37 @@ TEST(ListwardLists, AFailedSortLeavesTheList) {
   }
 }
 
+// A sort that fails on a full disk leaves its file as it was, out of order: the line that says so
+// also says how the sort ended, that the disk is full and which file, in the log and on stderr.
+TEST(ListwardLists, ASortOnAFullDiskSaysSo) {
+  const std::vector<std::string> list = {
+      Entry("C.ZIP", "     100 ", "02-01-94", "Archive C", "999"),
+      Entry("B.ZIP", "     100 ", "02-01-94", "Archive B", "999"),
+      Entry("A.ZIP", "     100 ", "02-01-94", "Archive A", "999"),
+  };
+  Lists t;
+  for (const char* name : {"A", "B", "C"}) t.File("C:\\FILES\\" + std::string(name) + ".ZIP", 100, Day(1994, 2, 1));
+  t.List("C:\\ZORV\\FILES.DIR", list);
+  // The sort of the list's entries fails as the sort program does on a full disk; the others sort.
+  const fs::path dir = t.board.root() / "sorter";
+  fs::create_directories(dir);
+  std::ofstream(dir / "BADSORT.EXE") << "#!/bin/sh\ncase \"$1\" in *FILES.SRT) exit 2 ;; esac\nexec '"
+                                     << (fs::path(ZORV_DOS_BIN_DIR) / "QSORT.EXE").string() << "' \"$@\"\n";
+  fs::permissions(dir / "BADSORT.EXE", fs::perms::owner_all);
+  t.board.UseStandins(dir);
+  t.board.dos().faults().free_space = platform::dos::DiskSpace{1, 150, 1, 1000};  // 150 bytes
+  t.Config({"LOGFILE C:\\ZORV\\RUN.LOG", "SORTER BADSORT", "FILESPEC C:\\FILES\\*.*", "FMSFILE C:\\ZORV\\FILES.DIR"});
+  EXPECT_EQ(platform::testing::RunToEnd(t.board, &listward::run, {"C:\\ZORV\\LISTWARD.CFG"}), 255);
+  EXPECT_EQ(t.Read("C:\\ZORV\\FILES.DIR"), list);
+  const std::string line =
+      "Sorting C:\\ZORV\\FILES.SRT failed: it left the names out of order at record 2; BADSORT ended with code 2, the "
+      "disk is full: C:\\ZORV\\FILES.SRT: DOS error 39 (Insufficient disk space)";
+  const std::vector<std::string> log = t.Log();
+  EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.ends_with(line); }))
+      << t.board.Read("C:\\ZORV\\RUN.LOG");
+  EXPECT_EQ(t.board.screen().stderr_text(), "LISTWARD: " + line + "\n");
+}
+
 // A disk that fails while a list is rebuilt: the run ends with the failure, the list as it was.
 TEST(ListwardLists, AFailingWriteLeavesTheList) {
   Lists t;
@@ -699,7 +730,7 @@ TEST(ListwardLists, ABackupThatFailsSkipsTheList) {
   const std::vector<std::string> log = t.Log();
   EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) {
     return l.starts_with("! ") && l.ends_with("Backup of C:\\ZORV\\ONE.DIR to C:\\ZORV\\ONE.BAK failed (error 29), "
-                                              "C:\\ZORV\\ONE.DIR skipped");
+                                              "C:\\ZORV\\ONE.DIR skipped; DOS error 29 (Write fault)");
   }));
 }
 

@@ -67,7 +67,7 @@ bool CopyToBackup(RunState& run, Backup& backup, bool& copied) {
   std::string text = "Backup of " + backup.file + " to " + backup.backup + " failed";
   text += error != 0 ? " (error " + std::to_string(error) + ")" : " (copy incomplete)";
   text += ", " + backup.file + " skipped";
-  ShowFault(run, text.substr(0, 79), text);
+  ShowFault(run, text.substr(0, 79), text, CopyFailureCause(error, backup.backup));
   return false;
 }
 

@@ -84,10 +84,24 @@ Survey SurveyOf(RunState& run, const std::string& path, std::size_t length, std:
   return survey;
 }
 
-[[noreturn]] void SortFailed(RunState& run, const std::string& path, const std::string& reason) {
+[[noreturn]] void SortFailed(RunState& run, const std::string& path, const std::string& reason,
+                             const std::string& cause = {}) {
   const std::string text = "Sorting " + path + " failed: " + reason;
-  ShowFault(run, text.substr(0, 79), text);
+  ShowFault(run, text.substr(0, 79), text, cause);
   throw RunAborted{RunAborted::kFailed};
+}
+
+// What lay behind a sort that left its file wrong: how the sort program ended, and a full disk
+// when the file's drive has no room left for the sorted copy it writes beside the file.
+std::string SortCause(RunState& run, const std::string& path, const platform::exec::CommandResult& result,
+                      std::uint64_t size) {
+  std::string cause;
+  if (result.exit_code != 0) cause = run.settings.sorter + " ended with code " + std::to_string(result.exit_code);
+  std::int64_t free_bytes = 0;
+  run.services.FreeBytes(DriveOf(run, path), free_bytes);
+  if (free_bytes >= 0 && static_cast<std::uint64_t>(free_bytes) < size)
+    cause += (cause.empty() ? "" : ", ") + DiskFullCause(path);
+  return cause;
 }
 
 }  // namespace
@@ -228,11 +242,13 @@ void SortWorkFile(RunState& run, const std::string& path, std::string_view optio
 
   const Survey after = SurveyOf(run, path, record_length, width);
   if (after.size != before.size)
-    SortFailed(run, path, "it left " + std::to_string(after.size) + " bytes in place of " +
-                              std::to_string(before.size));
-  if (after.digest != before.digest) SortFailed(run, path, "its records are not the ones it was given");
+    SortFailed(run, path, "it left " + std::to_string(after.size) + " bytes in place of " + std::to_string(before.size),
+               SortCause(run, path, result, before.size));
+  if (after.digest != before.digest)
+    SortFailed(run, path, "its records are not the ones it was given", SortCause(run, path, result, before.size));
   if (after.out_of_order != 0)
-    SortFailed(run, path, "it left the names out of order at record " + std::to_string(after.out_of_order));
+    SortFailed(run, path, "it left the names out of order at record " + std::to_string(after.out_of_order),
+               SortCause(run, path, result, before.size));
   if (result.exit_code != 0)
     run.log.Write('!', run.settings.sorter + " ended with code " + std::to_string(result.exit_code) + " on " +
                            path + "; the file is in order");

@@ -473,6 +473,26 @@ TEST(ListwardRun, AFailedBackupEndsTheRunBeforeAnythingIsRemoved) {
   EXPECT_FALSE(Shows(board, "Aborted"));
 }
 
+// A backup that the disk has no room for says so, and which file, on stderr: the disk is too
+// full for the log to take the line too. The screen keeps its line as it was.
+TEST(ListwardRun, ABackupOnAFullDiskNamesTheDiskAndTheFile) {
+  TestBoard board;
+  WriteIndex(board);
+  board.MakeDir("C:\\FILES");
+  board.WriteLines("C:\\LISTWARD.CFG", {"LOGFILE C:\\RUN.LOG", "FILESPEC C:\\FILES\\*.*"});
+  const std::string begin = "+ 04-03 14:05:00 Begin LISTWARD version 3.2\r\n";
+  board.dos().faults().bytes_left = begin.size() + 10;  // the log's first line, then the name file's backup fills the disk
+  EXPECT_EQ(platform::testing::RunToEnd(board, &listward::run), 255);
+  board.dos().faults().bytes_left.reset();
+  EXPECT_EQ(board.Read("C:\\FIDX.DEF"), kNames);
+  EXPECT_FALSE(board.Exists("C:\\FIDX.BAK"));
+  EXPECT_EQ(board.Read("C:\\RUN.LOG"), begin);
+  EXPECT_TRUE(Shows(board, " Backup of FIDX.DEF to FIDX.BAK failed (error -1)!"));
+  EXPECT_EQ(board.screen().stderr_text(),
+            "LISTWARD: Backup of FIDX.DEF to FIDX.BAK failed (error -1); the disk is full: FIDX.BAK: DOS error 39 "
+            "(Insufficient disk space)\n");
+}
+
 TEST(ListwardRun, IndexFilesSharingABackupNameAreRefused) {
   TestBoard board;
   WriteIndex(board);
@@ -577,6 +597,9 @@ TEST(ListwardRun, OutOfDriveSpace) {
   EXPECT_EQ(board.Read("C:\\RUN.LOG"), "! 04-03 14:05:00 " + text + "\r\n");
   // A drive that cannot be read has no room either.
   EXPECT_THROW(CheckDriveSpace(run, "Q", 1), RunAborted);
+  // stderr gets the last of them, with how much room there was.
+  board.machine().console().Shutdown();
+  EXPECT_EQ(board.screen().stderr_text(), "LISTWARD: Out of Drive Space on Drive Q: its free space could not be read\n");
 }
 
 TEST(ListwardRun, ProgressSpinner) {

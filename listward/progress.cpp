@@ -63,6 +63,11 @@ void CheckDriveSpace(RunState& run, std::string_view drive, std::int64_t bytes) 
   console.Color(7, 0);
   console.Print(" ");
   run.log.Write('!', text);
+  // stderr says why: how little room there was, or that the drive could not be read at all.
+  SayOnExit(run, "Out of Drive Space on Drive " + std::string(1, letter ? letter : ' ') + ": " +
+                     (p.space_free < 0 ? std::string("its free space could not be read")
+                                       : std::to_string(p.space_free) + " bytes free, " + std::to_string(bytes) +
+                                             " needed"));
   throw RunAborted{RunAborted::kDriveFull};
 }
 

@@ -114,7 +114,15 @@ struct RunState {
 };
 
 // A fault the run reports itself: `shown` on a line of its own in white on red, `logged` as a
-// "!" line of the log. The caller then stops, aborts or goes on.
-void ShowFault(RunState& run, const std::string& shown, const std::string& logged);
+// "!" line of the log (when the log can still be written), and the same line on stderr when
+// the run ends, so a shell or cron sees it. `cause`, when given, is what lay behind it (a full disk and the file being written): it
+// follows the line in the log and on stderr, after "; ". The caller then stops, aborts or goes on.
+void ShowFault(RunState& run, const std::string& shown, const std::string& logged, const std::string& cause = {});
+
+// The one line stderr gets when the run ends ("LISTWARD: " + line); a later one replaces it.
+void SayOnExit(RunState& run, std::string_view line);
+
+// What a full disk under `file` reads as: "the disk is full: <file>: DOS error 39 (...)".
+std::string DiskFullCause(std::string_view file);
 
 }  // namespace listward
