@@ -1,7 +1,8 @@
 // The archive member lister: walks the member headers of a ZIP or ARC archive without unpacking
 // anything. Every length and size in a header is checked against the bytes the file has, and
 // each header moves the position forward, so a hostile archive ends the listing instead of
-// overrunning a buffer, seeking backwards or looping.
+// overrunning a buffer, seeking backwards or looping. A ZIP walk that stops short of the central
+// directory turns to the directory once, for the members it has not reached.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "dosserv/dosserv.h"
 #include "dosserv/internal.h"
 #include "platform/text.h"
+#include "standins/archive_format.h"
 
 namespace dosserv {
 
@@ -176,27 +178,111 @@ bool DosServices::ReadExact(void* buffer, std::size_t count) {
   return dos_.RecordedCriticalError() == dos::kOk;
 }
 
+namespace {
+
+// The open archive as the central directory reader reads it, through the DOS file services.
+class HandleSource : public standins::archive::Source {
+ public:
+  HandleSource(dos::Dos& dos, dos::Handle handle, std::uint32_t size) : dos_(dos), handle_(handle), size_(size) {}
+  std::uint64_t size() const override { return size_; }
+  bool ReadAt(std::uint64_t offset, void* buffer, std::size_t count) const override {
+    if (offset > size_ || count > size_ - offset) return false;
+    std::uint32_t at = 0;
+    if (dos_.Seek(handle_, static_cast<std::int64_t>(offset), 0, at) != dos::kOk || at != offset) return false;
+    auto* bytes = static_cast<std::uint8_t*>(buffer);
+    for (std::size_t done = 0; done < count;) {
+      std::size_t got = 0;
+      if (dos_.Read(handle_, bytes + done, count - done, got) != dos::kOk || got == 0) return false;
+      done += got;
+    }
+    return dos_.RecordedCriticalError() == dos::kOk;
+  }
+
+ private:
+  dos::Dos& dos_;
+  dos::Handle handle_;
+  std::uint32_t size_;
+};
+
+std::uint32_t Clamp32(std::uint64_t v) { return static_cast<std::uint32_t>(std::min<std::uint64_t>(v, 0xFFFFFFFF)); }
+
+// What a walk that stops here has reached: the central directory, the end record of an empty
+// archive, or the ZIP64 end record.
+bool EndsTheMembers(const std::array<std::uint8_t, 4>& signature) {
+  return signature[0] == 'P' && signature[1] == 'K' &&
+         ((signature[2] == 1 && signature[3] == 2) || (signature[2] == 5 && signature[3] == 6) ||
+          (signature[2] == 6 && signature[3] == 6));
+}
+
+}  // namespace
+
+// The local header at the current position. False when the walk stops here; the walk has ended
+// as it should when `next` is left 0, else it stopped short of the central directory.
+bool DosServices::ReadZipHeader(ArchiveMember& found, std::uint64_t& next) {
+  const std::uint64_t at = next;
+  next = at + 1;  // anything but 0: stopped short, unless the directory is reached
+  std::array<std::uint8_t, ZipLocalHeader::kSize> raw{};
+  if (!ReadExact(raw.data(), raw.size())) return false;
+  const ZipLocalHeader h = ZipLocalHeader::read(raw.data());
+  if (!h.valid()) {
+    if (EndsTheMembers(h.signature)) next = 0;
+    return false;
+  }
+  // The name is kept up to the buffer's bound; the rest of it is skipped with the data.
+  found.name.resize(std::min<std::size_t>(h.name_length, kMaxZipName));
+  if (!ReadExact(found.name.data(), found.name.size())) return false;
+  found.method = h.method;
+  found.packed_size = h.packed_size;
+  found.unpacked_size = h.unpacked_size;
+  found.date = h.date;
+  found.time = h.time;
+  found.crc = h.crc;
+  next = at + ZipLocalHeader::kSize + std::uint64_t{h.name_length} + h.extra_length + h.packed_size;
+  return true;
+}
+
+// Reads the central directory and keeps the members the walk has not listed. False when the
+// archive has no readable directory, or it was read already.
+bool DosServices::ContinueFromDirectory() {
+  if (lister_.directory_read) return false;
+  lister_.directory_read = true;
+  const standins::archive::Directory directory =
+      standins::archive::ReadZipDirectory(HandleSource(dos_, lister_.handle, lister_.file_size));
+  if (!directory.error.empty()) return false;
+  for (const standins::archive::Member& m : directory.members) {
+    if (std::find(lister_.walked.begin(), lister_.walked.end(), m.begin) != lister_.walked.end()) continue;
+    ArchiveMember member;
+    member.name = m.name.substr(0, kMaxZipName);
+    member.method = m.method;
+    member.packed_size = Clamp32(m.packed);
+    member.unpacked_size = Clamp32(m.size);
+    member.date = m.dos_date;
+    member.time = m.dos_time;
+    member.crc = m.crc;
+    lister_.rest.push_back(std::move(member));
+  }
+  return true;
+}
+
 // Reads the header at the current position; on success the member becomes the current one and
 // the position moves past its data. Fails, leaving the current member, at the first test that
 // does not hold.
 bool DosServices::ReadArchiveHeader() {
   ArchiveMember found;
   std::uint64_t next = lister_.position;
+  if (lister_.directory_read) {
+    if (lister_.next_rest == lister_.rest.size()) return false;
+    found = lister_.rest[lister_.next_rest];
+    if (!MatchMemberName(found.name, lister_.pattern, true)) return false;
+    ++lister_.next_rest;
+    lister_.member = std::move(found);
+    return true;
+  }
   if (lister_.zip) {
-    std::array<std::uint8_t, ZipLocalHeader::kSize> raw{};
-    if (!ReadExact(raw.data(), raw.size())) return false;
-    const ZipLocalHeader h = ZipLocalHeader::read(raw.data());
-    if (!h.valid()) return false;
-    // The name is kept up to the buffer's bound; the rest of it is skipped with the data.
-    found.name.resize(std::min<std::size_t>(h.name_length, kMaxZipName));
-    if (!ReadExact(found.name.data(), found.name.size())) return false;
-    found.method = h.method;
-    found.packed_size = h.packed_size;
-    found.unpacked_size = h.unpacked_size;
-    found.date = h.date;
-    found.time = h.time;
-    found.crc = h.crc;
-    next += ZipLocalHeader::kSize + std::uint64_t{h.name_length} + h.extra_length + h.packed_size;
+    if (!ReadZipHeader(found, next)) {
+      // A walk that stopped short goes on from the central directory.
+      return next != 0 && ContinueFromDirectory() && ReadArchiveHeader();
+    }
   } else {
     std::array<std::uint8_t, ArcHeader::kSize + ArcHeader::kUnpackedSize> raw{};
     if (!ReadExact(raw.data(), ArcHeader::kSize)) return false;
@@ -218,12 +304,14 @@ bool DosServices::ReadArchiveHeader() {
     next += length + std::uint64_t{h.packed_size};
   }
   if (!MatchMemberName(found.name, lister_.pattern, lister_.zip)) return false;
-  // A member whose data would run past the end of the file is not a member.
-  if (next > lister_.file_size) return false;
+  // A member whose data would run past the end of the file is not a member: a ZIP walk goes on
+  // from the directory.
+  if (next > lister_.file_size) return lister_.zip && ContinueFromDirectory() && ReadArchiveHeader();
   std::uint32_t at = 0;
   if (dos_.Seek(lister_.handle, static_cast<std::int64_t>(next), 0, at) != dos::kOk || at != next ||
       dos_.RecordedCriticalError() != dos::kOk)
     return false;
+  if (lister_.zip) lister_.walked.push_back(lister_.position);
   lister_.position = static_cast<std::uint32_t>(next);
   lister_.member = std::move(found);
   return true;
@@ -272,6 +360,10 @@ void DosServices::OpenArchive(std::string_view archive, std::string_view pattern
   lister_.position = 0;
   lister_.file_size = 0;
   lister_.member = ArchiveMember{};
+  lister_.walked.clear();
+  lister_.directory_read = false;
+  lister_.rest.clear();
+  lister_.next_rest = 0;
   // The archive stays open after a failure here, until CloseArchive.
   if (trap.Code(dos_.FileSize(handle, lister_.file_size)) != dos::kOk || !ReadArchiveHeader()) {
     result = -1;

@@ -94,6 +94,54 @@ TEST_F(DosservArchive, ZipMembersUntilTheCentralDirectory) {
   dos_.CloseArchive();
 }
 
+// A walk that stops short of the central directory goes on from it: every member once, in the
+// directory's order after those the walk found, and still ended by one that does not match.
+TEST_F(DosservArchive, AWalkStoppedShortGoesOnFromTheDirectory) {
+  const std::string zip = Zip({{"FIRST.TXT", "first"},
+                               ZipMember("README.TXT", "read me").Descriptor(),
+                               {"FILE_ID.DIZ", "A description\r\n"},
+                               {"LAST.EXE", "MZ"}});
+  const std::vector<std::string> all = {"FIRST.TXT", "README.TXT", "FILE_ID.DIZ", "LAST.EXE"};
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::string pattern;
+    std::vector<std::string> listed;
+  } cases[] = {
+      {"a data descriptor", zip, "*.*", all},
+      {"bytes in front", "MZ self-extractor\x1A" + zip, "*.*", all},
+      {"bytes in front and a short directory size", "MZ\x1A" + platform::testing::StatingCentralSize(zip, 42),
+       "*.*", all},
+      {"a member that does not match", zip, "*.TXT", {"FIRST.TXT", "README.TXT"}},
+      {"no directory behind", zip.substr(0, zip.size() - 22), "*.*", {"FIRST.TXT", "README.TXT"}},
+  };
+  for (const auto& c : cases) {
+    board_.Write("C:\\PACK.ZIP", c.bytes);
+    int opened = -99;
+    EXPECT_EQ(List("C:\\PACK.ZIP", c.pattern, opened), c.listed) << c.what;
+  }
+
+  // A member from the directory: its sizes, CRC, date and method as the directory records them.
+  board_.Write("C:\\PACK.ZIP", zip);
+  int result = -99;
+  dos_.OpenArchive("C:\\PACK.ZIP", "*.*", result);
+  for (int n = 0; n < 2 && result == 0; ++n) dos_.NextArchiveMember(result);
+  ASSERT_EQ(result, 0);
+  ASSERT_EQ(Name(), "FILE_ID.DIZ");
+  std::uint32_t unpacked = 0, packed = 0, crc = 0;
+  dos_.MemberSizes(unpacked, packed);
+  dos_.MemberCrc(crc);
+  int month = 0, day = 0, year = 0;
+  dos_.MemberDate(month, day, year);
+  std::string method(8, '-');
+  dos_.MemberMethod(method);
+  EXPECT_EQ((std::vector<std::uint32_t>{unpacked, packed, crc}),
+            (std::vector<std::uint32_t>{15, 15, platform::testing::Crc32("A description\r\n")}));
+  EXPECT_EQ((std::vector<int>{month, day, year}), (std::vector<int>{4, 3, 1994}));
+  EXPECT_EQ(method, " stored ");
+  dos_.CloseArchive();
+}
+
 TEST_F(DosservArchive, ArcMembersAndTheMethodOneHeader) {
   // Method 1 headers have no unpacked size: the next header must still be found.
   board_.Write("C:\\OLD.ARC", Arc({ArcMember("FIRST.TXT").Data("12345").Method(1).Crc(0x1234),
@@ -297,6 +345,8 @@ TEST_F(DosservArchive, HostileZipHeadersAreBounded) {
   EXPECT_EQ(length, 12);
   dos_.CloseArchive();
 
+  // A header whose sizes run past the file stops the walk; the member is listed from the central
+  // directory where there is one, as the directory records it.
   struct Case {
     const char* what;
     ZipMember second;
@@ -305,12 +355,15 @@ TEST_F(DosservArchive, HostileZipHeadersAreBounded) {
   const std::vector<Case> cases = {
       {"packed past the end", ZipMember("B.TXT").ClaimPacked(1000)},
       {"packed size wraps", ZipMember("B.TXT").ClaimPacked(0xFFFFFFFFu)},
+      {"packed past the end, no directory", ZipMember("B.TXT").ClaimPacked(1000), false},
       {"name past the end", ZipMember("B.TXT").ClaimNameLength(65535), false},
       {"extra past the end", ZipMember("B.TXT").ClaimExtraLength(60000), false},
   };
   for (const Case& c : cases) {
     board_.Write("C:\\BAD.ZIP", Zip({ZipMember("A.TXT"), c.second}, c.central ? ZipEnd::kCentralDirectory : ZipEnd::kNone));
-    EXPECT_EQ(List("C:\\BAD.ZIP", "*.*", opened), (std::vector<std::string>{"A.TXT"})) << c.what;
+    const std::vector<std::string> listed = c.central ? std::vector<std::string>{"A.TXT", "B.TXT"}
+                                                      : std::vector<std::string>{"A.TXT"};
+    EXPECT_EQ(List("C:\\BAD.ZIP", "*.*", opened), listed) << c.what;
   }
   // A header cut short, and a member of no name ("*.*" matches it).
   board_.Write("C:\\CUT.ZIP",

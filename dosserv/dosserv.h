@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dosserv/text_fields.h"
 #include "platform/dos/dos.h"
@@ -74,6 +75,9 @@ class DosServices {
 
   // --- Archive member lister (ZIP or ARC, one archive at a time). The pattern does not filter:
   // the first member that does not match it ends the listing, as the end of the archive does.
+  // A ZIP walk that stops short of the central directory (a member written with a data
+  // descriptor, bytes in front of the archive) goes on with the directory's members it did not
+  // reach, so each member is listed once.
   // result: 0; 3 empty name; 63 a "?" in the name; -1 a "*" in it, an archive already open, an
   // empty pattern or no valid matching first member; a DOS or critical-error code when the open
   // fails. A name without "." gets ".ARC"; a name ending in "ZI" plus one character is a ZIP.
@@ -150,9 +154,15 @@ class DosServices {
     std::uint32_t file_size = 0;
     std::string pattern;  // at most 12 characters
     ArchiveMember member;
+    std::vector<std::uint32_t> walked;  // where the local headers the walk read begin
+    bool directory_read = false;        // the walk stopped short and the central directory was read
+    std::vector<ArchiveMember> rest;    // the directory's members the walk did not reach, in its order
+    std::size_t next_rest = 0;
   };
 
   bool ReadArchiveHeader();
+  bool ReadZipHeader(ArchiveMember& found, std::uint64_t& next);
+  bool ContinueFromDirectory();
   bool ReadExact(void* buffer, std::size_t count);
   bool QueryDiskSpace(std::string_view drive, platform::dos::DiskSpace& space);
 

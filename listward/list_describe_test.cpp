@@ -228,6 +228,37 @@ TEST(ListwardDescriptions, MembersOfEachKindOfArchive) {
   }
 }
 
+// Archives that unzip reads though their headers do not chain: a member written with a data
+// descriptor (its sizes behind its data, as zip writes to a pipe), bytes in front of the archive,
+// and the end record's short directory size of the vendor's packaging tool. The member behind
+// is found from the central directory and extracted.
+TEST(ListwardDescriptions, ArchivesWhoseHeadersDoNotChain) {
+  const Members members = {{"README.TXT", "read me first"}, {"FILE_ID.DIZ", "Found behind the first\r\n"}};
+  Board t;
+  t.Zip("C:\\MADE.ZIP", members);
+  const std::string made = t.board.Read("C:\\MADE.ZIP");
+  const std::string streamed = platform::testing::Zip(
+      {platform::testing::ZipMember(members[0].first, members[0].second).Descriptor(), {members[1].first, members[1].second}});
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"data descriptors", streamed},
+      {"bytes in front", "MZ self-extractor\x1A" + made},
+      {"a short directory size", platform::testing::StatingCentralSize(made, 42)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    t.File("C:\\FILES\\TOOLS.ZIP", c.bytes);
+    t.List({Marked("\\FMS TOP"), Entry("TOOLS.ZIP", 1, "<Description Unavailable>")});
+    t.Config({"FILEID FILE_ID.DIZ"});
+    ASSERT_EQ(t.Run(), 0) << t.board.last_failure();
+    EXPECT_EQ(t.Read(), (std::vector<std::string>{Marked("\\FMS TOP"),
+                                                  Entry("TOOLS.ZIP", c.bytes.size(), "Found behind the first")}));
+    EXPECT_TRUE(fs::is_empty(t.board.Host("C:\\WORK")));
+  }
+}
+
 // GIF dimensions go in front of the description, which moves right and is cut at the end of its
 // field; a second run sees the parentheses and leaves the entry alone. With GIF set, an archive
 // whose description begins with "(" is not read either; a file too short for the header is not

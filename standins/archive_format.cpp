@@ -19,6 +19,8 @@ constexpr std::size_t kCentralSize = 46;
 constexpr std::size_t kMaxComment = 0xFFFF;
 // A central directory larger than this is not one a board's archive has.
 constexpr std::uint64_t kMaxCentralDirectory = 64u << 20;
+// How far in front of the end record a directory that neither stated field finds is looked for.
+constexpr std::uint64_t kCentralScanReach = 1u << 20;
 
 constexpr std::uint8_t kArcMark = 0x1A;
 constexpr std::size_t kArcNameSize = 13;
@@ -105,14 +107,39 @@ bool BytesSource::ReadAt(std::uint64_t offset, void* buffer, std::size_t count) 
   return true;
 }
 
-Directory ReadZipDirectory(const Source& source) {
+namespace {
+
+// Where the entries counted from the start of `bytes` end, or nothing when one of them is not a
+// central entry or runs past the bytes.
+std::optional<std::size_t> ChainEnd(std::string_view bytes, std::uint64_t entries) {
+  std::size_t at = 0;
+  for (std::uint64_t n = 0; n < entries; ++n) {
+    if (bytes.size() - at < kCentralSize) return std::nullopt;
+    const auto* e = reinterpret_cast<const std::uint8_t*>(bytes.data()) + at;
+    if (Get32(e) != kCentralSignature) return std::nullopt;
+    const std::size_t entry_len = kCentralSize + std::size_t{Get16(e + 28)} + Get16(e + 30) + Get16(e + 32);
+    if (bytes.size() - at < entry_len) return std::nullopt;
+    at += entry_len;
+  }
+  return at;
+}
+
+CentralDirectory NoDirectory(std::string why) {
+  CentralDirectory d;
+  d.error = std::move(why);
+  return d;
+}
+
+}  // namespace
+
+CentralDirectory FindCentralDirectory(const Source& source) {
   const std::uint64_t file_size = source.size();
-  if (file_size < kEndSize) return Fail("not a ZIP archive");
+  if (file_size < kEndSize) return NoDirectory("not a ZIP archive");
 
   // The end record: the last signature that leaves room for itself, within a comment's reach.
   const std::uint64_t tail_size = std::min<std::uint64_t>(file_size, kEndSize + kMaxComment);
   std::string tail(tail_size, '\0');
-  if (!source.ReadAt(file_size - tail_size, tail.data(), tail.size())) return Fail("unreadable");
+  if (!source.ReadAt(file_size - tail_size, tail.data(), tail.size())) return NoDirectory("unreadable");
   std::optional<std::size_t> end_at;
   for (std::size_t i = tail.size() - kEndSize + 1; i-- > 0;) {
     if (Get32(Bytes(tail) + i) == kEndSignature) {
@@ -120,39 +147,78 @@ Directory ReadZipDirectory(const Source& source) {
       break;
     }
   }
-  if (!end_at) return Fail("not a ZIP archive");
+  if (!end_at) return NoDirectory("not a ZIP archive");
   const std::uint8_t* end = Bytes(tail) + *end_at;
-  const std::uint64_t end_pos = file_size - tail_size + *end_at;
-  if (Get16(end + 4) != 0 || Get16(end + 6) != 0) return Fail("a multi-disk archive");
+  // Where the directory stops: the end record, or the ZIP64 end record in front of it.
+  std::uint64_t directory_end = file_size - tail_size + *end_at;
+  if (Get16(end + 4) != 0 || Get16(end + 6) != 0) return NoDirectory("a multi-disk archive");
 
   std::uint64_t entries = Get16(end + 10);
-  std::uint64_t central_size = Get32(end + 12);
-  std::uint64_t central_offset = Get32(end + 16);
-  std::uint64_t central_pos = 0;
-  if (entries == 0xFFFF || central_size == 0xFFFFFFFF || central_offset == 0xFFFFFFFF) {
+  std::uint64_t stated_size = Get32(end + 12);
+  std::uint64_t stated_offset = Get32(end + 16);
+  if (entries == 0xFFFF || stated_size == 0xFFFFFFFF || stated_offset == 0xFFFFFFFF) {
     std::array<std::uint8_t, 20> locator{};
     std::array<std::uint8_t, 56> end64{};
-    if (end_pos < locator.size() || !source.ReadAt(end_pos - locator.size(), locator.data(), locator.size()) ||
-        Get32(locator.data()) != kZip64LocatorSignature ||
-        !source.ReadAt(Get64(locator.data() + 8), end64.data(), end64.size()) ||
-        Get32(end64.data()) != kZip64EndSignature)
-      return Fail("a damaged ZIP64 archive");
+    if (directory_end < locator.size() ||
+        !source.ReadAt(directory_end - locator.size(), locator.data(), locator.size()) ||
+        Get32(locator.data()) != kZip64LocatorSignature)
+      return NoDirectory("a damaged ZIP64 archive");
+    const std::uint64_t end64_at = Get64(locator.data() + 8);
+    if (!source.ReadAt(end64_at, end64.data(), end64.size()) || Get32(end64.data()) != kZip64EndSignature)
+      return NoDirectory("a damaged ZIP64 archive");
     entries = Get64(end64.data() + 32);
-    central_size = Get64(end64.data() + 40);
-    central_offset = Get64(end64.data() + 48);
-    central_pos = central_offset;
-  } else {
-    // Data in front of the archive (or missing from it) shifts every offset alike.
-    if (central_size > end_pos) return Fail("a damaged ZIP archive");
-    central_pos = end_pos - central_size;
+    stated_size = Get64(end64.data() + 40);
+    stated_offset = Get64(end64.data() + 48);
+    directory_end = end64_at;
   }
-  if (central_size > kMaxCentralDirectory || central_pos > file_size ||
-      central_size > file_size - central_pos)
-    return Fail("a damaged ZIP archive");
-  const std::int64_t shift = static_cast<std::int64_t>(central_pos) - static_cast<std::int64_t>(central_offset);
+  // Fewer bytes than the counted entries need cannot be their directory.
+  if (entries > kMaxCentralDirectory / kCentralSize) return NoDirectory("a damaged ZIP archive");
 
-  std::string central(central_size, '\0');
-  if (!source.ReadAt(central_pos, central.data(), central.size())) return Fail("unreadable");
+  auto read = [&](std::uint64_t from, std::string& bytes) {
+    bytes.assign(static_cast<std::size_t>(directory_end - from), '\0');
+    return source.ReadAt(from, bytes.data(), bytes.size());
+  };
+  auto found = [&](std::uint64_t begin, std::string bytes) {
+    CentralDirectory d;
+    d.begin = begin;
+    d.entries = entries;
+    d.shift = static_cast<std::int64_t>(begin) - static_cast<std::int64_t>(stated_offset);
+    d.bytes = std::move(bytes);
+    return d;
+  };
+
+  // Bytes in front of the archive (or missing from it) shift every offset alike, so the stated
+  // size, when it is right, finds the directory where the stated offset does not; an archive
+  // whose size field is short keeps a right offset.
+  std::vector<std::uint64_t> candidates;
+  if (stated_size <= directory_end) candidates.push_back(directory_end - stated_size);
+  if (stated_offset <= directory_end) candidates.push_back(stated_offset);
+  std::string bytes;
+  for (const std::uint64_t begin : candidates) {
+    if (directory_end - begin > kMaxCentralDirectory) continue;
+    if (read(begin, bytes) && ChainEnd(bytes, entries)) return found(begin, std::move(bytes));
+  }
+
+  // Both wrong: the nearest position before the end record from which exactly the counted
+  // entries lead up to it, within a reach no board's archive exceeds.
+  const std::uint64_t reach = std::min<std::uint64_t>(directory_end, kCentralScanReach);
+  if (!read(directory_end - reach, bytes)) return NoDirectory("unreadable");
+  const std::string_view window(bytes);
+  for (std::size_t at = window.size() >= kCentralSize ? window.size() - kCentralSize + 1 : 0; at-- > 0;) {
+    if (Get32(Bytes(bytes) + at) != kCentralSignature) continue;
+    if (ChainEnd(window.substr(at), entries) == window.size() - at)
+      return found(directory_end - reach + at, bytes.substr(at));
+  }
+  return NoDirectory("a damaged ZIP archive");
+}
+
+Directory ReadZipDirectory(const Source& source) {
+  CentralDirectory found = FindCentralDirectory(source);
+  if (!found.error.empty()) return Fail(std::move(found.error));
+  const std::uint64_t entries = found.entries;
+  const std::uint64_t central_pos = found.begin;
+  const std::int64_t shift = found.shift;
+  const std::string& central = found.bytes;
 
   Directory directory;
   std::size_t at = 0;
@@ -178,6 +244,7 @@ Directory ReadZipDirectory(const Source& source) {
                                          offset32 == 0xFFFFFFFF);
     if (!z.ok) return Fail("a damaged ZIP archive");
     m.size = z.size.value_or(size32);
+    m.packed = z.compressed.value_or(compressed32);
     std::uint64_t offset = z.offset.value_or(offset32);
     if (z.offset) {
       m.offset_at = z.offset_at;

@@ -38,6 +38,7 @@ struct Member {
   int method = 0;
   bool encrypted = false;      // ZIP: general purpose flag bit 0
   std::uint64_t size = 0;      // uncompressed, as recorded
+  std::uint64_t packed = 0;    // ZIP: compressed, as the central directory records it
   std::uint32_t crc = 0;       // ZIP: CRC-32; ARC: CRC-16
   std::uint16_t dos_date = 0;  // when the member was archived, packed as DOS packs it
   std::uint16_t dos_time = 0;
@@ -56,6 +57,22 @@ struct Directory {
   std::vector<Member> members;
   std::string error;  // why the archive could not be read; empty when it was
 };
+
+// Where a ZIP archive's central directory lies: `bytes` are the whole of it, from `begin` up to
+// the end record (or the ZIP64 end record), and `shift` is what bytes in front of the archive (or
+// missing from it) add to every offset the archive records. Tried in turn: the end record's
+// position less the size it states, the offset it states, and a backward scan for a position
+// from which the counted entries run up to the end record. The size field only points: the
+// directory always runs to the end record, so an archive whose size field is short (as the
+// vendor's packaging tool writes it) is read whole.
+struct CentralDirectory {
+  std::uint64_t begin = 0;
+  std::uint64_t entries = 0;
+  std::int64_t shift = 0;
+  std::string bytes;
+  std::string error;  // why no directory was found; empty when one was
+};
+CentralDirectory FindCentralDirectory(const Source& source);
 
 Directory ReadZipDirectory(const Source& source);
 Directory ReadArcDirectory(const Source& source);  // ARC and PAK

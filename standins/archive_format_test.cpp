@@ -65,6 +65,57 @@ TEST(ZipDirectory, RefusesWhatIsNoArchive) {
   }
 }
 
+TEST(ZipDirectory, FoundWhereverTheEndRecordsFieldsLeaveIt) {
+  const std::string zip = Zip({{"FILE_ID.DIZ", "A description\r\n"}, {"VENDDATA.", "record"}});
+  const std::size_t central_at = 30 + 11 + 15 + 30 + 9 + 6;
+  const std::size_t central_size = 46 + 11 + 46 + 9;
+  const std::string front = "text in front\x1A";
+  std::string commented = zip;
+  commented[commented.size() - 2] = 9;
+  commented += "a comment";
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::size_t begin;
+    std::int64_t shift;
+  } cases[] = {
+      {"as written", zip, central_at, 0},
+      {"a comment behind the end record", commented, central_at, 0},
+      {"bytes in front", front + zip, front.size() + central_at, 14},
+      {"a short size field", platform::testing::StatingCentralSize(zip, 42), central_at, 0},
+      {"a long size field", platform::testing::StatingCentralSize(zip, central_size + 20), central_at, 0},
+      {"bytes in front and a short size field", front + platform::testing::StatingCentralSize(zip, 42),
+       front.size() + central_at, 14},
+      {"a size field beyond the file", platform::testing::StatingCentralSize(zip, 0xFFFFFF00), central_at, 0},
+  };
+  for (const auto& c : cases) {
+    const archive::CentralDirectory found = archive::FindCentralDirectory(BytesSource(c.bytes));
+    ASSERT_TRUE(found.error.empty()) << c.what << ": " << found.error;
+    EXPECT_EQ(found.begin, c.begin) << c.what;
+    EXPECT_EQ(found.shift, c.shift) << c.what;
+    EXPECT_EQ(found.entries, 2u) << c.what;
+    // The directory runs to the end record, whatever size the record states.
+    EXPECT_EQ(found.bytes, c.bytes.substr(c.begin, central_size)) << c.what;
+    const Directory d = archive::ReadZipDirectory(BytesSource(c.bytes));
+    EXPECT_EQ(Names(d), (std::vector<std::string>{"FILE_ID.DIZ", "VENDDATA."})) << c.what << ": " << d.error;
+  }
+}
+
+TEST(ZipDirectory, NoPositionChainsUpToTheEndRecord) {
+  const std::string zip = Zip({{"A.TXT", "alpha"}, {"B.TXT", "beta"}});
+  const std::size_t end = zip.size() - 22;
+  std::string three = zip;
+  three[end + 10] = 3;  // three entries counted, two there
+  three[end + 8] = 3;
+  std::string broken = platform::testing::StatingCentralSize(zip, 42);
+  broken[end + 16] = 1;  // neither field right, and the second entry's signature gone
+  broken[end - 46 - 5 + 1] = 'X';
+  for (const std::string& bytes : {three, broken, std::string("PK\x05\x06") + std::string(18, '\xFF')}) {
+    EXPECT_FALSE(archive::FindCentralDirectory(BytesSource(bytes)).error.empty());
+    EXPECT_FALSE(archive::ReadZipDirectory(BytesSource(bytes)).error.empty());
+  }
+}
+
 TEST(ZipDirectory, SeesTheEncryptionFlag) {
   ZipMember secret("SECRET.TXT", "garbled");
   secret.flags = 1;

@@ -138,6 +138,68 @@ TEST_F(Archivers, PkunzipReadsZip64Archives) {
   EXPECT_EQ(board_.Read("C:\\OTHER.TXT"), "second, its offset in the ZIP64 field");
 }
 
+// Archives as Info-ZIP zip writes them in its several ways, and as real packages hold them.
+TEST_F(Archivers, PkunzipReadsEveryArchiveUnzipReads) {
+  const fs::path source = board_.root() / "src";
+  fs::create_directories(source);
+  std::ofstream(source / "VENDDATA.") << "the record";
+  std::ofstream(source / "FILE_ID.DIZ") << "Description line\r\n";
+  const std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
+  // To a pipe, zip cannot go back to fill in the sizes: each member ends in a data descriptor.
+  // The archive is small enough to wait in the pipe until zip ends.
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  const int zipped = host::RunTool({"zip", "-q", "-X", "-", "VENDDATA.", "FILE_ID.DIZ"}, pipe_ends[1], source).exit_code;
+  ::close(pipe_ends[1]);
+  std::string streamed;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) streamed.append(buffer, static_cast<std::size_t>(got));
+  ::close(pipe_ends[0]);
+  ASSERT_EQ(zipped, 0);
+  ASSERT_EQ(streamed[6] & 8, 8);
+  const platform::testing::Finished commented = platform::testing::RunProcess(
+      "/usr/bin/zip", {"-q", "-X", "-z", "commented.zip", "VENDDATA.", "FILE_ID.DIZ"}, env, source,
+      "An archive comment\n");
+  ASSERT_EQ(commented.exit_code, 0) << commented.err;
+  const platform::testing::Finished plain = platform::testing::RunProcess(
+      "/usr/bin/zip", {"-q", "-X", "-0", "plain.zip", "VENDDATA.", "FILE_ID.DIZ"}, env, source);
+  ASSERT_EQ(plain.exit_code, 0) << plain.err;
+  const std::string zip = platform::testing::ReadHost(source / "plain.zip");
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"data descriptors", streamed},
+      {"a comment", platform::testing::ReadHost(source / "commented.zip")},
+      {"bytes in front", "a self-extractor's code\x1A" + zip},
+      {"a short size field", platform::testing::StatingCentralSize(zip, 42)},
+  };
+  const int devnull = ::open("/dev/null", O_WRONLY);
+  for (const auto& c : cases) {
+    board_.Write("C:\\PACK.ZIP", c.bytes);
+    const int tested = host::RunTool({"unzip", "-t", board_.Host("C:\\PACK.ZIP").string()}, devnull).exit_code;
+    EXPECT_TRUE(tested >= 0 && tested <= 2) << c.what << ": unzip -t gave " << tested;
+    const Ran ran = Run("PKUNZIP", {"-o", "PACK.ZIP", "VENDDATA", "FILE_ID.DIZ"});
+    EXPECT_EQ(ran.exit_code, 0) << c.what << ": " << ran.output;
+    EXPECT_EQ(board_.Read("C:\\VENDDATA"), "the record") << c.what;
+    EXPECT_EQ(board_.Read("C:\\FILE_ID.DIZ"), "Description line\r\n") << c.what;
+    fs::remove(board_.Host("C:\\VENDDATA"));
+    fs::remove(board_.Host("C:\\FILE_ID.DIZ"));
+  }
+  ::close(devnull);
+}
+
+// A real package's archive: its one member "VENDDATA." imploded, the directory's size stated as 42
+// for the 55 bytes of its entry. Unzip explodes the member, and a request for VENDDATA finds it.
+TEST_F(Archivers, PkunzipHandsImplodedMembersToUnzip) {
+  const std::string record = "VENDINFO record bytes\r\n\x1A\0\x01";
+  board_.Write("C:\\PACK.ZIP", platform::testing::StatingCentralSize(Zip({platform::testing::Imploded("VENDDATA.", record)}), 42));
+  const Ran ran = Run("PKUNZIP", {"-o", "PACK.ZIP", "VENDDATA"});
+  EXPECT_EQ(ran.exit_code, 0) << ran.output;
+  EXPECT_EQ(board_.Read("C:\\VENDDATA"), record);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"C/PACK.ZIP", "C/VENDDATA"}));
+}
+
 TEST_F(Archivers, PkunzipChecksWhatUnzipWrote) {
   // A wrong CRC in the local header alone: unzip ends with 2, the bytes check against the
   // central directory, and the member is written.

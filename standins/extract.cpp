@@ -218,7 +218,7 @@ class Extractor {
     if (!ran.started) return Fail(ran.error, kMemberUnreadable);
     const Written written = Measure(out.fd());
     const bool checks =
-        written.ok && (zip ? (ran.exit_code == 0 || ran.exit_code == 2) && written.crc32 == member.crc
+        written.ok && (zip ? ran.exit_code >= 0 && ran.exit_code <= 2 && written.crc32 == member.crc
                            : ran.exit_code == 0 && written.size == member.size && written.crc16 == member.crc);
     return checks ? kExtracted : Fail(wanted + " did not extract correctly", kMemberUnreadable);
   }

@@ -9,8 +9,9 @@
 // turn would leave it). A member for a host tool is cut out into an archive of its own, so the
 // tool sees no name from the command line and extracts nothing else. The member is written to
 // a new file beside the target and renamed over it only when it checks: the CRC-32 of a ZIP
-// member (unzip's exit code 2 is let pass when the bytes check, as real packages make unzip
-// report a short size field on members it extracts correctly), the size and CRC-16 of an ARC
+// member (unzip's warnings, exit codes 1 and 2, are let pass when the bytes check, as real
+// packages make unzip report a short size field on members it extracts correctly), the size and
+// CRC-16 of an ARC
 // member with nomarch's exit code 0. Only a member that replaces a file is flushed to the disk
 // before its rename. Encrypted members are not extracted (there is no
 // password), nor ARC methods nomarch cannot read (7, and PAK's 10 and 11).

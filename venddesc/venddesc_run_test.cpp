@@ -90,6 +90,34 @@ TEST_F(VendDescRun, ARealShapedPackageValidatesWithNoMessage) {
   EXPECT_EQ(Files(board_), (std::vector<std::string>{"C/FILE_ID.DIZ", "C/VENDINFO.DIZ"}));
 }
 
+// The archive of a package as the vendor's packaging tool writes it: one member "VENDDATA.",
+// imploded, behind an end record that states a directory of 42 bytes for its entry's 55. The
+// same layout made by Info-ZIP zip (the member stored) and patched to that size.
+TEST_F(VendDescRun, ThePackagingToolsArchiveIsRead) {
+  Package package = Described();
+  package.member = "VENDDATA.";
+  package.Seal();
+  const std::filesystem::path source = board_.root() / "src";
+  platform::testing::WriteHost(source / "VENDDATA.", package.VendData());
+  const platform::testing::Finished zipped = platform::testing::RunProcess(
+      "/usr/bin/zip", {"-q", "-X", "-0", "pack.zip", "VENDDATA."}, {"PATH=/usr/bin:/bin"}, source);
+  ASSERT_EQ(zipped.exit_code, 0) << zipped.err;
+  const std::string made = platform::testing::ReadHost(source / "pack.zip");
+  ASSERT_EQ(made.size(), 30 + 9 + package.VendData().size() + 55 + 22);
+  for (const std::string& archive :
+       {platform::testing::StatingCentralSize(made, 42),
+        platform::testing::StatingCentralSize(
+            platform::testing::Zip({platform::testing::Imploded("VENDDATA.", package.VendData())}), 42)}) {
+    package.archive = archive;
+    WriteDiz(package);
+    EXPECT_EQ(Run(), 0) << board_.last_failure();
+    EXPECT_TRUE(Shown(board_).empty()) << Shown(board_).front();
+    EXPECT_EQ(board_.Read("C:\\FILE_ID.DIZ"), kDescribed);
+    EXPECT_EQ(Files(board_), (std::vector<std::string>{"C/FILE_ID.DIZ", "C/VENDINFO.DIZ"}));
+    std::filesystem::remove(board_.Host("C:\\FILE_ID.DIZ"));
+  }
+}
+
 struct ResultCase {
   const char* what;
   void (*spoil)(Package&);  // after sealing

@@ -58,6 +58,11 @@ struct ZipMember {
   ZipMember& ClaimPacked(std::uint32_t p) { return claimed_packed = p, *this; }
   ZipMember& ClaimNameLength(std::uint16_t n) { return claimed_name_length = n, *this; }
   ZipMember& ClaimExtraLength(std::uint16_t n) { return claimed_extra_length = n, *this; }
+  // The bytes as archived, when they are not the data itself (a packing method's output).
+  ZipMember& Packed(std::string p) { return packed = std::move(p), *this; }
+  // The CRC and sizes in a data descriptor behind the data, the local header's left 0, as an
+  // archiver writing to a pipe leaves them.
+  ZipMember& Descriptor() { return descriptor = true, *this; }
 
   std::string name;
   std::string data;
@@ -70,7 +75,28 @@ struct ZipMember {
   std::optional<std::uint32_t> claimed_packed;
   std::optional<std::uint16_t> claimed_name_length;
   std::optional<std::uint16_t> claimed_extra_length;
+  std::optional<std::string> packed;
+  bool descriptor = false;
 };
+
+// A member imploded (method 6) the plainest way the method allows: a 4 KiB window, no literal
+// tree, and every byte a literal (a 1 bit, then its 8 bits), behind the length and distance trees
+// of 64 codes of 6 bits each.
+inline ZipMember Imploded(std::string name, std::string data) {
+  const std::string tree = "\x03\xF5\xF5\xF5\xF5";
+  std::string packed = tree + tree;
+  unsigned bits = 0, count = 0;
+  auto put = [&](unsigned bit) {
+    bits |= bit << count;
+    if (++count == 8) packed += static_cast<char>(bits), bits = 0, count = 0;
+  };
+  for (unsigned char byte : data) {
+    put(1);
+    for (int i = 0; i < 8; ++i) put(byte >> i & 1);
+  }
+  if (count != 0) packed += static_cast<char>(bits);
+  return ZipMember(std::move(name), std::move(data)).Method(6).Packed(std::move(packed));
+}
 
 enum class ZipEnd {
   kCentralDirectory,  // the central directory and its end record, as an archiver writes them
@@ -81,28 +107,36 @@ inline std::string Zip(const std::vector<ZipMember>& members, ZipEnd end = ZipEn
   std::string out, central;
   for (const ZipMember& m : members) {
     const std::uint32_t crc = Crc32(m.data);
-    const std::uint64_t packed = m.data.size();
-    const std::uint64_t unpacked = m.unpacked.value_or(static_cast<std::uint32_t>(packed));
+    const std::string& bytes = m.packed ? *m.packed : m.data;
+    const std::uint64_t packed = bytes.size();
+    const std::uint16_t flags = m.flags | (m.descriptor ? 8 : 0);
+    const std::uint64_t unpacked = m.unpacked.value_or(static_cast<std::uint32_t>(m.data.size()));
     const std::size_t offset = out.size();
     Le(out, 0x04034b50, 4);
     Le(out, 20, 2);
-    Le(out, m.flags, 2);
+    Le(out, flags, 2);
     Le(out, m.method, 2);
     Le(out, archive_detail::kTime, 2);
     Le(out, archive_detail::kDate, 2);
-    Le(out, m.local_crc.value_or(crc), 4);
-    Le(out, m.claimed_packed.value_or(static_cast<std::uint32_t>(packed)), 4);
-    Le(out, unpacked, 4);
+    Le(out, m.descriptor ? 0 : m.local_crc.value_or(crc), 4);
+    Le(out, m.descriptor ? 0 : m.claimed_packed.value_or(static_cast<std::uint32_t>(packed)), 4);
+    Le(out, m.descriptor ? 0 : unpacked, 4);
     Le(out, m.claimed_name_length.value_or(static_cast<std::uint16_t>(m.name.size())), 2);
     Le(out, m.claimed_extra_length.value_or(static_cast<std::uint16_t>(m.extra.size())), 2);
     out += m.name;
     out += m.extra;
-    out += m.data;
+    out += bytes;
+    if (m.descriptor) {
+      Le(out, 0x08074b50, 4);
+      Le(out, m.local_crc.value_or(crc), 4);
+      Le(out, packed, 4);
+      Le(out, unpacked, 4);
+    }
 
     Le(central, 0x02014b50, 4);
     Le(central, 20, 2);
     Le(central, 20, 2);
-    Le(central, m.flags, 2);
+    Le(central, flags, 2);
     Le(central, m.method, 2);
     Le(central, archive_detail::kTime, 2);
     Le(central, archive_detail::kDate, 2);
@@ -126,6 +160,14 @@ inline std::string Zip(const std::vector<ZipMember>& members, ZipEnd end = ZipEn
   Le(out, central_at, 4);
   Le(out, 0, 2);
   return out;
+}
+
+// The archive with the central directory size its end record states set to `size`: a package
+// made by the vendor's packaging tool states 42 for the 55 bytes of a "VENDDATA." entry.
+inline std::string StatingCentralSize(std::string zip, std::uint32_t size) {
+  const std::size_t end = zip.rfind(std::string_view("PK\x05\x06", 4));
+  for (int i = 0; i < 4; ++i) zip[end + 12 + i] = static_cast<char>(size >> (8 * i) & 0xFF);
+  return zip;
 }
 
 // An ARC member: a 29-byte header (25 for method 1, which has no unpacked size) and its bytes.
