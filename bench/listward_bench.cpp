@@ -342,7 +342,7 @@ void IndexOnly(const fs::path& listward, Shape shape) {
              run, &floor,
              "floor: find | sort" +
                  (names != static_cast<std::uintmax_t>(shape.files)
-                      ? "; " + Thousands(static_cast<long long>(names)) + " files indexed (the FILESPEC table holds 1,000)"
+                      ? "; " + Thousands(static_cast<long long>(names)) + " files indexed (the FILESPEC table holds 9,999)"
                       : std::string()));
   phases.Rows();
   bench::Discard(root);

@@ -120,12 +120,12 @@ TEST(DesctoolsEndToEnd, BatchdscWritesTheDozAndShowsItsUsage) {
   const Finished usage = Start("batchdsc", {}, dir.path(), dir.path());
   EXPECT_EQ(usage.exit_code, platform::kExitUsage) << usage.err;
   EXPECT_EQ(usage.err, "BATCHDSC: no .DOZ file is named (batchdsc --help tells more)\n");
-  std::vector<std::string> shown = OutputLines(usage.out);
-  while (!shown.empty() && shown.back().empty()) shown.pop_back();
-  EXPECT_EQ(shown, (std::vector<std::string>{
+  // Eleven lines, the last one empty, each with its line end.
+  EXPECT_EQ(std::count(usage.out.begin(), usage.out.end(), '\n'), 11) << usage.out;
+  EXPECT_EQ(OutputLines(usage.out), (std::vector<std::string>{
                        "", "BATCHDSC Version 1.0  Mossgate to .DOZ Converter", "", "COMMAND LINE:", "",
                        "BATCHDSC upload_desc_file batch_desc_file doz_file", "", "EXAMPLE:", "",
-                       "BATCHDSC C:\\ZORV\\NODE1\\UDSC1.LST C:\\ZORV\\NODE1\\BTUP1.LST C:\\FILES\\UP\\NODE1.DOZ"}))
+                       "BATCHDSC C:\\ZORV\\NODE1\\UDSC1.LST C:\\ZORV\\NODE1\\BTUP1.LST C:\\FILES\\UP\\NODE1.DOZ", ""}))
       << usage.out;
 
   const Finished same = Start("batchdsc", {"c:\\zorv\\door\\udsc1.lst", "c:\\zorv\\door\\btup1.lst",

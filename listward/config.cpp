@@ -9,12 +9,14 @@
 #include "listward/run_state.h"
 #include "listward/scan.h"
 #include "platform/machine.h"
+#include "platform/text.h"
 
 namespace listward {
 
 namespace {
 
 constexpr int kDirectoryAttribute = 0x10;
+constexpr int kHiddenAndSystem = 0x06;
 
 void AddBackslash(std::string& path) {
   if (!path.empty() && path.back() != '\\') path += '\\';
@@ -75,6 +77,15 @@ void SetDupePath(Settings& s, std::string value) {
   }
   AddBackslash(value);
   s.fms_dupe_path = std::move(value);
+}
+
+// A file list that is not there would take its names out of the index, and its entries out of
+// the lists: the line is a fault.
+void AddFileDir(RunState& run, std::string value) {
+  int error = 0;
+  run.services.FindFirst(value, kHiddenAndSystem, error);
+  if (error != 0) ConfigFault(run, NotThere(run, value, "file list " + value));
+  run.settings.file_dirs.push_back(std::move(value));
 }
 
 void StartFileSpec(RunState& run, std::string value) {
@@ -142,7 +153,7 @@ const std::array<Key, 45> kKeys{{
     {"FILESPEC", Value::kUpper, [](RunState& run, std::string value) { StartFileSpec(run, std::move(value)); }},
     {"BULLETINFILE", Value::kUpper, [](RunState& run, std::string value) { SetBulletin(run.settings, value); }},
     {"DIRSTRING", Value::kUpper, SETTING(dir_string)},
-    {"FILEDIR", Value::kUpper, LIST(file_dirs)},
+    {"FILEDIR", Value::kUpper, [](RunState& run, std::string value) { AddFileDir(run, std::move(value)); }},
     {"FMSFILE", Value::kUpper, LIST(fms_files)},
     {"FMSFORMAT", Value::kUpper, SETTING(fms_format)},
     {"FMSINDEX", Value::kNone, FLAG(fms_index)},
@@ -187,6 +198,20 @@ const std::array<Key, 45> kKeys{{
 bool Matches(std::string_view line, std::string_view key) {
   return line.size() >= key.size() && Upper(line.substr(0, key.size())) == key;
 }
+
+// A key the line only begins with: neither a blank nor the line's end follows it.
+bool MatchedAsPrefix(std::string_view line, std::string_view key) {
+  return key.back() != ' ' && line.size() > key.size() && line[key.size()] != ' ';
+}
+
+std::string_view FirstWord(std::string_view line) { return line.substr(0, line.find(' ')); }
+
+std::string Noted(const RunState& run, std::string_view what) {
+  const ConfigNotes& notes = run.config_notes;
+  return run.settings.config_file + " line " + std::to_string(notes.line) + ": " + std::string(what);
+}
+
+void ConfigWarning(RunState& run, std::string_view what) { run.config_notes.warnings.push_back(Noted(run, what)); }
 
 // The label, a run of dots ending in a blank to column 50, and the value from column 51.
 void EchoLine(RunState& run, std::string_view label, std::string_view value) {
@@ -235,14 +260,55 @@ int NumberValue(std::string_view value) {
   return static_cast<int>(rounded);
 }
 
+void ConfigFault(RunState& run, std::string_view what) {
+  run.config_notes.faults.push_back(Noted(run, Trimmed(run.config_notes.text) + ": " + std::string(what)));
+}
+
+std::string NotThere(RunState& run, std::string_view path, std::string_view thing) {
+  const char drive = path.size() >= 2 && path[1] == ':' ? path[0] : run.current_drive;
+  const std::string name = std::string(1, drive) + ":";
+  int ready = 0;
+  run.services.DriveReady(name, ready);
+  if (ready != 0) return "drive " + name + " is not ready";
+  return std::string(thing) + " not found";
+}
+
+void ReportConfigNotes(RunState& run) {
+  const ConfigNotes& notes = run.config_notes;
+  auto& console = run.console;
+  for (const std::string& warning : notes.warnings) {
+    console.Color(14, 0);
+    console.Print("Warning: " + warning);
+    console.Color(7, 0);
+    PrintBlankLines(console, 1);
+    run.log.Write('!', "Warning: " + warning);
+    console.AddExitWarning("LISTWARD: warning: " + warning);
+  }
+  if (notes.faults.empty()) return;
+  std::string message;
+  for (const std::string& fault : notes.faults) {
+    ShowFault(run, " " + fault + " ", fault);
+    message += (message.empty() ? "" : "\n") + std::string("LISTWARD: ") + fault;
+  }
+  console.SetExitMessage(message);
+  throw RunStopped{};
+}
+
 void ApplyConfigLine(RunState& run, std::string_view line) {
   if (line.empty() || line[0] == '*' || line[0] == ';') return;
+  bool matched = false;
   for (const Key& key : kKeys) {
     if (!Matches(line, key.text)) continue;
+    matched = true;
+    if (MatchedAsPrefix(line, key.text))
+      ConfigWarning(run, std::string(FirstWord(line)) + " is read as " + std::string(key.text));
     std::string value = Trimmed(line.substr(key.text.size()));
     if (key.value == Value::kUpper) value = Upper(value);
     key.apply(run, std::move(value));
   }
+  // Lines beginning with anything but a letter are comments; a word that is no key is said once.
+  if (!matched && platform::IsAsciiLetter(line[0]))
+    ConfigWarning(run, std::string(FirstWord(line)) + " is not a key; the line is ignored");
 }
 
 std::string RefusedSetting(const Settings& s) {

@@ -91,6 +91,29 @@ struct Settings {
   std::string pak_command = "PKUNPAK";  // PAKCOMMAND
 };
 
+// What reading the configuration found to say, each naming the file, the line's number and the
+// line: warnings about a line that matches no key or matches one only as a prefix (the run goes
+// on, reading it as before), and faults, lines naming a directory, list or drive that is not
+// there (the run stops before it writes anything, so no area is emptied by a typo).
+struct ConfigNotes {
+  int line = 0;      // the number of the line being read, from 1
+  std::string text;  // the line itself
+  std::vector<std::string> warnings;
+  std::vector<std::string> faults;
+  bool table_full = false;  // the FILESPEC table's fault is noted once
+};
+
+// Notes a fault of the line being read.
+void ConfigFault(RunState& run, std::string_view what);
+
+// Why the directory or file list that `path` names cannot be read: its drive is not ready, or
+// (`thing`) it is not there.
+std::string NotThere(RunState& run, std::string_view path, std::string_view thing);
+
+// Shows every warning (screen, log, stderr) and every fault (a "!" line on the screen and in the
+// log, and stderr); when there is a fault, the run stops there with exit code 255.
+void ReportConfigNotes(RunState& run);
+
 // "On" or "Off".
 std::string_view OnOffText(bool flag);
 

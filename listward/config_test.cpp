@@ -234,7 +234,6 @@ TEST(ListwardConfig, FileSpecEntries) {
   const Settings s = Read(board, {
                                      "DIRECTORYEXCLUDE C:\\OTHER\\*.*",
                                      "FILESPEC c:\\files\\*.*",
-                                     "FILESPEC C:\\NOPE\\*.*",
                                      "FILESPEC C:\\OTHER\\*.*",
                                      "FILESPEC C:\\FILES\\*.ZIP C:\\OFF",
                                      "FILESPEC C:\\FILES\\*.ARC /S C:\\OFF  30",
@@ -251,6 +250,34 @@ TEST(ListwardConfig, FileSpecEntries) {
   EXPECT_EQ(s.file_specs[3].offline_dir, "C:\\OFF\\");
   EXPECT_EQ(s.file_specs[3].days, "9");
   EXPECT_TRUE(s.offline_moving);
+}
+
+// A line that matches no key, or a key only as a prefix, is read as before and said once, naming
+// the line's first word and the key it was read as; a comment line (anything but a letter
+// first) is not.
+TEST(ListwardConfig, LinesReadAsSomethingElseAreSaid) {
+  TestBoard board;
+  RunState run(board.machine());
+  const std::vector<std::string> lines = {"* a comment",        "; another",       "  SORTER indented", "COLOUR 7",
+                                          "SORTERS QSORT2",     "fmsalphaheaderX", "FMSALPHA C:\\A.TXT", "GIF",
+                                          "GIFS",               "9LIVES",          "[section]",          "FMSEXTRA 2"};
+  for (const std::string& line : lines) {
+    ++run.config_notes.line;
+    run.config_notes.text = line;
+    ApplyConfigLine(run, line);
+  }
+  EXPECT_EQ(run.config_notes.warnings, (std::vector<std::string>{
+                                           "LISTWARD.CFG line 4: COLOUR is not a key; the line is ignored",
+                                           "LISTWARD.CFG line 5: SORTERS is read as SORTER",
+                                           "LISTWARD.CFG line 6: fmsalphaheaderX is read as FMSALPHAHEADER",
+                                           "LISTWARD.CFG line 9: GIFS is read as GIF",
+                                       }));
+  EXPECT_TRUE(run.config_notes.faults.empty());
+  // Read as the keys they begin with, as before.
+  EXPECT_EQ(run.settings.sorter, "S QSORT2");
+  EXPECT_EQ(run.settings.fms_alpha_header, "X");
+  EXPECT_EQ(run.settings.fms_alpha, "C:\\A.TXT");
+  EXPECT_EQ(run.settings.fms_extra, 2);
 }
 
 TEST(ListwardConfig, IndexFilesInTheWorkAndCurrentDirectoryAreExcluded) {

@@ -256,17 +256,16 @@ TEST(ListwardIndex, TheIndexFilesOfEachKindOfScan) {
        TabOf({{'B', 'B', 2}}),
        {},
        {}},
-      {"FILEDIR lists: names in both layouts under their directory lines, a missing list skipped",
+      {"FILEDIR lists: names in both layouts under their directory lines",
        "C",
        {},
        {{"C:\\LISTS\\CD.LST", kCdList}},
-       {"FILEDIR C:\\LISTS\\NONE.LST", "FILEDIR C:\\LISTS\\CD.LST", "LOGFILE C:\\RUN.LOG", "LOGLEVEL 2"},
+       {"FILEDIR C:\\LISTS\\CD.LST", "LOGFILE C:\\RUN.LOG", "LOGLEVEL 2"},
        Rec("ARJ.EXE", 2) + Rec("CHESS.ZIP", 1) + Rec("MAZE.ZIP", 1),
        Locs({"D:\\GAMES\\", "D:\\UTIL\\"}),
        TabOf({{'B', 'C', 2}, {'D', 'M', 3}}),
-       {"Processing FileDir C:\\LISTS\\NONE.LST", FoundLine("   C:\\LISTS\\NONE.LST not found.  Skipping", 0),
-        FoundLine("Processing FileDir C:\\LISTS\\CD.LST", 3)},
-       {"+ Processing FileDir C:\\LISTS\\NONE.LST", "+ Processing FileDir C:\\LISTS\\CD.LST",
+       {FoundLine("Processing FileDir C:\\LISTS\\CD.LST", 3)},
+       {"+ Processing FileDir C:\\LISTS\\CD.LST",
         ": 3 Lines Skipped in C:\\LISTS\\CD.LST (no file name or no directory)", ": 3 Total Files"}},
       {"a directory line that names no directory leaves the names behind it without one",
        "C",
@@ -757,16 +756,108 @@ TEST(ListwardIndex, ADirectoryTheLocationFileCannotHold) {
   EXPECT_TRUE(Logged(board, "! Directory left out of the FFS name file (the path is over 63 characters): " + deep));
 }
 
-TEST(ListwardIndex, TheFileSpecTableHoldsAThousandEntries) {
+// Every board file as it is, for a run that must leave the board alone.
+std::map<std::string, std::string> BoardBytes(TestBoard& board) {
+  std::map<std::string, std::string> bytes;
+  for (std::string file : board.Files()) {
+    if (file == "C/RUN.LOG") continue;
+    const std::string name = file;
+    file.insert(1, ":");
+    std::replace(file.begin(), file.end(), '/', '\\');
+    bytes[name] = board.Read(file);
+  }
+  return bytes;
+}
+
+// A line naming what is not there stops the run before it writes anything, so a typo, a list
+// that is gone or a CD-ROM drive not mounted never empties an area's list: one "!" line on the
+// screen, in the log and on stderr, and the index, the list and their backups as they were.
+TEST(ListwardIndex, ALineNamingWhatIsNotThereStopsTheRun) {
+  const struct {
+    const char* what;
+    std::string line;
+    std::string fault;
+  } cases[] = {
+      {"a directory that is not there", "FILESPEC C:\\FILSE\\*.*", "directory C:\\FILSE\\ not found"},
+      {"a walk from a directory that is not there", "FILESPEC C:\\FILSE\\*.ZIP /S C:\\OFF 30",
+       "directory C:\\FILSE\\ not found"},
+      {"a drive that is not ready", "FILESPEC D:\\CDROM\\*.*", "drive D: is not ready"},
+      {"a file list that is not there", "filedir C:\\LISTS\\CD.LST", "file list C:\\LISTS\\CD.LST not found"},
+      {"a file list on a drive that is not ready", "FILEDIR D:\\CD.LST", "drive D: is not ready"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestBoard board(BoardOptions{.drives = "CD"});
+    board.Write("C:\\FILES\\A.ZIP", "a");
+    board.Write("C:\\FIDX.DEF", Rec("OLD.ZIP", 1));
+    board.Write("C:\\FIDX.BAK", Rec("OLDER.ZIP", 1));
+    board.Write("C:\\LIDX.DEF", Loc("C:\\FILES\\"));
+    board.Write("C:\\ZORV\\FILES.DIR", "OLD.ZIP and its description\r\n");
+    board.WriteLines("C:\\LISTWARD.CFG",
+                     {"LOGFILE C:\\RUN.LOG", "FILESPEC C:\\FILES\\*.*", c.line, "FMSFILE C:\\ZORV\\FILES.DIR"});
+    board.dos().faults().not_ready.push_back('D');
+    const std::map<std::string, std::string> before = BoardBytes(board);
+    EXPECT_EQ(RunListward(board), 255);
+    EXPECT_EQ(BoardBytes(board), before);
+    const std::string fault = "LISTWARD.CFG line 3: " + c.line + ": " + c.fault;
+    const std::vector<std::string> log = LogLines(board);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "! " + fault), 1) << fault;
+    const std::vector<std::string> screen = ScreenLines(board);
+    // White on red, on a line of its own (a long one goes on on the next row).
+    EXPECT_TRUE(std::any_of(screen.begin(), screen.end(), [&](const std::string& row) {
+      return (" " + fault).starts_with(row.substr(0, 80)) && row.size() > 40;
+    })) << fault;
+    board.machine().console().Shutdown();
+    EXPECT_EQ(board.screen().stderr_text(), "LISTWARD: " + fault + "\n");
+  }
+}
+
+// A line read as something else is said on the screen, in the log and on stderr; the run goes on.
+TEST(ListwardIndex, AnUnknownKeyIsSaidAndTheRunGoesOn) {
   TestBoard board;
-  for (int i = 0; i < 1001; ++i) board.MakeDir("C:\\AREAS\\A" + std::to_string(1000 + i));
-  board.WriteLines("C:\\LISTWARD.CFG", {"LOGFILE C:\\RUN.LOG", "FILESPEC C:\\AREAS\\*.* /S", "FILESPEC C:\\AREAS\\*.ZIP"});
-  RunListward(board);
-  // The walk's root and 999 of its 1001 directories; the rest, and the line behind, refused.
-  const std::vector<std::string> log = LogLines(board);
-  EXPECT_EQ(std::count(log.begin(), log.end(), "! Too Many FileSpecs!"), 3);
+  board.Write("C:\\FILES\\A.ZIP", "a");
+  board.WriteLines("C:\\LISTWARD.CFG", {"LOGFILE C:\\RUN.LOG", "COLOUR 7", "FILESPEC C:\\FILES\\*.*"});
+  ASSERT_EQ(RunListward(board), 0) << board.last_failure();
+  const std::string warning = "Warning: LISTWARD.CFG line 2: COLOUR is not a key; the line is ignored";
   const std::vector<std::string> screen = ScreenLines(board);
-  EXPECT_NE(std::find(screen.begin(), screen.end(), Echo("# of DOS Directories to Process ", "1000")), screen.end());
+  EXPECT_EQ(std::count(screen.begin(), screen.end(), warning), 1);
+  EXPECT_TRUE(Logged(board, "! " + warning));
+  EXPECT_EQ(board.Read("C:\\FIDX.DEF"), Rec("A.ZIP", 1));
+  board.machine().console().Shutdown();
+  EXPECT_EQ(board.screen().stderr_text(), "LISTWARD: warning: LISTWARD.CFG line 2: COLOUR is not a key; the line is ignored\n");
+}
+
+// The table takes as many directories as a location number can number: a walk over more than a
+// thousand indexes every one of them.
+TEST(ListwardIndex, AWalkOverMoreThanAThousandDirectoriesIndexesThemAll) {
+  TestBoard board;
+  for (int i = 0; i < 1005; ++i)
+    board.Write("C:\\AREAS\\A" + std::to_string(1000 + i) + "\\F" + std::to_string(1000 + i) + ".ZIP", "f");
+  board.WriteLines("C:\\LISTWARD.CFG", {"LOGFILE C:\\RUN.LOG", "FILESPEC C:\\AREAS\\*.* /S"});
+  ASSERT_EQ(RunListward(board), 0) << board.last_failure();
+  const std::vector<std::string> screen = ScreenLines(board);
+  EXPECT_NE(std::find(screen.begin(), screen.end(), Echo("# of DOS Directories to Process ", "1006")), screen.end());
+  const std::string names = board.Read("C:\\FIDX.DEF");
+  ASSERT_EQ(names.size(), 1005u * 18);
+  EXPECT_EQ(names.substr(1004 * 18), Rec("F2004.ZIP", 1005));
+  const std::string locations = board.Read("C:\\LIDX.DEF");
+  ASSERT_EQ(locations.size(), 1005 * Loc("C:\\AREAS\\A2004\\").size());
+  EXPECT_EQ(locations.substr(1004 * Loc("C:\\AREAS\\A2004\\").size()), Loc("C:\\AREAS\\A2004\\"));
+}
+
+// Past the 9,999 a location number can number, the run stops before it writes anything, with
+// one "!" line for the line that overflowed.
+TEST(ListwardIndex, MoreDirectoriesThanALocationNumberCanNumberStopTheRun) {
+  TestBoard board;
+  board.Write("C:\\FILES\\A.ZIP", "a");
+  std::vector<std::string> config = {"LOGFILE C:\\RUN.LOG"};
+  for (int i = 0; i < 10001; ++i) config.push_back("FILESPEC C:\\FILES\\*.*");
+  board.WriteLines("C:\\LISTWARD.CFG", config);
+  EXPECT_EQ(RunListward(board), 255);
+  EXPECT_EQ(board.Files(), (std::vector<std::string>{"C/FILES/A.ZIP", "C/LISTWARD.CFG", "C/RUN.LOG"}));
+  const std::vector<std::string> log = LogLines(board);
+  EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.find("Too Many") != std::string::npos; }), 1);
+  EXPECT_TRUE(Logged(board, "! LISTWARD.CFG line 10001: FILESPEC C:\\FILES\\*.*: Too Many FileSpecs! More than 9999 directories to index"));
 }
 
 TEST(ListwardIndex, MoreNamesThanTheTabFileCanReach) {

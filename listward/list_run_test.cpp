@@ -602,8 +602,13 @@ TEST(ListwardLists, MalformedListsAreLeftAlone) {
     t.Config({"LOGFILE C:\\ZORV\\RUN.LOG", "FILESPEC C:\\FILES\\*.*", "FMSFILE C:\\ZORV\\FILES.DIR"});
     EXPECT_EQ(t.Run(), 255);
     EXPECT_EQ(t.board.Read("C:\\ZORV\\FILES.DIR"), c.list);
+    // The log ends with the list's "!" line, the end line and an empty line.
     const std::vector<std::string> log = t.Log();
-    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.ends_with(c.message); }));
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_TRUE(log[log.size() - 3].starts_with("! ") && log[log.size() - 3].ends_with(c.message)) << log[log.size() - 3];
+    EXPECT_TRUE(log[log.size() - 2].starts_with("+ ") && log[log.size() - 2].ends_with("End LISTWARD version 3.2"))
+        << log[log.size() - 2];
+    EXPECT_EQ(log.back(), "");
     const std::vector<std::string> files = t.board.Files();
     EXPECT_EQ(WithoutWorkFiles(files), files);
   }

@@ -231,6 +231,7 @@ TEST(ListwardRun, SettingsEchoAndLogLines) {
     TestBoard board;
     board.MakeDir("C:\\FILES");
     board.MakeDir("C:\\ZORV");
+    board.Write("C:\\LIST.TXT", "");
     board.WriteLines("C:\\LISTWARD.CFG", c.config);
     EXPECT_EQ(RunListward(board), 0);
     const std::vector<std::string> lines = ScreenLines(board);

@@ -17,16 +17,17 @@ int LocationTable::Add(std::string_view directory, bool& added, bool& in_file) {
     in_file = InFile(number);
     return number;
   }
-  int number = 0;
-  if (LocationRecord::Fits(directory) && static_cast<int>(in_file_.size()) < kCapacity) {
-    in_file_.emplace_back(directory);
-    number = static_cast<int>(in_file_.size());
-  } else if (kFirstOutside - static_cast<int>(outside_.size()) > kCapacity) {
-    outside_.emplace_back(directory);
-    number = kFirstOutside - static_cast<int>(outside_.size()) + 1;
-  } else {
+  if (used() >= kCapacity) {
     in_file = false;
     return 0;
+  }
+  int number = 0;
+  if (LocationRecord::Fits(directory)) {
+    in_file_.emplace_back(directory);
+    number = static_cast<int>(in_file_.size());
+  } else {
+    outside_.emplace_back(directory);
+    number = kFirstOutside - static_cast<int>(outside_.size()) + 1;
   }
   numbers_.emplace(std::string(directory), number);
   added = true;
@@ -35,7 +36,7 @@ int LocationTable::Add(std::string_view directory, bool& added, bool& in_file) {
 }
 
 bool LocationTable::Keep(std::string directory) {
-  if (static_cast<int>(in_file_.size()) >= kCapacity) return false;
+  if (used() >= kCapacity) return false;
   in_file_.push_back(std::move(directory));
   numbers_.emplace(in_file_.back(), static_cast<int>(in_file_.size()));
   return true;
@@ -44,7 +45,7 @@ bool LocationTable::Keep(std::string directory) {
 const std::string* LocationTable::Directory(int number) const {
   if (InFile(number)) return &in_file_[static_cast<std::size_t>(number - 1)];
   const int k = kFirstOutside - number;
-  if (number > kCapacity && k >= 0 && k < static_cast<int>(outside_.size()))
+  if (number > static_cast<int>(in_file_.size()) && k >= 0 && k < static_cast<int>(outside_.size()))
     return &outside_[static_cast<std::size_t>(k)];
   return nullptr;
 }

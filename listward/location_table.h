@@ -1,9 +1,9 @@
 // The location table: the directories of the FFS index by location number, kept in memory for
-// the run. Numbers 1 to 1000 are the records of the location file, in the order the directories
+// the run. Numbers from 1 up are the records of the location file, in the order the directories
 // were first met (or, in keep mode, read from the previous location file). A directory the file
-// cannot hold (longer than its 63-character field, or met when the file is full) still gets a
-// number, counted down from 9999, so its work records name it and the FMS lists keep their
-// entries; the FFS name file leaves its files out.
+// cannot hold (longer than its 63-character field) still gets a number, counted down from 9999,
+// so its work records name it and the FMS lists keep their entries; the FFS name file leaves its
+// files out. The two share the 9999 numbers of the location number field.
 #pragma once
 
 #include <cstddef>
@@ -16,16 +16,15 @@ namespace listward {
 
 class LocationTable {
  public:
-  // Records of the location file.
-  static constexpr int kCapacity = 1000;
+  // Numbers in all, of the location file and outside it.
+  static constexpr int kCapacity = 9999;
   // The first number given to a directory outside the file; later ones count down.
   static constexpr int kFirstOutside = 9999;
 
   // The number of a directory (compared as text), 0 when it has none.
   int Find(std::string_view directory) const;
   // The number of a directory, added when it is new. `added` tells whether it was new and
-  // `in_file` whether the location file holds it. 0 when no number is left (8999 directories
-  // outside the file).
+  // `in_file` whether the location file holds it. 0 when no number is left.
   int Add(std::string_view directory, bool& added, bool& in_file);
   // Keep mode: the next record of the previous location file, taking the next number whatever
   // it holds; false when the file is full.
@@ -43,6 +42,7 @@ class LocationTable {
  private:
   std::vector<std::string> in_file_;  // numbers 1, 2, ...
   std::vector<std::string> outside_;  // numbers 9999, 9998, ...
+  int used() const { return static_cast<int>(in_file_.size() + outside_.size()); }
   std::unordered_map<std::string, int> numbers_;  // first number of each directory
 };
 

@@ -255,6 +255,8 @@ bool StartUp(RunState& run, std::span<const std::string> args) {
   std::string line;
   while (reader->ReadLine(line)) {
     PollAbortKey(run);
+    ++run.config_notes.line;
+    run.config_notes.text = line;
     ApplyConfigLine(run, line);
   }
   reader.reset();
@@ -266,6 +268,7 @@ bool StartUp(RunState& run, std::span<const std::string> args) {
   console.Print(std::string(79, ' '));
   console.Locate(console.CsrLin(), 1);
 
+  ReportConfigNotes(run);
   if (const std::string refused = RefusedSetting(s); !refused.empty()) {
     Say(run, " " + refused + "! ", 15, 4);
     console.Color(7, 0);
@@ -375,7 +378,8 @@ int RestoreAndAbort(RunState& run, int code) {
   // A signal passed on to an outside program ended it, and the run with it.
   if (code != RunAborted::kEscape && run.machine.interrupted()) code = RunAborted::kSignal;
   if (code == RunAborted::kSignal) why = "aborted by " + platform::SignalName(platform::EndSignals::first_signal());
-  run.log.WriteQuietly('!', why);
+  // A malformed list has said what ended the run in its own "!" line.
+  if (code != RunAborted::kMalformedList) run.log.WriteQuietly('!', why);
   if (code == RunAborted::kEscape || code == RunAborted::kSignal)
     console.SetExitMessage("LISTWARD: " + why + "; the lists were put back from their backups");
   LogEnd(run);

@@ -81,6 +81,7 @@ struct RunState {
   platform::dos::Dos& dos;
   dosserv::DosServices services;
   Settings settings;
+  ConfigNotes config_notes;
   RunLog log;
   Progress progress;
 

@@ -35,9 +35,12 @@ bool Listed(const std::vector<std::string>& entries, std::string_view text) {
 // DOS takes names of at most 79 characters; a longer one would be cut and search another place.
 bool TooLongForDos(std::string_view spec) { return spec.size() > dosserv::DosServices::kMaxName; }
 
+// More directories than a location number can number: the index cannot hold the board, and the
+// run stops before it writes anything.
 void TooManyFileSpecs(RunState& run) {
-  run.log.Write('!', "Too Many FileSpecs!");
-  run.console.Print("!");
+  if (run.config_notes.table_full) return;
+  run.config_notes.table_full = true;
+  ConfigFault(run, "Too Many FileSpecs! More than " + std::to_string(kMaxFileSpecs) + " directories to index");
 }
 
 void RefuseLongSpec(RunState& run, const std::string& spec) {
@@ -251,13 +254,20 @@ void AddFileSpec(RunState& run, std::string value) {
     if (!entry.offline_dir.empty() && entry.offline_dir.back() != '\\') entry.offline_dir += '\\';
   }
 
-  if (entry.spec.empty()) return;
+  if (entry.spec.empty() || run.config_notes.table_full) return;
   if (TooLongForDos(entry.spec)) {
     RefuseLongSpec(run, entry.spec);
     return;
   }
+  // A directory that is not there (a typo, a CD-ROM not mounted) would empty its area's lists.
   const int found = run.services.DirFindFirst(entry.spec, kDirectoryAttribute);
-  if (found != 0 && found != kNoMoreFiles) return;
+  if (found != 0 && found != kNoMoreFiles) {
+    std::string spec = entry.spec, directory, name, extension;
+    SplitPath(spec, directory, name, extension, false);
+    if (!directory.empty() && directory.back() != '\\') directory += '\\';
+    ConfigFault(run, NotThere(run, entry.spec, "directory " + directory));
+    return;
+  }
   if (Listed(s.directory_exclude, entry.spec)) return;
   if (s.file_specs.size() >= kMaxFileSpecs) {
     TooManyFileSpecs(run);
@@ -276,7 +286,7 @@ void WalkListing(RunState& run, const FileSpec& entry, const std::string& direct
   for (const std::string& sub : listing.subdirectories) {
     if (s.file_specs.size() >= kMaxFileSpecs) {
       TooManyFileSpecs(run);
-      continue;
+      return;
     }
     const std::string below = directory + sub + "\\";
     if (Listed(s.directory_exclude, below + "*.*")) continue;

@@ -17,8 +17,9 @@ namespace listward {
 
 struct RunState;
 
-// The FILESPEC table holds at most this many entries, the walk's additions included.
-inline constexpr std::size_t kMaxFileSpecs = 1000;
+// The FILESPEC table holds at most this many entries, the walk's additions included: as many
+// directories as a location number can number.
+inline constexpr std::size_t kMaxFileSpecs = 9999;
 
 struct ScanState {
   // Every directory met, by location number; the location file is written from it by the build.

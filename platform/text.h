@@ -10,6 +10,7 @@ namespace platform {
 
 inline char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 std::string AsciiUpper(std::string_view text);
+inline bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // The text without the blanks in front of it and behind it.
 std::string_view TrimBlanks(std::string_view text);

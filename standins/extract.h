@@ -11,9 +11,8 @@
 // a new file beside the target and renamed over it only when it checks: the CRC-32 of a ZIP
 // member (unzip's warnings, exit codes 1 and 2, are let pass when the bytes check, as real
 // packages make unzip report a short size field on members it extracts correctly), the size and
-// CRC-16 of an ARC
-// member with nomarch's exit code 0. Only a member that replaces a file is flushed to the disk
-// before its rename. Encrypted members are not extracted (there is no
+// CRC-16 of an ARC member with nomarch's exit code 0. Only a member that replaces a file is
+// flushed to the disk before its rename. Encrypted members are not extracted (there is no
 // password), nor ARC methods nomarch cannot read (7, and PAK's 10 and 11).
 #pragma once
 

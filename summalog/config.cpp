@@ -27,8 +27,11 @@ std::string TrimValue(std::string_view text) { return std::string(platform::Trim
 
 std::string TrimUpper(std::string_view text) { return platform::AsciiUpper(platform::TrimBlanks(text)); }
 
-void ReadConfiguration(std::span<const std::string> lines, int today, Settings& s) {
+void ReadConfiguration(std::span<const std::string> lines, int today, Settings& s,
+                       std::vector<std::string>* warnings) {
+  int number = 0;
   for (const std::string& line : lines) {
+    ++number;
     if (line.empty() || static_cast<unsigned char>(line[0]) < 'A') continue;
     std::string_view key;
     for (std::string_view k : kKeys)
@@ -36,7 +39,15 @@ void ReadConfiguration(std::span<const std::string> lines, int today, Settings& 
         key = k;
         break;
       }
-    if (key.empty()) continue;
+    const std::string word = line.substr(0, line.find(' '));
+    auto warn = [&](const std::string& what) {
+      if (warnings != nullptr) warnings->push_back("line " + std::to_string(number) + ": " + word + what);
+    };
+    if (key.empty()) {
+      if (platform::IsAsciiLetter(line[0])) warn(" is not a key; the line is ignored");
+      continue;
+    }
+    if (line.size() > key.size() && line[key.size()] != ' ') warn(" is read as " + std::string(key));
     const std::string_view value = std::string_view(line).substr(key.size());
     if (key == "WORKDIR") {
       s.work_dir = TrimUpper(value);

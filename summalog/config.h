@@ -1,7 +1,9 @@
 // SUMMALOG.CFG: one setting a line, the key at the line's start (any case, matched as a prefix,
 // so DATESORTED is a DATESORT line), the value straight behind it (no "="). Empty lines and
 // lines whose first byte sorts below "A" are comments; the first key that matches takes the
-// line; a line matching none is passed over.
+// line; a line matching none is passed over. Both slips are said: a line beginning with a letter
+// that matches no key, and a key matched as a prefix (neither a blank nor the line's end behind
+// it), each give a warning naming the line's first word.
 #pragma once
 
 #include <cstdint>
@@ -55,6 +57,9 @@ inline constexpr std::string_view kKeys[] = {"WORKDIR",    "CATDIR",     "FMSDIR
 
 // Takes the configuration's lines into `settings` (which holds the start values: the work
 // directory is the current one). `today` is today's day number, for the FILESSINCE cutoff.
-void ReadConfiguration(std::span<const std::string> lines, int today, Settings& settings);
+// The warnings ("line 3: COLOR is not a key; the line is ignored") go to `warnings`
+// when given.
+void ReadConfiguration(std::span<const std::string> lines, int today, Settings& settings,
+                       std::vector<std::string>* warnings = nullptr);
 
 }  // namespace summalog

@@ -97,6 +97,25 @@ TEST(SummalogConfig, Rules) {
   }
 }
 
+// A line beginning with a letter that matches no key, and a key matched as a prefix, are said
+// once each, naming the line's first word; the lines are read as before, and comments (anything
+// but a letter first) are not said.
+TEST(SummalogConfig, LinesReadAsSomethingElseAreSaid) {
+  const std::vector<std::string> lines = {"COLOR 7",    "ZIPNAMES c:\\a.zip", "DATESORTED", "; comment", "[section]",
+                                          "  FMSLEN 9", "fmslen 46",          "OFFINFO",    "9 LIVES"};
+  Settings s;
+  std::vector<std::string> warnings;
+  ReadConfiguration(lines, kToday, s, &warnings);
+  EXPECT_EQ(warnings, (std::vector<std::string>{
+                          "line 1: COLOR is not a key; the line is ignored",
+                          "line 2: ZIPNAMES is read as ZIPNAME",
+                          "line 3: DATESORTED is read as DATESORT",
+                      }));
+  EXPECT_EQ(s.zip_name, "S C:\\A.ZIP");
+  EXPECT_TRUE(s.date_sort);
+  EXPECT_EQ(s.fms_len, 46);
+}
+
 TEST(SummalogConfig, TrimValueAndTrimUpper) {
   EXPECT_EQ(TrimValue("  a b  "), "a b");
   EXPECT_EQ(TrimValue("   "), "");

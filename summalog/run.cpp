@@ -158,8 +158,14 @@ int Run(RunState& run, std::span<const std::string> args) {
     while (reader.ReadLine(line)) lines.push_back(line);
   }
   const std::string today = SystemDate(m.clock().Now());
-  ReadConfiguration(lines, DayNumber(today.substr(0, 6) + today.substr(8, 2)), s);
+  std::vector<std::string> warnings;
+  ReadConfiguration(lines, DayNumber(today.substr(0, 6) + today.substr(8, 2)), s, &warnings);
   ShowSettings(run);
+  for (const std::string& warning : warnings) {
+    c.Color(14);
+    c.PrintLine(" Warning: " + config + " " + warning);
+    c.AddExitWarning("SUMMALOG: warning: " + config + " " + warning);
+  }
 
   c.Color(7);
   bool all_found = true;

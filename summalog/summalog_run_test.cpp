@@ -350,6 +350,17 @@ TEST_F(SummalogRun, SettingsScreenAndCounters) {
   EXPECT_EQ(c.cell(14, 46).attr, 0x0E);
 }
 
+// A line read as something else is said below the settings and on stderr; the run goes on.
+TEST_F(SummalogRun, AnUnknownKeyIsSaidAndTheRunGoesOn) {
+  Config({"COLOUR 7"});
+  ASSERT_EQ(Run(), 0) << B().last_failure();
+  const std::string line = std::to_string(BaseConfig().size() + 1);
+  EXPECT_TRUE(ScreenHas(" Warning: SUMMALOG.CFG line " + line +
+                        ": COLOUR is not a key; the line is ignored"));
+  EXPECT_EQ(B().screen().stderr_text(), "SUMMALOG: warning: SUMMALOG.CFG line " + line +
+                                            ": COLOUR is not a key; the line is ignored\n");
+}
+
 TEST_F(SummalogRun, ZipSettingsAreShownWhenArchiving) {
   B().Write("C:\\ZORV\\EXTRA.TXT", "extra\r\n");
   Config({"ZIPITUP YES", "ZIPNAME C:\\ZORV\\ALLFILES.ZIP", "KILLOUTPUTFILE YES"});

@@ -80,6 +80,7 @@ struct Console::State {
 
   int signals_handled = 0;
   std::string exit_message;
+  std::string exit_warnings;  // '\n' between them
   bool shut_down = false;
   bool full_screen = false;
 
@@ -822,6 +823,12 @@ void Console::SetFullScreen(bool on) {
 
 void Console::SetExitMessage(std::string cp437_line) { s_->exit_message = std::move(cp437_line); }
 
+void Console::AddExitWarning(std::string cp437_line) {
+  std::string& warnings = s_->exit_warnings;
+  if (!warnings.empty()) warnings += '\n';
+  warnings += cp437_line;
+}
+
 void Console::Suspend() {
   Present();
   backend_->Suspend();
@@ -839,7 +846,9 @@ void Console::Shutdown() {
   if (s.speaker_on) SpeakerOff();
   Present();
   s.shut_down = true;
-  backend_->Shutdown(View(), s.exit_message);
+  std::string message = s.exit_warnings;
+  if (!message.empty() && !s.exit_message.empty()) message += '\n';
+  backend_->Shutdown(View(), message + s.exit_message);
 }
 
 // ---------------------------------------------------------------------------------------------

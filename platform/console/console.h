@@ -196,6 +196,9 @@ class Console {
   // A message that ends the program: also written on stderr once the terminal is restored.
   // Several lines are joined with '\n'; a later call replaces an earlier message.
   void SetExitMessage(std::string cp437_line);
+  // A warning for stderr: written once the terminal is restored, before the exit message, each
+  // on a line of its own and in the order given.
+  void AddExitWarning(std::string cp437_line);
   // Restores the terminal; called at exit (and by the signal path).
   void Shutdown();
   // Hands the terminal to another program (the DOS shell) and takes it back, redrawn.

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <deque>
 #include <memory>
@@ -93,8 +94,11 @@ class PlainBackend final : public Backend {
   }
 
   void Shutdown(const ScreenView& screen, const std::string& exit_message) override {
+    // Every line the program wrote, its empty last lines too: the rows above the cursor, and
+    // the cursor's row when something stands on it or left of the cursor.
     int last = Console::kRows - 1;
     while (last >= 0 && screen.trimmed_row(last).empty()) --last;
+    last = std::max(last, screen.cursor_column == 0 ? screen.cursor_row - 1 : screen.cursor_row);
     std::string text;
     for (int r = 0; r <= last; ++r) text += Line(screen, r);
     WriteAll(out_fd_, text);

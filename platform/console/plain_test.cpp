@@ -62,6 +62,34 @@ TEST(PlainConsole, ScrolledLinesAndTheFinalScreenAsUtf8Text) {
   EXPECT_EQ(out.ReadAll(), expected);
 }
 
+// Empty lines at the end are lines the program wrote: each keeps its line end.
+TEST(PlainConsole, EmptyLastLinesAreWritten) {
+  const struct {
+    std::vector<std::string> lines;
+    std::string tail;  // printed without a line end
+    std::string expected;
+  } cases[] = {
+      {{"", "usage", ""}, "", "\nusage\n\n"},
+      {{"text", "", ""}, "", "text\n\n\n"},
+      {{"text"}, "", "text\n"},
+      {{}, "", ""},
+      {{"text", ""}, "  ", "text\n\n\n"},
+  };
+  for (const auto& c : cases) {
+    FixedClock clock(DateTime{});
+    Pipe in, out;
+    in.CloseWrite();
+    {
+      auto con = MakePlainConsole(clock, in.read_end(), out.write_end());
+      for (const std::string& line : c.lines) con->PrintLine(line);
+      if (!c.tail.empty()) con->Print(c.tail);
+      con->Shutdown();
+    }
+    out.CloseWrite();
+    EXPECT_EQ(out.ReadAll(), c.expected);
+  }
+}
+
 TEST(PlainConsole, KeysFromStdinLfAndCrLfAreOneEnter) {
   FixedClock clock(DateTime{});
   Pipe in, out;
