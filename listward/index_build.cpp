@@ -282,6 +282,12 @@ Removed RemoveDuplicate(RunState& run, const std::string& current, const std::st
     run.log.Write('!', "Duplicate File not moved: " + target + " is there already");
     return Removed::kNone;
   }
+  // Duplicates are found only as the index is built: one whose copy could not keep its group
+  // and mode for the host stays where it is, said in the log with what to do.
+  if (const std::string refusal = run.dos.ReplaceRefusal(target, file); !refusal.empty()) {
+    run.log.Write('!', "Duplicate File not moved: " + refusal);
+    return Removed::kNone;
+  }
   run.services.CopyFile(file, target, error);
   if (error != 0) {
     run.log.Write('!', "Duplicate File not moved: copying " + file + " to " + target + " failed (error " +
