@@ -83,6 +83,31 @@ TEST_F(Archivers, PkunzipWritesTheMemberUnderTheDosNameAsked) {
   EXPECT_EQ(local.tm_min, 5);
 }
 
+// A member written over a file of the board keeps that file's group and mode, as a rewrite
+// does; one new in a group-writable directory is the group's (the tests run as root).
+TEST_F(Archivers, PkunzipKeepsTheBoardsGroupAndMode) {
+  board_.Write("C:\\SHARED\\PACK.ZIP", Zip({ZipMember("FILE_ID.DIZ", "new"), ZipMember("VENDDATA", "data")}));
+  board_.Write("C:\\SHARED\\FILE_ID.DIZ", "old");
+  const fs::path dir = board_.Host("C:\\SHARED");
+  ASSERT_EQ(::chown(dir.c_str(), 1001, 1002), 0);
+  ASSERT_EQ(::chmod(dir.c_str(), 0775), 0);
+  ASSERT_EQ(::chown((dir / "FILE_ID.DIZ").c_str(), 1001, 1002), 0);
+  ASSERT_EQ(::chmod((dir / "FILE_ID.DIZ").c_str(), 0640), 0);
+  for (const char* member : {"FILE_ID.DIZ", "VENDDATA"}) {
+    const Ran ran = Run("PKUNZIP", {"-o", "PACK.ZIP", member}, "C:\\SHARED");
+    EXPECT_EQ(ran.exit_code, 0) << ran.output;
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "FILE_ID.DIZ").c_str(), &st), 0);
+  EXPECT_EQ(board_.Read("C:\\SHARED\\FILE_ID.DIZ"), "new");
+  EXPECT_EQ(st.st_uid, 1001u);
+  EXPECT_EQ(st.st_gid, 1002u);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  ASSERT_EQ(::stat((dir / "VENDDATA").c_str(), &st), 0);
+  EXPECT_EQ(st.st_gid, 1002u);
+  EXPECT_EQ(st.st_mode & 0060, 0060u);
+}
+
 TEST_F(Archivers, PkunzipAddsTheExtensionAndTakesDeflatedMembers) {
   // A member made by Info-ZIP zip from a file named "VENDDATA.", deflated.
   const fs::path source = board_.root() / "src";

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <system_error>
 
+#include "platform/dos/dos.h"
 #include "platform/text.h"
 
 extern char** environ;
@@ -169,7 +170,10 @@ void TempFile::SetDosTime(std::uint16_t date, std::uint16_t time) {
 }
 
 bool TempFile::Publish(const fs::path& target, bool flush, std::string& error) {
-  if (::fchmod(fd_, CreationMode()) != 0 || (flush && ::fsync(fd_) != 0) ||
+  // The member takes the place of a file of that name as a rewrite does, or is made as the
+  // suite makes a new file there.
+  if (::fchmod(fd_, CreationMode()) != 0 || platform::dos::FitForPlace(fd_, target) != platform::dos::kOk ||
+      (flush && ::fsync(fd_) != 0) ||
       ::rename(path_.c_str(), target.c_str()) != 0) {
     error = std::strerror(errno);
     return false;

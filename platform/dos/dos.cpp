@@ -1240,6 +1240,11 @@ struct Dos::Impl {
   // old file's stored DOS attributes; a file new in its place is shared as its directory is.
   static Error TakePlace(int fd, const fs::path& target, const struct stat* old, const struct stat* model) {
     if (::fsync(fd) != 0 && errno != EINVAL) return FlushError(errno);
+    return Fit(fd, target, old, model);
+  }
+
+  // TakePlace without the flush.
+  static Error Fit(int fd, const fs::path& target, const struct stat* old, const struct stat* model) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return FromErrno(errno);
     const struct stat* like = model != nullptr ? model : old;
@@ -1263,6 +1268,12 @@ struct Dos::Impl {
     return kOk;
   }
 };
+
+Error FitForPlace(int fd, const fs::path& target) {
+  struct stat st {};
+  const bool exists = ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return Dos::Impl::Fit(fd, target, exists ? &st : nullptr, nullptr);
+}
 
 // --- Dos.
 

@@ -190,6 +190,12 @@ enum class EmptyOutcome {
   kHeldOpen,  // another open of it may still write: left as it is
 };
 
+// For the outside programs that write a host file beside its place and rename it in: gives
+// the written file (a descriptor) what the file at `target` has, its group and
+// mode (and its owner where the process may give it) and stored DOS attributes, or where there
+// is none yet, its directory's group and group write when that directory is group-writable.
+Error FitForPlace(int fd, const std::filesystem::path& target);
+
 class Dos {
  public:
   // host_cwd is the process's working directory as the program sees it (tests pass their own).
@@ -294,6 +300,7 @@ class Dos {
   FaultSeam& faults();
 
  private:
+  friend Error FitForPlace(int fd, const std::filesystem::path& target);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
