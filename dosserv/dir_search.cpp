@@ -35,6 +35,12 @@ int DosServices::DirFindFirst(std::string_view spec, int attribute) {
   return code;
 }
 
+int DosServices::FindSubdirectories(std::string_view spec, dos::SubdirectoryListing& found) {
+  CriticalTrap trap(dos_);
+  const std::string_view path = spec.empty() ? kAllFiles : AsciizName(spec, path_);
+  return trap.Code(dos_.FindSubdirectories(path, found));
+}
+
 int DosServices::DirFindNext() {
   CriticalTrap trap(dos_);
   dos::FindRecord record = dir_search_;

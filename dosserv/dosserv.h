@@ -101,6 +101,9 @@ class DosServices {
   // save it, search a subdirectory and resume.
   int DirFindFirst(std::string_view spec, int attribute);  // empty spec: "*.*"; low 6 bits used
   int DirFindNext();
+  // What DirFindFirst(spec, 0x10) and its DirFindNexts would hand out, in one call and without
+  // touching the directory search (empty spec: "*.*").
+  int FindSubdirectories(std::string_view spec, platform::dos::SubdirectoryListing& found);
   int DirEntryAttribute() const;
   std::string DirEntryName() const;  // empty before anything was found
   std::uint32_t DirEntrySize() const;

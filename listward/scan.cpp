@@ -130,55 +130,46 @@ void CloseWorkFile(RunState& run) {
   scan.work.Close();
 }
 
-// A directory as the walk reads it: its sub-directories in search order, and a fingerprint of
-// its entries (the directory's own "." entry and every name, attribute, size, date and time in
-// it) that tells directories apart, so that only one that could be a directory already walked,
-// reached again through a link, is asked about.
+// A directory as the walk reads it: its sub-directories in search order, and which directory
+// it is on the host, so that one reached again through a link is entered once.
 struct Listing {
   bool found = false;
   bool empty = true;  // nothing in it but "." and ".."
   std::vector<std::string> subdirectories;
-  std::uint64_t fingerprint = 14695981039346656037ULL;
+  dos::FileIdentity identity;
 };
 
 Listing ListDirectory(RunState& run, const std::string& directory) {
   auto& console = run.console;
   Listing listing;
   PollAbortKey(run);
-  if (run.services.DirFindFirst(directory + "*.*", kDirectoryAttribute) != 0) return listing;
+  dos::SubdirectoryListing found;
+  if (run.services.FindSubdirectories(directory + "*.*", found) != 0) return listing;
   listing.found = true;
   const int column = console.Pos();
   if (column <= 78) console.Print(std::string(static_cast<std::size_t>(79 - column), ' '));
   console.Locate(console.CsrLin(), 10);
   ProgressSpinner(run);
-  do {
+  // The spinner turns and the abort key is asked after once for each entry the search hands out.
+  for (std::size_t i = 0; i < found.entries; ++i) {
     PollAbortKey(run);
     ProgressSpinner(run);
-    dos::FindRecord record;
-    run.services.SaveDirSearch(record);
-    const std::string name = record.name();
-    // ".." is the parent of the way the directory was reached, not a part of the directory.
-    if (name == "..") continue;
-    if (name != ".") listing.empty = false;
-    for (std::size_t i = 21; i < record.bytes.size(); ++i)
-      listing.fingerprint = (listing.fingerprint ^ record.bytes[i]) * 1099511628211ULL;
-    if ((record.attribute() & kDirectoryAttribute) == 0 || name.empty() || name[0] == '.') continue;
-    listing.subdirectories.push_back(name);
-  } while (run.services.DirFindNext() == 0);
+  }
+  listing.empty = !found.holds_entries;
+  listing.identity = found.identity;
+  for (std::string& name : found.directories)
+    if (!name.empty() && name[0] != '.') listing.subdirectories.push_back(std::move(name));
   return listing;
 }
 
 // Whether a walk for this name pattern has entered this directory already, under this or
 // another name. An empty directory is asked about by its name only: it holds no file to index
-// twice and no link to follow, and empty directories made together, which no fingerprint tells
-// apart, would each be asked about every other.
+// twice and no link to follow.
 bool AlreadyWalked(RunState& run, const std::string& path, const Listing& listing, const std::string& pattern) {
   for (const ScanState::Walked& walked : run.scan.walked) {
     if (walked.pattern != pattern) continue;
     if (walked.path == path) return true;
-    if (listing.found && !listing.empty && walked.fingerprint == listing.fingerprint &&
-        run.dos.SameFile(walked.path, path))
-      return true;
+    if (listing.found && !listing.empty && walked.identity == listing.identity) return true;
   }
   return false;
 }
@@ -299,7 +290,7 @@ void WalkListing(RunState& run, const FileSpec& entry, const std::string& direct
     const std::string path = WithoutBackslash(below);
     const std::string pattern = name + "." + extension;
     if (AlreadyWalked(run, path, inside, pattern)) continue;
-    run.scan.walked.push_back({path, inside.fingerprint, pattern});
+    run.scan.walked.push_back({path, inside.identity, pattern});
     s.file_specs.push_back(added);
     if (inside.found) WalkListing(run, added, below, name, extension, inside);
   }
@@ -317,7 +308,7 @@ void WalkSubdirectories(RunState& run, const FileSpec& entry) {
   const std::string path = WithoutBackslash(directory);
   const std::string pattern = name + "." + extension;
   if (AlreadyWalked(run, path, listing, pattern)) return;
-  run.scan.walked.push_back({path, listing.fingerprint, pattern});
+  run.scan.walked.push_back({path, listing.identity, pattern});
   WalkListing(run, entry, directory, name, extension, listing);
 }
 

@@ -38,7 +38,7 @@ struct ScanState {
   // tree ("*.ZIP" and "*.ARJ") each enter every directory of it once.
   struct Walked {
     std::string path;              // without a trailing "\"
-    std::uint64_t fingerprint = 0;  // of its entries, to tell it from other directories
+    platform::dos::FileIdentity identity;  // to tell it from other directories
     std::string pattern;           // name and extension pattern, "*.ZIP"
   };
   std::vector<Walked> walked;

@@ -472,14 +472,15 @@ struct Dos::Impl {
     struct Entry {
       std::array<char, 13> name{};       // "NAME.EXT", or "." / ".."
       std::array<char, 13> host_name{};  // as the host spells it
-      Entry(std::string_view dos, std::string_view host) {
+      std::uint8_t type = DT_UNKNOWN;     // the kind the kernel's listing gave it
+      Entry(std::string_view dos, std::string_view host, std::uint8_t kind = DT_UNKNOWN) : type(kind) {
         std::copy_n(dos.begin(), std::min<std::size_t>(dos.size(), 12), name.begin());
         std::copy_n(host.begin(), std::min<std::size_t>(host.size(), 12), host_name.begin());
       }
       bool dot() const { return std::string_view(name.data()) == "."; }
       bool dot_dot() const { return std::string_view(name.data()) == ".."; }
     };
-    static_assert(sizeof(Entry) == 26);
+    static_assert(sizeof(Entry) == 27);
     std::vector<Entry> entries;
   };
 
@@ -1034,7 +1035,10 @@ struct Dos::Impl {
     return kNoMoreFiles;
   }
 
-  Error FindFirst(std::string_view spec, std::uint8_t attribute, FindRecord& record) {
+  // The entries a search for `spec` goes through, in the order it hands them out, with the
+  // directory they lie in open; kNoMoreFiles when there are none.
+  Error OpenListing(std::string_view spec, std::uint8_t attribute, Listing& listing, Resolved& dir,
+                    ShortName& wanted) {
     spec = Asciiz(spec);
     if (spec.empty()) return kPathNotFound;
     // The pattern is the text after the last separator; the rest names the directory.
@@ -1049,7 +1053,6 @@ struct Dos::Impl {
     } else {
       pattern = spec;
     }
-    Resolved dir;
     // The directory itself: "." names the current one (of the drive given, if any).
     std::string dir_path(dir_text);
     if (dir_path.empty() || (dir_path.size() == 2 && dir_path[1] == ':')) dir_path.push_back('.');
@@ -1062,8 +1065,7 @@ struct Dos::Impl {
     // A search for the volume label alone: these drives have none.
     if (attribute == kVolume) return kNoMoreFiles;
 
-    const ShortName wanted = SearchTemplate(pattern);
-    Listing listing;
+    wanted = SearchTemplate(pattern);
     listing.drive = dir.drive;
     listing.dir = dir.host;
     listing.root = dir.parts.empty();
@@ -1098,7 +1100,7 @@ struct Dos::Impl {
         if ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) && IsLink(listing.dir_fd.get(), name) &&
             !LinkStaysOnDrive(dir.drive, dir.host, name))
           continue;
-        listing.entries.emplace_back(display, name);
+        listing.entries.emplace_back(display, name, entry->d_type);
       }
     }
     // Byte order of the DOS names; of spellings equal after upper-casing the least one, which
@@ -1113,7 +1115,14 @@ struct Dos::Impl {
                                         return std::memcmp(a.name.data(), b.name.data(), a.name.size()) == 0;
                                       }),
                           listing.entries.end());
-    if (listing.entries.empty()) return kNoMoreFiles;
+    return listing.entries.empty() ? kNoMoreFiles : kOk;
+  }
+
+  Error FindFirst(std::string_view spec, std::uint8_t attribute, FindRecord& record) {
+    Listing listing;
+    Resolved dir;
+    ShortName wanted;
+    if (Error e = OpenListing(spec, attribute, listing, dir, wanted)) return e;
 
     // A free slot, else one whose every entry went out already (a look for one file, left
     // there), else the one used longest ago: a walk that saved its place keeps its listing
@@ -1149,6 +1158,38 @@ struct Dos::Impl {
     const Error e = ListingNext(next);
     if (e == kOk) record = next;
     return e;
+  }
+
+  // What a search for directories under `spec` and its find-nexts hand out, without a search
+  // slot. A plain file (as the kernel's listing names it) is asked only for its stored hidden
+  // and system bits, which decide whether the search hands it out; everything else is read as
+  // a find-next reads it.
+  Error FindSubdirectories(std::string_view spec, SubdirectoryListing& found) {
+    found = SubdirectoryListing{};
+    Listing listing;
+    Resolved dir;
+    ShortName wanted;
+    if (Error e = OpenListing(spec, kDirectory, listing, dir, wanted)) return e;
+    struct stat own {};
+    if (::fstat(listing.dir_fd.get(), &own) != 0) return FromErrno(errno, IoOp::kRead);
+    found.identity = {static_cast<std::uint64_t>(own.st_dev), static_cast<std::uint64_t>(own.st_ino)};
+    for (const Listing::Entry& entry : listing.entries) {
+      struct stat st {};
+      std::uint8_t attribute = 0;
+      if (entry.type == DT_REG && !entry.dot() && !entry.dot_dot()) {
+        st.st_mode = S_IFREG | S_IWUSR;
+        st.st_dev = own.st_dev;
+        attribute = EntryAttributes(listing, entry, st);
+        if ((attribute & (kHidden | kSystem)) != 0) continue;
+      } else if (!ReadEntry(listing, entry, kDirectory, st, attribute)) {
+        continue;
+      }
+      ++found.entries;
+      if (entry.dot() || entry.dot_dot()) continue;
+      found.holds_entries = true;
+      if ((attribute & kDirectory) != 0) found.directories.emplace_back(entry.name.data());
+    }
+    return found.entries == 0 ? kNoMoreFiles : kOk;
   }
 
   // --- Whole-file replacement.
@@ -1793,6 +1834,10 @@ Error Dos::FindFirst(std::string_view spec, std::uint8_t attribute, FindRecord& 
 }
 
 Error Dos::FindNext(FindRecord& record) { return impl_->Note(impl_->ListingNext(record)); }
+
+Error Dos::FindSubdirectories(std::string_view spec, SubdirectoryListing& found) {
+  return impl_->Note(impl_->FindSubdirectories(spec, found));
+}
 
 int Dos::CurrentDrive() const { return impl_->current_drive - 'A'; }
 

@@ -183,6 +183,14 @@ struct FileIdentity {
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
+// What a search for directories hands out (see Dos::FindSubdirectories).
+struct SubdirectoryListing {
+  std::size_t entries = 0;              // every entry, "." and ".." included
+  bool holds_entries = false;           // any entry besides "." and ".."
+  std::vector<std::string> directories;  // the sub-directories' DOS names in search order, without "." and ".."
+  FileIdentity identity;                // the directory searched
+};
+
 // What EmptyIfUnchanged found.
 enum class EmptyOutcome {
   kEmptied,   // it held the expected bytes alone and holds none now
@@ -245,6 +253,10 @@ class Dos {
   // --- Searches. attribute: normal files plus those with the given hidden, system, directory bits.
   Error FindFirst(std::string_view spec, std::uint8_t attribute, FindRecord& record);
   Error FindNext(FindRecord& record);
+  // What FindFirst(spec, kDirectory) and its FindNexts would hand out, in one call: how many
+  // entries and which of them are directories, with the directory's identity. Plain files are
+  // asked only whether they are hidden or system. kNoMoreFiles when the search finds nothing.
+  Error FindSubdirectories(std::string_view spec, SubdirectoryListing& found);
 
   // --- Drives and directories. Drive numbers: 0 = A.
   int CurrentDrive() const;

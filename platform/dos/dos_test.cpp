@@ -400,6 +400,65 @@ TEST_F(DosTest, SearchesFollowLinksToTheirTargets) {
   EXPECT_EQ(record.attribute(), kDirectory);
 }
 
+// A search for directories in one call hands out what FindFirst and FindNext hand out: hidden
+// and system files and directories left out, links followed (a broken one skipped), names with
+// no 8.3 form unseen, two spellings of one name once, "." and ".." counted where they exist.
+TEST_F(DosTest, SubdirectoriesAreWhatADirectorySearchHandsOut) {
+  Put("C/store/plain.dat");
+  Put("C/store/hid.dat");
+  ::setxattr(Host("C/store/hid.dat").c_str(), "user.DOSATTRIB", "0x22", 4, 0);
+  Put("C/store/sys.dat");
+  ::setxattr(Host("C/store/sys.dat").c_str(), "user.DOSATTRIB", "0x4", 3, 0);
+  Put("C/store/a long name.dat");
+  Put("C/store/Sub/x.dat");
+  Put("C/store/sub/y.dat");
+  fs::create_directories(Host("C/store/hidden"));
+  ::setxattr(Host("C/store/hidden").c_str(), "user.DOSATTRIB", "0x12", 4, 0);
+  fs::create_directories(Host("C/store/b.dir"));
+  fs::create_directory_symlink(Host("C/store/b.dir"), Host("C/store/a"));
+  fs::create_symlink(Host("C/store/plain.dat"), Host("C/store/file.lnk"));
+  fs::create_symlink(Host("C/store/gone"), Host("C/store/broken"));
+  fs::create_directories(Host("C/empty"));
+  Put("C/onlyhid/h.dat");
+  ::setxattr(Host("C/onlyhid/h.dat").c_str(), "user.DOSATTRIB", "0x22", 4, 0);
+  Put("D/top.dat");
+  fs::create_directories(Host("D/dir"));
+  fs::create_directories(Host("D/bare"));
+
+  for (const char* spec : {"C:\\STORE\\*.*", "C:\\EMPTY\\*.*", "C:\\ONLYHID\\*.*", "D:\\*.*", "D:\\BARE\\*.*",
+                           "C:\\STORE\\S*.*", "C:\\NOWHERE\\*.*"}) {
+    SCOPED_TRACE(spec);
+    Error end = kOk;
+    const List names = Names(spec, kDirectory, &end);
+    List directories;
+    bool holds_entries = false;
+    FindRecord record;
+    for (Error e = dos_->FindFirst(spec, kDirectory, record); e == kOk; e = dos_->FindNext(record)) {
+      const std::string name = record.name();
+      if (name == "." || name == "..") continue;
+      holds_entries = true;
+      if ((record.attribute() & kDirectory) != 0) directories.push_back(name);
+    }
+    SubdirectoryListing found;
+    const Error e = dos_->FindSubdirectories(spec, found);
+    EXPECT_EQ(e, names.empty() ? end : kOk);
+    EXPECT_EQ(found.entries, names.size());
+    EXPECT_EQ(found.holds_entries, holds_entries);
+    EXPECT_EQ(found.directories, directories);
+  }
+  EXPECT_EQ(Names("C:\\STORE\\*.*", kDirectory),
+            (List{".", "..", "A", "B.DIR", "FILE.LNK", "PLAIN.DAT", "SUB"}));
+
+  // A directory reached through a link is the directory itself.
+  SubdirectoryListing direct, linked;
+  ASSERT_EQ(dos_->FindSubdirectories("C:\\STORE\\B.DIR\\*.*", direct), kOk);
+  ASSERT_EQ(dos_->FindSubdirectories("C:\\STORE\\A\\*.*", linked), kOk);
+  EXPECT_EQ(direct.identity, linked.identity);
+  SubdirectoryListing other;
+  ASSERT_EQ(dos_->FindSubdirectories("C:\\EMPTY\\*.*", other), kOk);
+  EXPECT_FALSE(other.identity == direct.identity);
+}
+
 // A file system that keeps no extended attributes (here the kernel's settings) gives every
 // file the usual attributes, the first of a listing and the rest alike.
 TEST_F(DosTest, FilesWhereNoAttributesAreKeptHaveTheUsualOnes) {
