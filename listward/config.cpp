@@ -229,6 +229,16 @@ void LogSetting(RunState& run, std::string_view text) { run.log.Write(':', text,
 
 }  // namespace
 
+std::vector<std::string_view> ConfigKeys() {
+  std::vector<std::string_view> keys;
+  for (const Key& key : kKeys) {
+    std::string_view text = key.text;
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    keys.push_back(text);
+  }
+  return keys;
+}
+
 std::string_view OnOffText(bool flag) {
   constexpr std::string_view kOffOn = "OffOn";
   return flag ? kOffOn.substr(3, 2) : kOffOn.substr(0, 3);

@@ -125,6 +125,10 @@ int NumberValue(std::string_view value);
 // the table that the line's start matches (without regard to case) is applied, in table order.
 void ApplyConfigLine(RunState& run, std::string_view line);
 
+// The keys the configuration reader knows, in the order they are tried, without the blank that
+// two of them ("FMSALPHA ", "FMSEXTRA ") carry to tell them from longer keys.
+std::vector<std::string_view> ConfigKeys();
+
 // The settings that no run can use, refused before anything is written: one line saying which,
 // or empty when all is well.
 std::string RefusedSetting(const Settings& settings);

@@ -103,13 +103,17 @@ Output NewIndexFile(RunState& run, const std::string& target, std::string& temp)
 }
 
 // The sort of one file through SORTER with the ALPHASORT keys. What the sort program says is
-// only logged: whether it did its work is judged from the file.
+// only logged: whether it did its work is judged from the file. A sort program that could not be
+// started is shown, logged and left on stderr with the DOS PATH searched, so that a file found
+// out of order afterwards is seen to be the missing program's doing.
 void RunSort(RunState& run, const std::string& file) {
   const Settings& s = run.settings;
   const std::string command = s.sorter + " " + file + " " + s.alpha_sort;
   const platform::exec::CommandResult result = RunExternal(run, command);
   if (result.error != 0) {
-    run.log.Write('!', "Sort not run: " + (result.message.empty() ? command : result.message));
+    const std::string text = "Sort not run: " + (result.message.empty() ? command : result.message);
+    ShowFault(run, text.substr(0, 79), text);
+    run.console.SetExitMessage(text);
   } else if (result.exit_code != 0) {
     run.log.Write('!', command + " ended with exit code " + std::to_string(result.exit_code));
   }

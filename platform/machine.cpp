@@ -5,11 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/file.h"
 #include "platform/dos/process_dos.h"
 #include "platform/end_signals.h"
 #include "platform/exit_codes.h"
 
 namespace platform {
+
+namespace {
+// The command line or the set-up it runs in was not understood.
+constexpr int kExitUsage = 64;
+}  // namespace
 
 Machine::Machine(Environment env, std::unique_ptr<Clock> clock, std::unique_ptr<dos::Dos> dos,
                  std::unique_ptr<console::Console> console)
@@ -34,11 +40,32 @@ std::unique_ptr<Machine> Machine::FromProcess() {
 // A DosFailure's text already says what was done, on which file, and DOS's code with its text.
 std::string FailureLine(const std::exception& failure) { return failure.what(); }
 
+std::string FailureLine(const std::exception& failure, const dos::Dos& dos) {
+  std::string line = failure.what();
+  const auto* dos_failure = dynamic_cast<const dos::DosFailure*>(&failure);
+  if (!dos_failure || dos_failure->file().empty()) return line;
+  const std::string& file = dos_failure->file();
+  const std::size_t at = line.find(file);
+  if (at == std::string::npos) return line;
+  return line.replace(at, file.size(), dos.NameWithHostPath(file));
+}
+
 namespace {
 
 void Report(const char* program_name, const std::string& what) {
   std::fprintf(stderr, "%s: %s\n", program_name, what.c_str());
   std::fflush(stderr);
+}
+
+// The drives are checked before the console takes the terminal, so that what is said stays on
+// the screen: a warning for each drive that is not ready, and false after the line of a fault.
+bool DrivesUsable(const char* program_name) {
+  const Environment env = Environment::FromProcess();
+  const dos::DriveSetup setup = dos::CheckDriveSetup(env, *dos::ProcessDos(env));
+  for (const std::string& warning : setup.warnings) Report(program_name, "warning: " + warning);
+  if (!setup.fault) return true;
+  Report(program_name, *setup.fault);
+  return false;
 }
 
 }  // namespace
@@ -88,6 +115,7 @@ int RunMain(int argc, char** argv, const Program& program) {
     return true;
   };
 
+  if (!DrivesUsable(program_name)) return kExitUsage;
   SetEndAtNextCall(program.end_requests == EndRequests::kAtNextCall);
   try {
     machine = Machine::FromProcess();
@@ -103,7 +131,7 @@ int RunMain(int argc, char** argv, const Program& program) {
     if (ended_by_request()) return ExitForSignal(EndSignals::first_signal());
     // DosFailure and NoMoreInput among them: each says in its own line what failed.
     shutdown();
-    Report(program_name, FailureLine(failure));
+    Report(program_name, machine ? FailureLine(failure, machine->dos()) : FailureLine(failure));
   } catch (...) {
     if (ended_by_request()) return ExitForSignal(EndSignals::first_signal());
     shutdown();

@@ -78,5 +78,8 @@ int RunMain(int argc, char** argv, const Program& program);
 
 // The report line of a failure RunMain caught, without the program's name (tests show it too).
 std::string FailureLine(const std::exception& failure);
+// The same line for stderr: the file a DOS failure names is given with the host path behind it
+// (see Dos::NameWithHostPath), so that the line leads to the file on the host.
+std::string FailureLine(const std::exception& failure, const dos::Dos& dos);
 
 }  // namespace platform

@@ -10,10 +10,6 @@
 namespace quillet {
 namespace {
 
-constexpr std::string_view kTextFileKey = "TEXTFILE";
-constexpr std::string_view kRecordFileKey = "LANGUAGEFILE";
-constexpr std::string_view kRawColourKey = "RAWTEXTFOREGROUND";
-
 // RC's colours are fixed: it has no key.
 constexpr int kResetCode = 149;
 

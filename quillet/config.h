@@ -23,6 +23,11 @@ inline constexpr std::string_view kDefaultTextFile = "ZORV-PC.TXT";
 inline constexpr std::string_view kDefaultRecordFile = "ZORV-PC.LNG";
 inline constexpr int kDefaultRawColour = 11;
 
+// The keys of the files and the raw view's colour; the other keys are the macro codes' own.
+inline constexpr std::string_view kTextFileKey = "TEXTFILE";
+inline constexpr std::string_view kRecordFileKey = "LANGUAGEFILE";
+inline constexpr std::string_view kRawColourKey = "RAWTEXTFOREGROUND";
+
 struct Settings {
   Settings();  // every value at its default
 

@@ -1896,6 +1896,14 @@ Error Dos::HostPath(std::string_view path, fs::path& host) const {
   return kOk;
 }
 
+std::string Dos::NameWithHostPath(std::string_view path) const {
+  std::string full;
+  if (FullName(path, full) != kOk) return std::string(path);
+  fs::path host;
+  if (HostPath(full, host) != kOk) return full;
+  return full + " (" + host.string() + ")";
+}
+
 std::optional<std::string> Dos::DosPathOf(const fs::path& host) const {
   const Impl& m = *impl_;
   const fs::path path = (host.is_absolute() ? host : m.host_cwd / host).lexically_normal();

@@ -108,7 +108,10 @@ struct DiskSpace {
 struct DriveMap {
   std::map<char, std::filesystem::path> roots;  // 'A'..'Z'
   // "C=/srv/bbs;D=/mnt/cd" on top of the defaults; an empty or missing text gives the defaults.
-  static DriveMap Parse(std::string_view zorv_drives);
+  // Blanks before an entry and empty entries are nothing, "D=" takes a letter away. An entry
+  // that is no mapping, a letter given twice or a relative root is passed over, or taken as it
+  // comes, and with `fault` the first of them is described there, in one line.
+  static DriveMap Parse(std::string_view zorv_drives, std::string* fault = nullptr);
 };
 
 // The kinds of operation the fault seam counts: each DOS-layer call that reaches the host's
@@ -272,6 +275,10 @@ class Dos {
   // The host path a DOS path reaches: existing components matched as DOS finds them, the
   // rest as given. For handing names to outside programs and for the stand-ins.
   Error HostPath(std::string_view path, std::filesystem::path& host) const;
+  // A DOS name as a message about the file gives it: its full DOS name and, where a drive maps
+  // it, the host path behind it, "C:\ZORV\LISTWARD.LOG (/srv/bbs/zorv/LISTWARD.LOG)"; the
+  // name as given when DOS cannot name it.
+  std::string NameWithHostPath(std::string_view path) const;
   // The DOS name of a host path under one of the drives ("C:\ZORV"), if there is one.
   std::optional<std::string> DosPathOf(const std::filesystem::path& host) const;
   // Whether two names reach the same file (same device and inode, or the same full name).

@@ -94,27 +94,40 @@ std::string FindRecord::name() const {
   return std::string(reinterpret_cast<const char*>(bytes.data()) + 30, length);
 }
 
-DriveMap DriveMap::Parse(std::string_view zorv_drives) {
+DriveMap DriveMap::Parse(std::string_view zorv_drives, std::string* fault) {
+  static constexpr std::string_view kExpected =
+      "; expected LETTER=/absolute/path entries separated by ';', as in C=/srv/bbs;D=/mnt/cdrom";
+  auto note = [fault](std::string text) {
+    if (fault && fault->empty()) *fault = "ZORV_DRIVES: " + text + std::string(kExpected);
+  };
   DriveMap map;
   map.roots['C'] = "/";
   map.roots['Z'] = "/";
+  std::string given;  // the letters named so far
   while (!zorv_drives.empty()) {
     const std::size_t end = zorv_drives.find(';');
     std::string_view entry = zorv_drives.substr(0, end);
     zorv_drives = end == std::string_view::npos ? std::string_view() : zorv_drives.substr(end + 1);
     while (!entry.empty() && (entry.front() == ' ' || entry.front() == '\t')) entry.remove_prefix(1);
+    if (entry.empty()) continue;
     // "X=path"; "X:=path" is read the same. Anything else is not an entry.
-    if (entry.size() < 2) continue;
     const char letter = AsciiUpper(entry[0]);
     std::size_t at = 1;
-    if (entry[at] == ':') ++at;
-    if (letter < 'A' || letter > 'Z' || at >= entry.size() || entry[at] != '=') continue;
+    if (at < entry.size() && entry[at] == ':') ++at;
+    if (letter < 'A' || letter > 'Z' || at >= entry.size() || entry[at] != '=') {
+      note("\"" + std::string(entry) + "\" is not a drive mapping");
+      continue;
+    }
+    if (given.find(letter) != std::string::npos) note("drive " + std::string(1, letter) + ": is given twice");
+    given += letter;
     const std::string_view root = entry.substr(at + 1);
     if (root.empty()) {
       // "D=" takes a letter away, so a board can hide the host behind C: and Z:.
       map.roots.erase(letter);
       continue;
     }
+    if (root.front() != '/')
+      note("drive " + std::string(1, letter) + ": maps to the relative path \"" + std::string(root) + "\"");
     std::filesystem::path path = std::filesystem::path(root).lexically_normal();
     if (path.has_filename() == false && path != path.root_path()) path = path.parent_path();
     map.roots[letter] = path;

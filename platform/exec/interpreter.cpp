@@ -307,7 +307,17 @@ CommandResult Interpreter::RunCommand(const Command& command, Output output) {
     return refuse(kCommandTooLong, "command line too long for " + name);
 
   const std::string found = FindProgram(name);
-  if (found.empty()) return refuse(dos::kFileNotFound, "bad command or file name: " + name);
+  if (found.empty()) {
+    // A bare name is looked for on the DOS PATH only, which the line shows, so a missing
+    // stand-in folder or a ZORV_PATH without it is plain to see.
+    std::string message = "bad command or file name: " + name;
+    if (BaseName(name).size() == name.size()) {
+      std::string searched;
+      for (const std::string& dir : DosPath()) searched += (searched.empty() ? "" : ";") + dir;
+      message += ", not found on the DOS PATH " + (searched.empty() ? std::string("(empty)") : searched);
+    }
+    return refuse(dos::kFileNotFound, std::move(message));
+  }
   if (AsciiUpper(Extension(found)) == "BAT")
     return refuse(kInvalidFormat, "batch files cannot be run: " + found);
   fs::path program;
@@ -561,7 +571,10 @@ fs::path StandinDirectory(const Environment& env) {
   std::error_code ec;
   const fs::path self = fs::read_symlink("/proc/self/exe", ec);
   if (ec) return {};
-  return self.parent_path() / "dos";
+  // "dos" beside the program in the build tree; installed, the stand-ins' own folder.
+  const fs::path beside = self.parent_path() / "dos";
+  if (fs::is_directory(beside, ec)) return beside;
+  return (self.parent_path() / ZORV_STANDINS_FROM_BIN).lexically_normal();
 }
 
 }  // namespace platform::exec

@@ -80,7 +80,8 @@ class Interpreter {
 };
 
 // The folder of the stand-in programs (QSORT.EXE and the archivers): ZORV_STANDINS, else
-// "dos" beside the running executable.
+// "dos" beside the running executable (the build tree), else the installed folder relative to
+// it (<prefix>/libexec/zorv beside <prefix>/bin).
 std::filesystem::path StandinDirectory(const Environment& env);
 
 }  // namespace platform::exec
