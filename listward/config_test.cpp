@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "listward/run_state.h"
 #include "platform/testing/board.h"
+#include "platform/testing/manual.h"
+#include "platform/testing/process.h"
 
 namespace listward {
 namespace {
@@ -327,6 +330,22 @@ TEST(ListwardConfig, RefusedWidths) {
   s.fms_desc_len = 1;
   s.fms_cat_len = 1;
   EXPECT_EQ(RefusedSetting(s), "");
+}
+
+// The manual names every key the reader knows, and the example board's configuration uses only
+// such keys, so the page, the reader and the example cannot drift apart.
+TEST(ListwardConfig, TheManualAndTheExampleBoardKnowEveryKey) {
+  const std::vector<std::string_view> keys = ConfigKeys();
+  EXPECT_EQ(keys.size(), 45u);
+  EXPECT_EQ(platform::testing::KeysMissingFrom(platform::testing::ManualPage("listward"), keys),
+            std::vector<std::string>{});
+  for (const std::string& line :
+       platform::testing::OutputLines(platform::testing::ExampleBoardFile("C/ZORV/LISTWARD.CFG"))) {
+    if (line.empty() || line[0] == '*' || line[0] == ';') continue;
+    EXPECT_TRUE(std::any_of(keys.begin(), keys.end(), [&line](std::string_view key) {
+      return line.rfind(std::string(key), 0) == 0;
+    })) << line;
+  }
 }
 
 }  // namespace

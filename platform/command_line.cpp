@@ -26,12 +26,13 @@ std::string HelpText(const ProgramHelp& help) {
       "                 (default: C: and Z: are /); the working directory must lie on one\n"
       "  ZORV_PATH      the DOS PATH outside programs are found on (default: the stand-ins,\n"
       "                 then the host PATH)\n"
-      "  ZORV_STANDINS  the folder of the stand-in programs (default: dos/ beside the program)\n"
+      "  ZORV_STANDINS  the folder of the stand-in programs (default: dos/ beside the program,\n"
+      "                 else ../libexec/zorv from it)\n"
       "  ZORV_LOCKDIR   where named locks are kept (default: the system temporary directory)\n"
       "  ZORV_DELAYS    off skips every timed wait (pauses, tones)\n"
       "\n"
-      "Exit codes: 0 done; 64 the command line was not understood; 75 the board is busy with\n"
-      "another run; 128 + n ended by signal n; other codes are the program's failures.\n"
+      "Exit codes: 0 done; 64 the command line or ZORV_DRIVES was not understood; 75 the board\n"
+      "is busy with another run; 128 + n ended by signal n; other codes are the program's failures.\n"
       "  -h, --help, /?  this text     --version  the suite's version\n";
   return text;
 }

@@ -7,7 +7,7 @@ namespace platform {
 
 inline constexpr int kExitOk = 0;
 // The command line was not understood: an unknown or missing argument, or one given to a
-// program that takes none.
+// program that takes none; or the drives it runs on were (ZORV_DRIVES, the working directory).
 inline constexpr int kExitUsage = 64;
 // Another run holds the board's files; try again later. Nothing was touched.
 inline constexpr int kExitBusy = 75;

@@ -12,11 +12,6 @@
 
 namespace platform {
 
-namespace {
-// The command line or the set-up it runs in was not understood.
-constexpr int kExitUsage = 64;
-}  // namespace
-
 Machine::Machine(Environment env, std::unique_ptr<Clock> clock, std::unique_ptr<dos::Dos> dos,
                  std::unique_ptr<console::Console> console)
     : env_(std::move(env)),

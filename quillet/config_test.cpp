@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/testing/board.h"
+#include "platform/testing/manual.h"
+#include "platform/testing/process.h"
 
 namespace quillet {
 namespace {
@@ -124,6 +127,22 @@ TEST(QuilletSettings, ReadConfigTakesEveryLineAndALaterLineWins) {
   Settings untouched;
   ReadConfig(services, board.dos(), "MISSING.CFG", untouched);
   EXPECT_EQ(untouched.text_file, "ZORV-PC.TXT");
+}
+
+// The manual names the file keys and every macro code, and the example board's configuration
+// uses only those.
+TEST(QuilletSettings, TheManualAndTheExampleBoardKnowEveryKey) {
+  std::vector<std::string_view> keys = {kTextFileKey, kRecordFileKey, kRawColourKey};
+  for (const MacroCode& code : kMacroCodes) keys.push_back(code.code);
+  EXPECT_EQ(platform::testing::KeysMissingFrom(platform::testing::ManualPage("quillet"), keys),
+            std::vector<std::string>{});
+  for (const std::string& line :
+       platform::testing::OutputLines(platform::testing::ExampleBoardFile("C/ZORV/QUILLET.CFG"))) {
+    if (line.empty() || line[0] == '*' || line[0] == ';') continue;
+    EXPECT_TRUE(std::any_of(keys.begin(), keys.end(), [&line](std::string_view key) {
+      return line.rfind(std::string(key), 0) == 0;
+    })) << line;
+  }
 }
 
 }  // namespace

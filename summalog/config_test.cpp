@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include "platform/testing/manual.h"
+#include "platform/testing/process.h"
 
 namespace summalog {
 namespace {
@@ -121,6 +126,20 @@ TEST(SummalogConfig, TrimValueAndTrimUpper) {
   EXPECT_EQ(TrimValue("   "), "");
   EXPECT_EQ(TrimUpper(" myfile.cfg "), "MYFILE.CFG");
   EXPECT_EQ(TrimUpper("\x84x"), "\x84X");  // ASCII only
+}
+
+// The manual names every key the reader knows, and the example board's configuration uses only
+// such keys.
+TEST(SummalogConfig, TheManualAndTheExampleBoardKnowEveryKey) {
+  EXPECT_EQ(platform::testing::KeysMissingFrom(platform::testing::ManualPage("summalog"), kKeys),
+            std::vector<std::string>{});
+  for (const std::string& line :
+       platform::testing::OutputLines(platform::testing::ExampleBoardFile("C/ZORV/SUMMALOG.CFG"))) {
+    if (line.empty() || static_cast<unsigned char>(line[0]) < 'A') continue;
+    EXPECT_TRUE(std::any_of(std::begin(kKeys), std::end(kKeys),
+                            [&line](std::string_view key) { return line.rfind(std::string(key), 0) == 0; }))
+        << line;
+  }
 }
 
 }  // namespace
