@@ -236,7 +236,14 @@ class OwnershipTest : public ::testing::Test {
     // Said in one line: on stderr or the screen (which may wrap it: compared without blanks and
     // line ends), and in the log where the program keeps one.
     if (step.log.empty()) {
-      EXPECT_NE(WithoutBlanks(done.out + done.err).find(WithoutBlanks(refusal)), std::string::npos)
+      // On stderr the file's DOS name comes with the host path behind it.
+      std::string on_stderr = refusal;
+      const std::string dos_name = DosName(replaced);
+      if (const std::size_t at = on_stderr.find(dos_name); at != std::string::npos)
+        on_stderr.insert(at + dos_name.size(), " (" + file.string() + ")");
+      const std::string said = WithoutBlanks(done.out + done.err);
+      EXPECT_TRUE(said.find(WithoutBlanks(refusal)) != std::string::npos ||
+                  said.find(WithoutBlanks(on_stderr)) != std::string::npos)
           << done.out << done.err;
     }
     std::map<std::string, HostFile> after = Look(board_.path());

@@ -10,6 +10,7 @@
 
 #include "platform/testing/board.h"
 #include "platform/testing/process.h"
+#include "platform/testing/tmux.h"
 
 namespace {
 
@@ -105,6 +106,33 @@ TEST_F(StartupTest, AMissingDriveDirectoryIsAWarningAndTheRunGoesOn) {
                                                            cdrom +
                                                            ", which is not a directory; the drive is not ready "
                                                            "until it is there"});
+  EXPECT_EQ(ReadHost(board() / "C/ZORV/DIR/APPEND.FMS"), "");
+}
+
+// On a terminal TERM calls dumb the full-screen editors refuse in one line, touching nothing, and
+// a batch program writes its plain lines.
+TEST_F(StartupTest, ADumbTerminalGetsPlainLinesAndNoFullScreenEditor) {
+  if (!platform::testing::TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+  const std::map<std::string, std::string> before = Files(board());
+  const std::vector<std::string> env = {"TERM=dumb", "ZORV_DRIVES=" + drive_c(), "ZORV_DELAYS=off"};
+  const fs::path programs = platform::testing::detail::kBuildPrograms;
+  for (const std::string editor : {"quillet", "forumist"}) {
+    const platform::testing::Terminal terminal(programs / editor, {}, env, board() / "C/ZORV");
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.WaitForEnd()) << terminal.Pane();
+    EXPECT_EQ(terminal.ExitCode(), 1) << terminal.Pane();
+    EXPECT_TRUE(terminal.WaitFor("needs a full-screen terminal, and TERM=dumb cannot place the cursor"))
+        << terminal.Pane();
+    EXPECT_TRUE(terminal.LeftAsFound());
+  }
+  EXPECT_EQ(Files(board()), before);
+
+  const platform::testing::Terminal batch(programs / "dirappnd", {}, env, board() / "C/ZORV/DIR");
+  ASSERT_TRUE(batch.started());
+  ASSERT_TRUE(batch.WaitForEnd()) << batch.Pane();
+  EXPECT_EQ(batch.ExitCode(), 0) << batch.Pane();
+  EXPECT_EQ(batch.PaneInColour().find("\x1b["), std::string::npos) << batch.PaneInColour();
+  EXPECT_TRUE(batch.LeftAsFound());
   EXPECT_EQ(ReadHost(board() / "C/ZORV/DIR/APPEND.FMS"), "");
 }
 

@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
       .help = {"FORUMIST", "forumist", kHelp, true},
       .run = &forumist::run,
       .failure_code = forumist::kFailureExitCode,
-      .end_requests = platform::EndRequests::kAtNextCall};
+      .end_requests = platform::EndRequests::kAtNextCall,
+      .full_screen = true};
   return platform::RunMain(argc, argv, program);
 }

@@ -40,11 +40,13 @@ TEST(DesctoolsEndToEnd, DirappndAppendsOnADriveMap) {
   EXPECT_EQ(ReadHost(dir.path() / "C/zorv/dir/append.fms"), "");
   EXPECT_TRUE(fs::exists(dir.path() / "C/zorv/dir/READTEMP.TXT"));
 
-  // A missing list: one line on stderr and the DOS error number as the exit code.
+  // A missing list: one line on stderr, naming the DOS name and the host path it was looked for
+  // at (the board's own spelling of the directories), and the DOS error number as the exit code.
   fs::remove(dir.path() / "C/zorv/dir/fms.dir");
   const Finished missing = Start("dirappnd", {}, dir.path(), dir.path());
   EXPECT_EQ(missing.exit_code, 2);
-  EXPECT_EQ(missing.err, "DIRAPPND: cannot open: C:\\ZORV\\DIR\\FMS.DIR: DOS error 2 (File not found)\n");
+  EXPECT_EQ(missing.err, "DIRAPPND: cannot open: C:\\ZORV\\DIR\\FMS.DIR (" + (dir.path() / "C/zorv/dir/FMS.DIR").string() +
+                             "): DOS error 2 (File not found)\n");
 }
 
 TEST(DesctoolsEndToEnd, DirappndRefusesAtOnceWhileAnotherRunHoldsItsList) {

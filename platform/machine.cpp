@@ -39,10 +39,17 @@ std::string FailureLine(const std::exception& failure, const dos::Dos& dos) {
   std::string line = failure.what();
   const auto* dos_failure = dynamic_cast<const dos::DosFailure*>(&failure);
   if (!dos_failure || dos_failure->file().empty()) return line;
+  // The line names the file by its full DOS name (a refusal does) or as the program gave it.
   const std::string& file = dos_failure->file();
+  const std::string described = dos.NameWithHostPath(file);
+  std::string full;
+  if (dos.FullName(file, full) == dos::kOk && described.starts_with(full + " (")) {
+    if (const std::size_t at = line.find(full); at != std::string::npos)
+      return line.insert(at + full.size(), described.substr(full.size()));
+  }
   const std::size_t at = line.find(file);
   if (at == std::string::npos) return line;
-  return line.replace(at, file.size(), dos.NameWithHostPath(file));
+  return line.replace(at, file.size(), described);
 }
 
 namespace {
@@ -110,6 +117,12 @@ int RunMain(int argc, char** argv, const Program& program) {
     return true;
   };
 
+  if (program.full_screen && console::DumbTerminal()) {
+    Report(program_name,
+           "needs a full-screen terminal, and TERM=dumb cannot place the cursor; run it in one that can "
+           "(TERM=xterm, say)");
+    return program.failure_code;
+  }
   if (!DrivesUsable(program_name)) return kExitUsage;
   SetEndAtNextCall(program.end_requests == EndRequests::kAtNextCall);
   try {

@@ -66,6 +66,7 @@ struct Program {
   ProgramRun run = nullptr;
   int failure_code = 1;  // the exit code of a failure the run lets out
   EndRequests end_requests = EndRequests::kAtNextCall;
+  bool full_screen = false;  // it needs a screen: refused on a dumb terminal (TERM=dumb)
 };
 
 // main() of every program. Answers --help, -h, /? (the help on stdout) and --version with exit 0

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/dos/file.h"
+#include "platform/testing/board.h"
 
 namespace platform {
 namespace {
@@ -40,6 +41,30 @@ TEST(RunMain, ExitCodesAndTheOneLineReport) {
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(RunMain(1, argv, {.help = {"PROG", "prog", "", true}, .run = &FixesAndThrows}), 5);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "PROG: went wrong\n");
+}
+
+// The stderr line of a DOS failure names the file's host path beside its DOS name, once, whether
+// the line gives the name as the program did or in full; other failures keep their text.
+TEST(FailureLine, ADosFailureGivesTheHostPathBehindTheName) {
+  platform::testing::TestBoard board;
+  board.Write("C:\\ZORV\\LISTWARD.CFG", "");
+  ASSERT_EQ(board.dos().ChangeDirectory("C:\\ZORV"), dos::kOk);
+  const std::string host = board.Host("C:\\ZORV").string();
+  const struct {
+    dos::DosFailure failure;
+    std::string line;
+  } cases[] = {
+      {dos::DosFailure("cannot open", "C:\\ZORV\\LISTWARD.LOG", dos::kPathNotFound),
+       "cannot open: C:\\ZORV\\LISTWARD.LOG (" + host + "/LISTWARD.LOG): DOS error 3 (Path not found)"},
+      {dos::DosFailure("cannot open", "listward.cfg", dos::kAccessDenied),
+       "cannot open: C:\\ZORV\\LISTWARD.CFG (" + host + "/LISTWARD.CFG): DOS error 5 (Access denied)"},
+      {dos::DosFailure(dos::DosFailure::Line{"cannot replace C:\\ZORV\\LISTWARD.CFG, which is the host's"},
+                       "LISTWARD.CFG", dos::kAccessDenied),
+       "cannot replace C:\\ZORV\\LISTWARD.CFG (" + host + "/LISTWARD.CFG), which is the host's"},
+      {dos::DosFailure("cannot open", "", dos::kFileNotFound), "cannot open: DOS error 2 (File not found)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FailureLine(c.failure, board.dos()), c.line);
+  EXPECT_EQ(FailureLine(std::runtime_error("went wrong"), board.dos()), "went wrong");
 }
 
 }  // namespace

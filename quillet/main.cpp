@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
       .help = {"QUILLET", "quillet", kHelp, true},
       .run = &quillet::run,
       .failure_code = quillet::kFailureExitCode,
-      .end_requests = platform::EndRequests::kAtNextCall};
+      .end_requests = platform::EndRequests::kAtNextCall,
+      .full_screen = true};
   return platform::RunMain(argc, argv, program);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <deque>
 
 #include <unistd.h>
@@ -863,8 +864,13 @@ std::string ScreenView::trimmed_row(int row) const {
   return text;
 }
 
+bool DumbTerminal() {
+  const char* term = std::getenv("TERM");
+  return isatty(1) && term != nullptr && std::string_view(term) == "dumb";
+}
+
 std::unique_ptr<Console> MakeProcessConsole(Clock& clock) {
-  if (isatty(1)) return std::make_unique<Console>(MakeTerminalBackend(clock, 0, 1, 2), clock);
+  if (isatty(1) && !DumbTerminal()) return std::make_unique<Console>(MakeTerminalBackend(clock, 0, 1, 2), clock);
   return std::make_unique<Console>(MakePlainBackend(clock, 0, 1, true), clock);
 }
 

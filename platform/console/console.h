@@ -260,7 +260,10 @@ class Headless {
 };
 inline constexpr Key kNoKey{0xFF, 0xFF};
 
-// The backend for the process: terminal when stdout is a terminal, else plain.
+// Whether stdout is a terminal that TERM calls "dumb": one that shows lines and cannot place
+// the cursor, so the programs write plain lines to it.
+bool DumbTerminal();
+// The backend for the process: terminal when stdout is a terminal (not a dumb one), else plain.
 std::unique_ptr<Console> MakeProcessConsole(Clock& clock);
 std::unique_ptr<Console> MakePlainConsole(Clock& clock, int in_fd, int out_fd);
 // A headless console and its control.

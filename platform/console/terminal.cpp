@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/console/backend.h"
@@ -30,6 +31,9 @@ class TerminalBackend final : public Backend {
   TerminalBackend(Clock& clock, int in_fd, int out_fd, int err_fd)
       : clock_(clock), in_fd_(in_fd), out_fd_(out_fd), err_fd_(err_fd) {
     have_termios_ = ::isatty(in_fd_) && ::tcgetattr(in_fd_, &saved_) == 0;
+    // NO_COLOR set to anything but the empty text asks for no colours.
+    const char* no_color = std::getenv("NO_COLOR");
+    no_color_ = no_color != nullptr && *no_color != '\0';
     EnterRaw();
   }
 
@@ -155,11 +159,13 @@ class TerminalBackend final : public Backend {
   }
 
   void Shutdown(const ScreenView& screen, const std::string& exit_message) override {
+    const bool was_suspended = suspended_;
     if (!suspended_) {
       Draw(screen);
       WriteOut();
     }
     Restore(true);
+    if (!was_suspended && !full_screen_ && small_) WriteAll(out_fd_, LinesNotShown(screen));
     if (!exit_message.empty()) WriteAll(err_fd_, ExitMessageText(exit_message));
   }
 
@@ -218,6 +224,21 @@ class TerminalBackend final : public Backend {
     }
   }
 
+  // On a terminal smaller than the screen, the last lines of a batch program (its totals and
+  // elapsed time) would stay cut off: at the end, the lines from the first one not wholly shown
+  // to the last one in use are written again as plain lines below, which the terminal wraps.
+  std::string LinesNotShown(const ScreenView& screen) const {
+    int last = Console::kRows - 1;
+    while (last >= 0 && screen.trimmed_row(last).empty()) --last;
+    int first = 0;
+    while (first <= last && first < shown_rows_ &&
+           static_cast<int>(screen.trimmed_row(first).size()) <= term_columns_)
+      ++first;
+    std::string out;
+    for (int r = first; r <= last; ++r) out += Cp437ToUtf8(screen.trimmed_row(r)) + "\n";
+    return out;
+  }
+
   void ForgetScreen() {
     for (auto& row : known_) row.fill(false);
     sgr_known_ = false;
@@ -271,6 +292,17 @@ class TerminalBackend final : public Backend {
     }
     const int fg = attr & 15, bg = (attr >> 4) & 7;
     const bool bit7 = (attr & 0x80) != 0;
+    if (no_color_) {
+      // No colours, but what they marked stays marked: a cell on a background lighter than the
+      // usual black or blue screens (a selection bar, a highlighted field, a white-on-red error
+      // line) is reverse video, a bright foreground is bold, blinking still blinks.
+      out_ += "\x1b[0";
+      if (bg != 0 && bg != 1) out_ += ";7";
+      if (fg >= 8) out_ += ";1";
+      if (bit7 && blink) out_ += ";5";
+      out_ += 'm';
+      return;
+    }
     out_ += "\x1b[0;";
     out_ += Number(fg < 8 ? 30 + kAnsi[fg] : 90 + kAnsi[fg - 8]);
     out_ += ';';
@@ -339,6 +371,7 @@ class TerminalBackend final : public Backend {
       note_shown_.clear();
     }
     cursor_row_ = v.cursor_row;
+    shown_rows_ = show_rows;
     last_used_row_ = -1;
     for (int r = show_rows - 1; r >= 0 && last_used_row_ < 0; --r)
       for (int c = 0; c < Console::kColumns; ++c)
@@ -401,8 +434,10 @@ class TerminalBackend final : public Backend {
   int term_rows_ = 0, term_columns_ = 0;
   bool blink_ = true;
   bool small_ = false;
+  int shown_rows_ = Console::kRows;  // the rows of the screen the terminal shows
   std::string note_shown_;
   bool full_screen_ = false;
+  bool no_color_ = false;  // NO_COLOR: marks as reverse and bold in place of colours
   bool region_ready_ = false;
   int region_rows_ = Console::kRows;
   int last_used_row_ = -1;

@@ -108,6 +108,44 @@ TEST_F(TerminalTest, DosColoursAsSgr) {
   EXPECT_NE(out.find("\x1b[0;33;103mc"), std::string::npos) << out;
 }
 
+// With NO_COLOR no colour reaches the terminal, and what colour marked stays marked: a bar or an
+// error line on a light or red background is reverse, a bright foreground bold, blinking blinks.
+TEST_F(TerminalTest, NoColorMarksWithReverseAndBold) {
+  con_.reset();
+  ::setenv("NO_COLOR", "1", 1);
+  con_ = std::make_unique<Console>(MakeTerminalBackend(*clock_, slave_, slave_, err_[1]), *clock_);
+  ::unsetenv("NO_COLOR");
+  Output();
+  const struct {
+    std::uint8_t attr;
+    const char* sgr;
+  } cases[] = {
+      {0x1F, "\x1b[0;1m"},    // bright white on blue: the screen's text, bold
+      {0x17, "\x1b[0m"},      // grey on blue: plain
+      {0x70, "\x1b[0;7m"},    // black on grey: a selection bar
+      {0x30, "\x1b[0;7m"},    // black on cyan: a highlighted field
+      {0x4F, "\x1b[0;7;1m"},  // bright white on red: an error line
+      {0x0E, "\x1b[0;1m"},    // yellow on black
+      {0x02, "\x1b[0m"},      // green on black
+      {0xCF, "\x1b[0;7;1;5m"},  // blinking bright white on red
+  };
+  int column = 0;
+  for (const auto& c : cases) con_->WriteAt(0, column++, "x", c.attr);
+  con_->Flush();
+  const std::string out = Output();
+  for (const auto& c : cases)
+    EXPECT_NE(out.find(std::string(c.sgr) + "x"), std::string::npos) << int(c.attr) << "\n" << out;
+  // No SGR sequence sets a colour (30-49, 90-107).
+  const std::regex sgr("\x1b\\[([0-9;]*)m");
+  for (auto m = std::sregex_iterator(out.begin(), out.end(), sgr); m != std::sregex_iterator(); ++m) {
+    std::string params = (*m)[1].str() + ";";
+    for (std::size_t at = 0, end; (end = params.find(';', at)) != std::string::npos; at = end + 1) {
+      const int n = end > at ? std::stoi(params.substr(at, end - at)) : 0;
+      EXPECT_FALSE((n >= 30 && n <= 49) || (n >= 90 && n <= 107)) << (*m).str();
+    }
+  }
+}
+
 TEST_F(TerminalTest, BatchOutputStaysOnTheNormalScreen) {
   con_->PrintLine("one");
   con_->PrintLine("two");
@@ -177,6 +215,28 @@ TEST_F(TerminalTest, ASmallTerminalShowsTheTopLeftAndANote) {
   EXPECT_EQ(text.find(std::string(41, 'L')), std::string::npos);
   EXPECT_EQ(text.find("hidden"), std::string::npos);
   EXPECT_NE(text.find("Terminal 40x10"), std::string::npos);
+}
+
+// A batch program's closing lines below the part a small terminal shows, or wider than it, are
+// written again at the end as plain lines, so its totals stay readable.
+TEST_F(TerminalTest, ABatchProgramOnASmallTerminalLeavesItsClosingLinesReadable) {
+  winsize ws{};
+  ws.ws_row = 10;
+  ws.ws_col = 40;
+  ::ioctl(slave_, TIOCSWINSZ, &ws);
+  con_->WriteAt(0, 0, "first line", 0x07);
+  con_->WriteAt(5, 0, "a line the terminal shows whole", 0x07);
+  con_->WriteAt(7, 0, "Totals: " + std::string(40, '=') + " 12 files", 0x0E);
+  con_->WriteAt(20, 0, "Elapsed time 00:00:07", 0x07);
+  con_->Flush();
+  Output();
+  con_->Shutdown();
+  const std::string tail = WithoutSequences(Output());
+  EXPECT_EQ(tail.find("first line"), std::string::npos) << tail;
+  EXPECT_EQ(tail.find("a line the terminal shows whole"), std::string::npos) << tail;
+  const std::size_t totals = tail.find("Totals: " + std::string(40, '=') + " 12 files");
+  EXPECT_NE(totals, std::string::npos) << tail;
+  EXPECT_NE(tail.find("Elapsed time 00:00:07", totals), std::string::npos) << tail;
 }
 
 TEST_F(TerminalTest, WritesAreShownAtMostEveryTenthOfASecond) {

@@ -370,12 +370,16 @@ TEST(ChildEnvironment, CarriesTheDriveMapWhole) {
   }
 }
 
-TEST(StandinDirectory, EnvironmentElseBesideTheExecutable) {
+// The test binary has no dos/ beside it, so it looks where an installed program would; the
+// build tree's dos/ and a moved install prefix are shown by the programs' own runs.
+TEST(StandinDirectory, EnvironmentElseBesideTheExecutableElseTheInstalledFolder) {
   Environment env;
   env.Set("ZORV_STANDINS", "/opt/zorv/dos");
   EXPECT_EQ(StandinDirectory(env), fs::path("/opt/zorv/dos"));
   env.Unset("ZORV_STANDINS");
-  EXPECT_EQ(StandinDirectory(env), fs::read_symlink("/proc/self/exe").parent_path() / "dos");
+  const fs::path self = fs::read_symlink("/proc/self/exe").parent_path();
+  ASSERT_FALSE(fs::exists(self / "dos"));
+  EXPECT_EQ(StandinDirectory(env), (self / ".." / "libexec/zorv").lexically_normal());
 }
 
 }  // namespace
