@@ -12,7 +12,6 @@
 #include "listward/run_state.h"
 #include "platform/testing/board.h"
 #include "platform/testing/manual.h"
-#include "platform/testing/process.h"
 
 namespace listward {
 namespace {
@@ -339,13 +338,9 @@ TEST(ListwardConfig, TheManualAndTheExampleBoardKnowEveryKey) {
   EXPECT_EQ(keys.size(), 45u);
   EXPECT_EQ(platform::testing::KeysMissingFrom(platform::testing::ManualPage("listward"), keys),
             std::vector<std::string>{});
-  for (const std::string& line :
-       platform::testing::OutputLines(platform::testing::ExampleBoardFile("C/ZORV/LISTWARD.CFG"))) {
-    if (line.empty() || line[0] == '*' || line[0] == ';') continue;
-    EXPECT_TRUE(std::any_of(keys.begin(), keys.end(), [&line](std::string_view key) {
-      return line.rfind(std::string(key), 0) == 0;
-    })) << line;
-  }
+  EXPECT_EQ(platform::testing::LinesOfNoKey(platform::testing::ExampleBoardFile("C/ZORV/LISTWARD.CFG"), keys,
+                                            [](const std::string& line) { return line[0] == '*' || line[0] == ';'; }),
+            std::vector<std::string>{});
 }
 
 }  // namespace

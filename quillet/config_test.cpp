@@ -11,7 +11,6 @@
 
 #include "platform/testing/board.h"
 #include "platform/testing/manual.h"
-#include "platform/testing/process.h"
 
 namespace quillet {
 namespace {
@@ -136,13 +135,9 @@ TEST(QuilletSettings, TheManualAndTheExampleBoardKnowEveryKey) {
   for (const MacroCode& code : kMacroCodes) keys.push_back(code.code);
   EXPECT_EQ(platform::testing::KeysMissingFrom(platform::testing::ManualPage("quillet"), keys),
             std::vector<std::string>{});
-  for (const std::string& line :
-       platform::testing::OutputLines(platform::testing::ExampleBoardFile("C/ZORV/QUILLET.CFG"))) {
-    if (line.empty() || line[0] == '*' || line[0] == ';') continue;
-    EXPECT_TRUE(std::any_of(keys.begin(), keys.end(), [&line](std::string_view key) {
-      return line.rfind(std::string(key), 0) == 0;
-    })) << line;
-  }
+  EXPECT_EQ(platform::testing::LinesOfNoKey(platform::testing::ExampleBoardFile("C/ZORV/QUILLET.CFG"), keys,
+                                            [](const std::string& line) { return line[0] == '*' || line[0] == ';'; }),
+            std::vector<std::string>{});
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/testing/manual.h"
-#include "platform/testing/process.h"
 
 namespace summalog {
 namespace {
@@ -133,13 +132,9 @@ TEST(SummalogConfig, TrimValueAndTrimUpper) {
 TEST(SummalogConfig, TheManualAndTheExampleBoardKnowEveryKey) {
   EXPECT_EQ(platform::testing::KeysMissingFrom(platform::testing::ManualPage("summalog"), kKeys),
             std::vector<std::string>{});
-  for (const std::string& line :
-       platform::testing::OutputLines(platform::testing::ExampleBoardFile("C/ZORV/SUMMALOG.CFG"))) {
-    if (line.empty() || static_cast<unsigned char>(line[0]) < 'A') continue;
-    EXPECT_TRUE(std::any_of(std::begin(kKeys), std::end(kKeys),
-                            [&line](std::string_view key) { return line.rfind(std::string(key), 0) == 0; }))
-        << line;
-  }
+  EXPECT_EQ(platform::testing::LinesOfNoKey(platform::testing::ExampleBoardFile("C/ZORV/SUMMALOG.CFG"), kKeys,
+                                            [](const std::string& line) { return static_cast<unsigned char>(line[0]) < 'A'; }),
+            std::vector<std::string>{});
 }
 
 }  // namespace
