@@ -104,7 +104,7 @@ Output NewIndexFile(RunState& run, const std::string& target, std::string& temp)
 
 // The sort of one file through SORTER with the ALPHASORT keys. What the sort program says is
 // only logged: whether it did its work is judged from the file. A sort program that could not be
-// started is shown, logged and left on stderr with the DOS PATH searched, so that a file found
+// started is shown, logged and put on stderr with the DOS PATH searched, so that a file found
 // out of order afterwards is seen to be the missing program's doing.
 void RunSort(RunState& run, const std::string& file) {
   const Settings& s = run.settings;
@@ -113,7 +113,10 @@ void RunSort(RunState& run, const std::string& file) {
   if (result.error != 0) {
     const std::string text = "Sort not run: " + (result.message.empty() ? command : result.message);
     ShowFault(run, text.substr(0, 79), text);
-    run.console.SetExitMessage(text);
+    // A warning ahead of the exit message, not the exit message itself: a failure it leads to
+    // ends the run with a line of its own, and a run that goes on to succeed still says it once.
+    run.console.SetExitMessage("");
+    run.console.AddExitWarning("LISTWARD: " + text);
   } else if (result.exit_code != 0) {
     run.log.Write('!', command + " ended with exit code " + std::to_string(result.exit_code));
   }
