@@ -93,7 +93,9 @@ TEST(KillAtRandom, Listward) {
 TEST(KillAtRandom, Summalog) {
   KillScenario scenario = On("summalog", {});
   scenario.checks.failures = {1, 2};
-  scenario.checks.leftovers = {"C/ZORV/ALLFILES/SUMMALOG.TMP", "C/ZORV/ALLFILES/SUMMALOG.$$Z"};
+  // The archiver's private directory, which its next start removes once its process has ended.
+  scenario.checks.leftovers = {"C/ZORV/ALLFILES/SUMMALOG.TMP", "C/ZORV/ALLFILES/SUMMALOG.$$Z", "tmp/PKZIP-*/",
+                               "tmp/PKZIP-*/*"};
   scenario.checks.archives = {"C/ZORV/ALLFILES/ALLFILES.ZIP"};
   platform::testing::ExpectKillSafe("SUMMALOG", scenario);
 }

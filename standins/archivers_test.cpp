@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -381,6 +382,38 @@ TEST_F(Archivers, PkzipWritesNothingWhenAFileIsMissing) {
   EXPECT_EQ(Run("PKZIP", {"C:\\ALL.ZIP"}).exit_code, 1);
   EXPECT_EQ(Run("PKZIP", {"-m", "C:\\ALL.ZIP", "C:\\LISTS\\ONE.TXT"}).exit_code, 1);
   EXPECT_FALSE(board_.Exists("C:\\ALL.ZIP"));
+}
+
+}  // namespace
+}  // namespace standins
+
+namespace standins {
+namespace {
+
+// A stand-in killed with its caller leaves its private directory behind; the next one made with
+// the same stem removes those of ended processes and keeps those of running ones.
+TEST(StandinTempDirectory, TheNextOneRemovesThoseOfEndedProcesses) {
+  platform::testing::TempDir tmp;
+  const std::string old_tmpdir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+  ::setenv("TMPDIR", tmp.path().c_str(), 1);
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ASSERT_GT(ended, 0);
+  int status = 0;
+  ::waitpid(ended, &status, 0);
+  const fs::path stale = tmp.path() / ("PKZIP-" + std::to_string(ended) + "-abcdef");
+  const fs::path running = tmp.path() / ("PKZIP-" + std::to_string(::getppid()) + "-abcdef");
+  const fs::path other = tmp.path() / ("PKUNZIP-" + std::to_string(ended) + "-abcdef");
+  for (const fs::path& d : {stale, running, other}) fs::create_directories(d / "inside");
+  {
+    host::TempDirectory fresh("PKZIP");
+    ASSERT_TRUE(fresh.ok());
+    EXPECT_EQ(fresh.path().filename().string().rfind("PKZIP-" + std::to_string(::getpid()) + "-", 0), 0u);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(running));
+    EXPECT_TRUE(fs::exists(other));
+  }
+  if (old_tmpdir.empty()) ::unsetenv("TMPDIR"); else ::setenv("TMPDIR", old_tmpdir.c_str(), 1);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/process_dos.h"
 #include "platform/text.h"
 
 extern char** environ;
@@ -182,8 +183,30 @@ bool TempFile::Publish(const fs::path& target, bool flush, std::string& error) {
   return true;
 }
 
+// A stand-in killed with its caller cannot remove its private directory, so the directory is
+// named for its process ("PKZIP-<pid>-XXXXXX") and the next one made with that stem removes
+// those whose process has ended.
 TempDirectory::TempDirectory(std::string_view stem) {
-  std::string pattern = (SystemTemp() / (std::string(stem) + "-XXXXXX")).string();
+  const std::string prefix = std::string(stem) + "-";
+  std::error_code ec;
+  for (fs::directory_iterator it(SystemTemp(), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::size_t dash = name.find('-', prefix.size());
+    if (dash == std::string::npos || dash == prefix.size()) continue;
+    int pid = 0;
+    bool digits = dash - prefix.size() <= 9;
+    for (std::size_t i = prefix.size(); digits && i < dash; ++i) {
+      digits = name[i] >= '0' && name[i] <= '9';
+      pid = pid * 10 + (name[i] - '0');
+    }
+    std::error_code ignored;
+    if (digits && pid != platform::dos::CurrentProcessId() && platform::dos::ProcessEnded(pid) &&
+        it->is_directory(ignored))
+      fs::remove_all(it->path(), ignored);
+  }
+  std::string pattern =
+      (SystemTemp() / (prefix + std::to_string(platform::dos::CurrentProcessId()) + "-XXXXXX")).string();
   if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
 }
 
