@@ -13,6 +13,7 @@
 #include "platform/exit_codes.h"
 #include "platform/board_lock.h"
 #include "platform/testing/board.h"
+#include "platform/testing/lock_holder.h"
 #include "platform/testing/process.h"
 
 namespace desctools {
@@ -53,35 +54,18 @@ TEST(DesctoolsEndToEnd, DirappndRefusesAtOnceWhileAnotherRunHoldsItsList) {
   platform::testing::TestBoard board;
   board.Write("C:\\ZORV\\DIR\\FMS.DIR", std::string(79, 'o') + "00001" "001\r\n");
   board.Write("C:\\ZORV\\DIR\\APPEND.FMS", "NEW.ZIP      " "     100 " " 04-03-94  " + kDesc + "007\r\n");
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t holder = ::fork();
-  if (holder == 0) {
-    platform::BoardLocks locks;
-    try {
-      locks = platform::BoardLocks::Take(board.machine(), "LISTWARD", {{"C:\\ZORV\\DIR\\FMS.DIR"}});
-    } catch (...) {
-      ::_exit(3);
-    }
-    (void)!::write(ready[1], "1", 1);
-    for (;;) ::pause();
-  }
-  char byte = 0;
-  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  platform::testing::LockHolder holder(board, "LISTWARD", {{"C:\\ZORV\\DIR\\FMS.DIR"}});
+  ASSERT_TRUE(holder.taken());
   const auto before = board.Snapshot();
   const Finished busy = Start("dirappnd", {}, board.root(), board.root());
   EXPECT_EQ(busy.exit_code, 75);
-  EXPECT_EQ(busy.err, "DIRAPPND: C:\\ZORV\\DIR\\FMS.DIR is in use by LISTWARD (process " + std::to_string(holder) +
+  EXPECT_EQ(busy.err, "DIRAPPND: C:\\ZORV\\DIR\\FMS.DIR is in use by LISTWARD (process " + std::to_string(holder.pid()) +
                           "), try again later\n");
   EXPECT_EQ(board.Snapshot(), before);
   // Of the lock files, the holder's says who holds it; one the refused run made is empty.
-  EXPECT_EQ(ReadHost(board.root() / "C/ZORV/DIR/.zl.FMS.DIR").rfind("LISTWARD " + std::to_string(holder) + " ", 0), 0u);
+  EXPECT_EQ(ReadHost(board.root() / "C/ZORV/DIR/.zl.FMS.DIR").rfind("LISTWARD " + std::to_string(holder.pid()) + " ", 0), 0u);
   EXPECT_EQ(ReadHost(board.root() / "C/ZORV/DIR/.zl.APPEND.FMS"), "");
-  ::kill(holder, SIGKILL);
-  int status = 0;
-  ::waitpid(holder, &status, 0);
-  ::close(ready[0]);
-  ::close(ready[1]);
+  holder.Kill();
   const Finished after = Start("dirappnd", {}, board.root(), board.root());
   EXPECT_EQ(after.exit_code, 0) << after.err;
   EXPECT_EQ(board.Read("C:\\ZORV\\DIR\\APPEND.FMS"), "");

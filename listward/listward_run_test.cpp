@@ -18,6 +18,7 @@
 #include "platform/cp437.h"
 #include "listward/test_support.h"
 #include "platform/testing/board.h"
+#include "platform/testing/lock_holder.h"
 
 namespace listward {
 namespace {
@@ -369,31 +370,13 @@ TEST(ListwardRun, AnotherRunOnItsFilesEndsTheRunBeforeItWritesAnything) {
     board.WriteLines("C:\\LISTWARD.CFG",
                      {"LOGFILE C:\\RUN.LOG", "FILESPEC C:\\FILES\\*.ZIP", "FMSFILE C:\\FILES\\FMS.DIR"});
     board.WriteLines("C:\\FILES\\FMS.DIR", {});
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t holder = ::fork();
-    if (holder == 0) {
-      platform::BoardLocks locks;
-      try {
-        locks = platform::BoardLocks::Take(board.machine(), "DIRAPPND", {{held}});
-      } catch (...) {
-        ::_exit(3);
-      }
-      (void)!::write(ready[1], "1", 1);
-      for (;;) ::pause();
-    }
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-    ::close(ready[0]);
-    ::close(ready[1]);
+    platform::testing::LockHolder holder(board, "DIRAPPND", {{held}});
+    ASSERT_TRUE(holder.taken());
     const auto before = board.Snapshot();
     EXPECT_EQ(RunListward(board), 75);
-    EXPECT_EQ(board.last_failure(), std::string(held) + " is in use by DIRAPPND (process " + std::to_string(holder) +
+    EXPECT_EQ(board.last_failure(), std::string(held) + " is in use by DIRAPPND (process " + std::to_string(holder.pid()) +
                                         "), try again later");
     EXPECT_EQ(board.Snapshot(), before);
-    ::kill(holder, SIGKILL);
-    int status = 0;
-    ::waitpid(holder, &status, 0);
   }
 }
 

@@ -17,6 +17,7 @@
 
 #include "platform/exit_codes.h"
 #include "platform/testing/board.h"
+#include "platform/testing/lock_holder.h"
 #include "platform/testing/process.h"
 
 namespace platform {
@@ -25,44 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TestBoard;
 
-// A process that takes `targets` as `program` and holds them until it is killed.
-class Holder {
- public:
-  Holder(TestBoard& board, const char* program, std::vector<BoardTarget> targets) {
-    int ready[2];
-    EXPECT_EQ(::pipe(ready), 0);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(ready[0]);
-      BoardLocks locks;
-      try {
-        locks = BoardLocks::Take(board.machine(), program, targets);
-      } catch (...) {
-        ::_exit(3);
-      }
-      (void)!::write(ready[1], "1", 1);
-      for (;;) ::pause();
-    }
-    ::close(ready[1]);
-    char byte = 0;
-    taken_ = ::read(ready[0], &byte, 1) == 1;
-    ::close(ready[0]);
-  }
-  ~Holder() { Kill(); }
-  void Kill() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-  }
-  bool taken() const { return taken_; }
-  pid_t pid() const { return pid_; }
-
- private:
-  pid_t pid_ = -1;
-  bool taken_ = false;
-};
+using Holder = testing::LockHolder;
 
 TEST(BoardLocks, AHeldFileRefusesTheRunAtOnceUntilItsHolderIsGone) {
   testing::BoardOptions options;
