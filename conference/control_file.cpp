@@ -4,6 +4,7 @@
 
 #include "conference/checking_pass.h"
 #include "conference/conference_line.h"
+#include "conference/screen_services.h"
 #include "conference/text_helpers.h"
 #include "platform/dos/file.h"
 #include "platform/text.h"
@@ -202,7 +203,7 @@ SaveOutcome Save(Session& session) {
   if (!dropped.empty()) session.screen.PrintAt(dropped, 25, 1, dirscreen::MakeColor(14, 0));
   session.Color(13, 0);
   session.At(24, 13, " Now Exiting, Do you wish to save changes (y/n)? ");
-  if (platform::AsciiUpper(conference::Trimmed(console.LineInput())) != "Y") {
+  if (platform::AsciiUpper(conference::Trimmed(TypedAnswer(session))) != "Y") {
     EndSave(session);
     return SaveOutcome::kDone;
   }

@@ -186,6 +186,8 @@ bool QuitDialog(Session& session) {
     SoundEffect(session, 4);
     session.screen.RetracePause(40);
   }
+  // The farewell goes on the normal screen, where it stays above the shell's prompt.
+  console.SetFullScreen(false);
   session.At(2, 1, "  Hasta...  ");
   return true;
 }
@@ -193,6 +195,8 @@ bool QuitDialog(Session& session) {
 int run(std::span<const std::string> args, platform::Machine& machine) {
   Session session(machine);
   machine.console().SetFullScreen(true);
+  // The cursor shows only while an answer is typed (TypedAnswer, FieldEditor).
+  machine.console().ShowCursor(false);
   try {
     return RunSession(session, args);
   } catch (const platform::console::NoMoreInput&) {

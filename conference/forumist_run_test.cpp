@@ -77,12 +77,99 @@ TEST(ForumistRun, FromTheCheckingPassToTheMainMenuAndOut) {
   EXPECT_EQ(quit[12].substr(24, 1), "\xBA");
   EXPECT_EQ(quit[12].substr(29, 20), " Quit program (y/n) ");
 
-  // The wipe left a blank screen and the farewell.
+  // The wipe left a blank screen and the farewell, which stands on the normal screen, where
+  // the terminal keeps it once the program has ended.
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(Row(b.board, row), row == 2 ? "  Hasta..." : "") << row;
+  EXPECT_FALSE(b.board.screen().full_screen());
   // Fourteen steps of the wipe, each with its click.
   EXPECT_EQ(b.board.screen().speaker_log().size(), 140u);
   EXPECT_EQ(b.board.Read(kControl), before);
   EXPECT_EQ(b.board.Files(), std::vector<std::string>{"C/ZORV/CONFMAIL.DEF"});
+}
+
+// The cursor shows while an answer is typed (the questions of the list and the save, the menu's
+// file name, the form's fields) and is hidden at every other key: the menus, the list, the quit
+// dialog, the checking pass.
+TEST(ForumistRun, TheCursorShowsOnlyWhileAnAnswerIsTyped) {
+  RunBoard b;
+  struct Step {
+    Key key;
+    bool cursor;  // shown while the key is awaited
+    const char* where;
+  };
+  const Step steps[] = {
+      {keys::kEnter, false, "the checking pass"},
+      {keys::kEnter, false, "the checking pass"},
+      {keys::kEnter, false, "the main menu"},
+      {keys::kDel, false, "the list"},
+      {keys::Char('y'), true, "Delete Conference Number 1 ? (y/n)"},
+      {keys::kEnter, true, "Delete Conference Number 1 ? (y/n)"},
+      {keys::Char('y'), true, "Leave a Space for Conference Number 1 ? (y/n)"},
+      {keys::kEnter, true, "Leave a Space for Conference Number 1 ? (y/n)"},
+      {keys::kIns, false, "the list"},
+      {keys::kEnter, true, "Insert Before Conference Number 1 (y/n)"},
+      {keys::kDown, false, "the list"},
+      {keys::kEnter, false, "the list"},
+      {keys::Char('y'), true, "Edit this Conference (Y/N)?"},
+      {keys::kEnter, true, "Edit this Conference (Y/N)?"},
+      {keys::kEsc, true, "the name's field"},
+      {keys::kEsc, true, "the area tag's field"},
+      {keys::kEsc, true, "the level out's field"},
+      {keys::kEsc, true, "the level in's field"},
+      {keys::kEsc, true, "the cross-post type's field"},
+      {keys::kEsc, true, "the echo flag's field"},
+      {keys::kEsc, true, "the users file's field"},
+      {keys::kEsc, true, "the message file's field"},
+      {keys::kEsc, true, "the description's field"},
+      {keys::kEsc, false, "the list"},
+      {keys::Char('n'), true, "Now Exiting, Do you wish to save changes (y/n)?"},
+      {keys::kEnter, true, "Now Exiting, Do you wish to save changes (y/n)?"},
+      {keys::kDown, false, "the main menu"},
+      {keys::kEnter, false, "the main menu"},
+      {keys::Char('m'), true, "Enter Name of new Conference Mail Menu file"},
+      {keys::kEnter, true, "Enter Name of new Conference Mail Menu file"},
+      {keys::kEsc, false, "the main menu"},
+      {keys::Char('y'), false, "Quit program (y/n)"},
+  };
+  std::size_t step = 0;
+  std::vector<std::string> wrong;
+  b.board.screen().OnIdle([&]() -> std::optional<Key> {
+    if (step == std::size(steps)) return std::nullopt;
+    const Step& s = steps[step++];
+    int start = 0, end = 0;
+    b.board.machine().console().GetCursorShape(start, end);
+    const bool shown = (start & 0x20) == 0;
+    if (shown != s.cursor) wrong.push_back("key " + std::to_string(step) + " at " + s.where);
+    return s.key;
+  });
+  EXPECT_EQ(b.Run(), 0) << b.board.last_failure();
+  EXPECT_EQ(step, std::size(steps));
+  EXPECT_EQ(wrong, std::vector<std::string>{});
+  EXPECT_TRUE(b.board.Exists("C:\\ZORV\\M"));
+}
+
+// A field's check message stands 2 or 3 seconds unless a key ends it; with delays off
+// (ZORV_DELAYS=off) it does not stand at all, and the run is the same otherwise.
+TEST(ForumistRun, DelaysOffSkipsTheWaitOfAFieldCheckMessage) {
+  auto run = [](bool delays_off) {
+    RunBoard b;
+    b.board.clock().SetDelaysOff(delays_off);
+    // The name made eight characters long, the message, the extra character taken out again.
+    std::vector<Key> script = Keys(kThroughThePass, {keys::kEnter, keys::kEnter, keys::Char('y'), keys::kEnter,
+                                                     keys::Char('X'), keys::kEnter, platform::console::kNoKey,
+                                                     keys::kDel, keys::kEnter});
+    for (int field = 0; field < 8; ++field) script.push_back(keys::kEsc);
+    script.insert(script.end(), {keys::kEsc, keys::Char('n'), keys::kEnter, keys::kEsc, keys::Char('y')});
+    b.board.screen().Script(script);
+    const std::int64_t start = b.board.clock().MonotonicMicros();
+    EXPECT_EQ(b.Run(), 0) << b.board.last_failure();
+    EXPECT_TRUE(Shown(b.board, 24, " Excuse me, But... Conference Name must be 7 Chars or less")) << delays_off;
+    return std::pair{b.board.clock().MonotonicMicros() - start, b.board.screen().snapshots().size()};
+  };
+  const auto [with_delays, shots_with] = run(false);
+  const auto [without, shots_without] = run(true);
+  EXPECT_EQ(with_delays - without, 3'000'000);
+  EXPECT_EQ(shots_with, shots_without);
 }
 
 TEST(ForumistRun, NoAtTheQuitDialogGoesBackToTheMenu) {

@@ -58,7 +58,7 @@ class Form {
     ShowFields();
     s_.Color(15, 1);
     s_.At(13, 22, " Edit this Conference (Y/N)? ");
-    const std::string answer = AsciiUpper(conference::Trimmed(s_.console.LineInput()));
+    const std::string answer = AsciiUpper(conference::Trimmed(TypedAnswer(s_)));
     if (answer != "Y") {
       if (answer != "N") s_.console.Beep();
       return;
@@ -126,12 +126,12 @@ class Form {
   }
 
   // A message at row 24 with a beep, standing for `wait` (a key ends the wait and is kept for
-  // the field that follows), then blanked with `blank` blanks (none for 0).
+  // the field that follows; with delays off it does not stand), then blanked with `blank` blanks (none for 0).
   void Message(int column, std::string_view text, seconds wait, int blank) {
     s_.Color(15, 0);
     s_.At(24, column, text);
     s_.console.Beep();
-    s_.console.KeyWait(wait);
+    s_.console.TimedKeyWait(wait);
     if (blank > 0) Blank(blank);
   }
 
@@ -268,22 +268,22 @@ std::vector<std::string> ListLines(ConferenceTable& table) {
 void Delete(Session& session, int slot) {
   session.Color(14, 0);
   session.At(24, 19, " Delete Conference Number" + NumberText(slot) + " ? (y/n) ");
-  if (!IsYes(session.console.LineInput())) return;
+  if (!IsYes(TypedAnswer(session))) return;
   session.table.RemoveAt(slot);
   session.Color(15, 0);
   session.At(24, 15, "Leave a Space for Conference Number" + NumberText(slot) + " ? (y/n) ");
-  if (IsYes(session.console.LineInput())) session.table.InsertEmptyAt(slot);
+  if (IsYes(TypedAnswer(session))) session.table.InsertEmptyAt(slot);
   session.changed = true;
 }
 
 void Insert(Session& session, int slot) {
   session.Color(14, 0);
   session.At(24, 15, " Insert Before Conference Number" + NumberText(slot) + " (y/n)");
-  if (!IsYes(session.console.LineInput())) return;
+  if (!IsYes(TypedAnswer(session))) return;
   session.table.InsertEmptyAt(slot);
   session.Color(15, 0);
   session.At(24, 15, " Enter Info for new Conference Number" + NumberText(slot) + " now (y/n)");
-  if (IsYes(session.console.LineInput())) {
+  if (IsYes(TypedAnswer(session))) {
     EditForm(session, slot);
   } else {
     session.changed = true;

@@ -6,6 +6,7 @@
 
 #include "conference/conference_line.h"
 #include "conference/control_file.h"
+#include "conference/screen_services.h"
 #include "conference/sounds.h"
 #include "conference/text_helpers.h"
 #include "dirscreen/window.h"
@@ -30,7 +31,7 @@ constexpr std::size_t kMaxRecords = 500;
 class TextArea {
  public:
   TextArea(Session& session, int top, int left, int bottom, int right)
-      : console_(session.console), top_(top), left_(left), bottom_(bottom), right_(right), row_(top), column_(left) {}
+      : session_(session), console_(session.console), top_(top), left_(left), bottom_(bottom), right_(right), row_(top), column_(left) {}
 
   void Clear() {
     console_.Scroll(0, top_ - 1, left_ - 1, bottom_ - 1, right_ - 1, console_.attribute());
@@ -65,12 +66,13 @@ class TextArea {
     Print(prompt);
     if (column_ > right_) NewLine();
     console_.Locate(row_, column_);
-    const std::string answer = console_.LineInput(static_cast<std::size_t>(right_ - column_ + 1));
+    const std::string answer = TypedAnswer(session_, static_cast<std::size_t>(right_ - column_ + 1));
     NewLine();
     return answer;
   }
 
  private:
+  Session& session_;
   platform::console::Console& console_;
   int top_, left_, bottom_, right_;
   int row_, column_;

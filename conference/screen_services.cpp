@@ -31,6 +31,11 @@ void SetFlag(Session& session, std::uint8_t bit, int on) {
 // The key text of an extended key with this scan code.
 std::string Extended(std::uint8_t scan) { return std::string{'\0', static_cast<char>(scan)}; }
 
+// The cursor's scan lines while an answer is typed: the underline, and the block with which the
+// field editor overwrites.
+constexpr int kUnderlineStart = 11, kUnderlineEnd = 12;
+constexpr int kBlockStart = 0, kBlockEnd = 13;
+
 // The code PopupMenu acts on: the last character's for an extended key, else the only one's.
 int MenuCode(const std::string& key) { return static_cast<unsigned char>(key.back()); }
 
@@ -62,6 +67,15 @@ std::string WaitKey(Session& session) {
 }
 
 void QueueKeys(Session& session, std::string_view text) { session.pending_keys.insert(0, text); }
+
+std::string TypedAnswer(Session& session, std::size_t max_length) {
+  platform::console::Console& console = session.console;
+  console.SetCursorShape(kUnderlineStart, kUnderlineEnd);
+  console.ShowCursor(true);
+  std::string answer = console.LineInput(max_length);
+  console.ShowCursor(false);
+  return answer;
+}
 
 int InsertOn(Session& session) { return FlagOn(session, kInsertBit); }
 int CapsLockOn(Session& session) { return FlagOn(session, kCapsLockBit); }
@@ -267,8 +281,8 @@ void FieldEditor(Session& session, std::string_view mask, std::string& text, int
     if (p == column + width) {
       console.ShowCursor(false);
     } else {
-      if (InsertOn(session) == -1) console.SetCursorShape(0, 13);
-      else console.SetCursorShape(11, 12);
+      if (InsertOn(session) == -1) console.SetCursorShape(kBlockStart, kBlockEnd);
+      else console.SetCursorShape(kUnderlineStart, kUnderlineEnd);
       console.ShowCursor(true);
     }
     const Key k = console.ReadKey();
@@ -332,6 +346,7 @@ void FieldEditor(Session& session, std::string_view mask, std::string& text, int
       console.Beep();
     }
   }
+  console.ShowCursor(false);
   conference::TrimBoth(text);
 }
 

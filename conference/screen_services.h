@@ -26,6 +26,11 @@ std::string WaitKey(Session& session);
 // Puts key texts in front of the pending ones.
 void QueueKeys(Session& session, std::string_view text);
 
+// An answer typed at the cursor and ended with Enter (the console's line input), at most
+// `max_length` characters. The cursor shows, as an underline, only while an answer is typed here
+// or in FieldEditor; everywhere else in FORUMIST it is hidden.
+std::string TypedAnswer(Session& session, std::size_t max_length = 255);
+
 // The shift states of the BIOS keyboard flags (0040:0017): -1 when set, else 0; and their
 // setters (any value but 0 sets the bit).
 int InsertOn(Session& session);

@@ -261,10 +261,30 @@ TEST(ForumistFieldEditor, KeyTable) {
   for (const EditCase& c : cases) RunEdit(c);
 }
 
+// The cursor as the field editor shows it while it waits for its last key, which OnIdle gives
+// after the script's keys: its scan lines, and whether it is shown.
+struct CursorAtLastKey {
+  CursorAtLastKey(TestBoard& board, std::vector<Key> keys) {
+    const Key last = keys.back();
+    keys.pop_back();
+    board.screen().Script(std::move(keys));
+    board.screen().OnIdle([this, &board, last, given = false]() mutable -> std::optional<Key> {
+      if (given) return std::nullopt;
+      given = true;
+      board.machine().console().GetCursorShape(start, end);
+      shown = (start & 0x20) == 0;
+      start &= 0x1F;
+      return last;
+    });
+  }
+  int start = -1, end = -1;
+  bool shown = false;
+};
+
 TEST(ForumistFieldEditor, ShowsTheFieldWithFillCharacters) {
   TestBoard board;
   Session session(board.machine());
-  board.screen().Script({keys::kEnd, keys::Char('X'), keys::kEnter});
+  const CursorAtLastKey cursor(board, {keys::kEnd, keys::Char('X'), keys::kEnter});
   std::string text = "SYSOP       ";
   int key = 0;
   FieldEditor(session, "", text, 176, 14, 42, key, 11);
@@ -274,36 +294,36 @@ TEST(ForumistFieldEditor, ShowsTheFieldWithFillCharacters) {
   EXPECT_EQ(snapshots[2][13].substr(41), "SYSOPX" + std::string(6, kFill));
   EXPECT_EQ(Attr(board, 14, 42), 0x0B);
   EXPECT_EQ(Attr(board, 14, 53), 0x0B);
-  // The cursor stood behind the P, as an underline in insert state.
+  // The cursor stood behind the P, as an underline in insert state, and is hidden once the
+  // field is left.
   EXPECT_EQ(board.machine().console().CursorColumn(), 41 + 6);
+  EXPECT_TRUE(cursor.shown);
+  EXPECT_EQ(cursor.start, 11);
+  EXPECT_EQ(cursor.end, 12);
   int start = 0, end = 0;
   board.machine().console().GetCursorShape(start, end);
-  EXPECT_EQ(start, 11);
-  EXPECT_EQ(end, 12);
+  EXPECT_NE(start & 0x20, 0);
 }
 
 TEST(ForumistFieldEditor, CursorShapes) {
   TestBoard board;
   Session session(board.machine());
-  platform::console::Console& console = board.machine().console();
-  int start = 0, end = 0;
   int key = 0;
 
   // Ins: a block cursor for overwrite.
-  board.screen().Script({keys::kIns, keys::kEnter});
+  const CursorAtLastKey block(board, {keys::kIns, keys::kEnter});
   std::string text = "AB";
   FieldEditor(session, "", text, 176, 1, 1, key, 11);
-  console.GetCursorShape(start, end);
-  EXPECT_EQ(start, 0);
-  EXPECT_EQ(end, 13);
+  EXPECT_TRUE(block.shown);
+  EXPECT_EQ(block.start, 0);
+  EXPECT_EQ(block.end, 13);
   EXPECT_EQ(InsertOn(session), -1);
 
   // Behind a full field the cursor is hidden.
-  board.screen().Script({keys::kEnd, keys::kEnter});
+  const CursorAtLastKey behind(board, {keys::kEnd, keys::kEnter});
   text = "AB";
   FieldEditor(session, "", text, 176, 1, 1, key, 11);
-  console.GetCursorShape(start, end);
-  EXPECT_NE(start & 0x20, 0);
+  EXPECT_FALSE(behind.shown);
 }
 
 TEST(ForumistFieldEditor, MasksAndShowOnly) {

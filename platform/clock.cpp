@@ -96,6 +96,8 @@ class SystemClock : public Clock {
     return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
   }
 
+  bool delays_off() const override { return delays_off_; }
+
  private:
   bool delays_off_;
 };

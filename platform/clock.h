@@ -26,6 +26,9 @@ class Clock {
   virtual void Sleep(std::chrono::microseconds d) = 0;
   // Monotonic microseconds, for rate-limiting screen updates and measuring waits.
   virtual std::int64_t MonotonicMicros() = 0;
+  // Whether timed waits are skipped (ZORV_DELAYS=off): also those that a key may end early,
+  // which wait in the console's key wait rather than in Sleep.
+  virtual bool delays_off() const { return false; }
 
   // BIOS timer ticks since midnight (18.2065 a second), as 0040:006C holds them.
   std::uint32_t TicksSinceMidnight();
@@ -43,9 +46,14 @@ class FixedClock : public Clock {
   std::int64_t MonotonicMicros() override;
   void Advance(std::chrono::microseconds d);
   void Set(DateTime t);
+  // The ZORV_DELAYS setting the clock reports. Its Sleep still advances by every wait asked
+  // for, so a test reads from the time which waits were skipped.
+  bool delays_off() const override { return delays_off_; }
+  void SetDelaysOff(bool off) { delays_off_ = off; }
 
  private:
   DateTime start_;
+  bool delays_off_ = false;
   std::int64_t elapsed_us_ = 0;  // the monotonic time: every Sleep and Advance
   std::int64_t set_at_us_ = 0;   // elapsed_us_ when start_ was last set
 };

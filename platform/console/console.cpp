@@ -635,6 +635,10 @@ bool Console::KeyWait(std::chrono::milliseconds timeout) {
   return WaitForKey(std::max(timeout, std::chrono::milliseconds(0)));
 }
 
+bool Console::TimedKeyWait(std::chrono::milliseconds wait) {
+  return KeyWait(clock_.delays_off() ? std::chrono::milliseconds(0) : wait);
+}
+
 bool Console::KeyAvailable() const { return !s_->keys.empty(); }
 
 Key Console::ReadKey() {

@@ -167,6 +167,9 @@ class Console {
   // buffer holds a key. A wait shows the screen first; a poll (0 ms) leaves that to the
   // write path's pacing.
   bool KeyWait(std::chrono::milliseconds timeout);
+  // A message's timed wait: it stands `wait` unless a key comes first (true: the buffer holds
+  // one). With delays off it is a poll and ends at once.
+  bool TimedKeyWait(std::chrono::milliseconds wait);
   bool KeyAvailable() const;
   Key ReadKey();                    // waits (KeyWait without end) when the buffer is empty
   std::optional<Key> Inkey();       // a key if one comes within a short wait, else none
@@ -257,6 +260,9 @@ class Headless {
   virtual const std::vector<std::string>& scrolled_lines() const = 0;
   // What the program left on stderr at its end: the exit message (CP437) and a "\n".
   virtual std::string stderr_text() const = 0;
+  // Whether the full screen is shown (a terminal's alternate screen); what the program writes
+  // after turning it off stays on the normal screen once it has ended.
+  virtual bool full_screen() const = 0;
 };
 inline constexpr Key kNoKey{0xFF, 0xFF};
 

@@ -273,6 +273,24 @@ TEST_F(ConsoleTest, InkeyAndTheEndOfTheScript) {
   EXPECT_THROW(c.ReadKey(), NoMoreInput);
 }
 
+// A message's timed wait stands its time unless a key comes first; with delays off it only
+// looks for a key, which it still takes.
+TEST_F(ConsoleTest, ATimedKeyWaitStandsItsTimeUnlessDelaysAreOff) {
+  Console& c = *con_;
+  screen_->Script({kNoKey, keys::kEnter, kNoKey, keys::kEsc});
+  const std::int64_t start = clock_.MonotonicMicros();
+  EXPECT_FALSE(c.TimedKeyWait(milliseconds(3000)));
+  EXPECT_EQ(clock_.MonotonicMicros() - start, 3'000'000);
+  EXPECT_TRUE(c.TimedKeyWait(milliseconds(3000)));
+  EXPECT_EQ(c.ReadKey(), keys::kEnter);
+  clock_.SetDelaysOff(true);
+  const std::int64_t off = clock_.MonotonicMicros();
+  EXPECT_FALSE(c.TimedKeyWait(milliseconds(3000)));
+  EXPECT_TRUE(c.TimedKeyWait(milliseconds(3000)));
+  EXPECT_EQ(c.ReadKey(), keys::kEsc);
+  EXPECT_EQ(clock_.MonotonicMicros(), off);
+}
+
 TEST_F(ConsoleTest, TheInsertFlagFlipsAsTheInsKeyEntersTheBuffer) {
   Console& c = *con_;
   screen_->Script({keys::kIns, keys::Char('a'), keys::kIns});

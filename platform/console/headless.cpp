@@ -29,6 +29,7 @@ class HeadlessBackend final : public Backend, public Headless {
   const std::vector<std::vector<std::string>>& snapshots() const override { return snapshots_; }
   const std::vector<std::string>& scrolled_lines() const override { return scrolled_; }
   std::string stderr_text() const override { return stderr_; }
+  bool full_screen() const override { return full_screen_; }
 
   // Backend
   void ScrollingAway(const ScreenView& before, int lines) override {
@@ -66,6 +67,7 @@ class HeadlessBackend final : public Backend, public Headless {
     return std::nullopt;
   }
   void ToneLogged(const struct Tone& tone) override { tones_.push_back(tone); }
+  void SetFullScreen(bool on) override { full_screen_ = on; }
   void Shutdown(const ScreenView& /*screen*/, const std::string& exit_message) override {
     if (!exit_message.empty()) stderr_ += exit_message + "\n";
   }
@@ -80,6 +82,7 @@ class HeadlessBackend final : public Backend, public Headless {
   std::vector<std::vector<std::string>> snapshots_;
   std::vector<std::string> scrolled_;
   std::string stderr_;
+  bool full_screen_ = false;
 };
 
 }  // namespace

@@ -107,6 +107,7 @@ void TestBoard::Restart() {
   dos::DriveMap drives = machine_->dos().drives();
   const fs::path locks = dir_.path() / "locks";
   auto clock = std::make_unique<FixedClock>(options_.now);
+  clock->SetDelaysOff(clock_->delays_off());
   FixedClock* clock_ptr = clock.get();
   console::Headless* headless = nullptr;
   std::unique_ptr<console::Console> console = console::MakeHeadlessConsole(*clock, headless);
