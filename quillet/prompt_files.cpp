@@ -18,12 +18,86 @@ constexpr int kBarColumn = 5;
 // A file's bytes per bar cell: 77 - 4 + 13.
 constexpr std::int64_t kBytesPerCellDivisor = 86;
 constexpr int kRewriteSteps = 68;
+constexpr int kMergeTries = 3;
 
 bool IsCommentLine(std::string_view line) { return !line.empty() && (line[0] == '~' || line[0] == ';'); }
 
 std::uint64_t FileLength(platform::dos::Dos& dos, std::string_view name) {
   File file = File::Open(dos, name);
   return file.Size();
+}
+
+// The text file's bytes; a failure throws, as every file failure of the run does.
+std::string ReadText(platform::dos::Dos& dos, std::string_view text_file) {
+  std::string bytes;
+  if (const Error e = platform::dos::ReadWholeFile(dos, text_file, bytes); e != platform::dos::kOk)
+    throw platform::dos::DosFailure("cannot read", std::string(text_file), e);
+  return bytes;
+}
+
+// The prompts and comments of the text's lines for a prompt count of n: prompt lines after the
+// n-th are counted in `prompt_lines` but not kept, and comment lines after the n-th prompt are
+// the trailing ones.
+PromptStore ParseText(const std::vector<std::string>& lines, std::size_t n, ProgressWindow* progress,
+                      std::size_t& prompt_lines) {
+  PromptStore store;
+  store.prompts.assign(n + 1, std::string());
+  store.comments.assign(n + 1, std::string());
+  std::size_t i = 1;
+  for (const std::string& line : lines) {
+    if (progress != nullptr) progress->Advance(line.size());
+    if (IsCommentLine(line)) {
+      if (i <= n) store.comments[i] += line + "\r\n";
+      else store.trailing_comments += line + "\r\n";
+    } else {
+      if (i <= n) store.prompts[i] = line;
+      ++i;
+    }
+  }
+  prompt_lines = i - 1;
+  return store;
+}
+
+// For each prompt its comment lines and its line, then the trailing comment lines.
+void WritePrompts(platform::dos::ReplaceFile& out, const PromptStore& store, ProgressWindow& progress) {
+  const int n = store.count();
+  const int step = std::max(n / kRewriteSteps, 1);
+  for (int k = 1; k <= n; ++k) {
+    if (k % step == 0) progress.Step();
+    out.Write(store.comments[static_cast<std::size_t>(k)]);
+    out.WriteLine(store.prompts[static_cast<std::size_t>(k)]);
+  }
+  out.Write(store.trailing_comments);
+  progress.Fill();
+}
+
+// The text to write at the end of a run and the saved prompts it does not hold.
+struct Merged {
+  PromptStore text;
+  std::vector<int> not_held;
+  bool changed = false;  // a saved prompt went into the text
+};
+
+// The saved prompts of `store` put into the text another writer left (`base`): each only into
+// the prompt line of its number that still holds the text the load read.
+Merged MergeSaved(const std::string& base, const PromptStore& store) {
+  const std::vector<std::string> lines = platform::dos::SplitTextLines(base);
+  const auto prompt_lines = static_cast<std::size_t>(
+      std::count_if(lines.begin(), lines.end(), [](const std::string& line) { return !IsCommentLine(line); }));
+  std::size_t counted = 0;
+  Merged merged{ParseText(lines, prompt_lines, nullptr, counted), {}, false};
+  for (const auto& [number, as_read] : store.saved_over) {
+    const auto k = static_cast<std::size_t>(number);
+    const std::string& saved = store.prompts[k];
+    std::string* line = k <= prompt_lines ? &merged.text.prompts[k] : nullptr;
+    if (line != nullptr && *line == as_read && *line != saved) {
+      *line = saved;
+      merged.changed = true;
+    } else if (line == nullptr || *line != saved) {
+      merged.not_held.push_back(number);
+    }  // else the line holds the saved text already: the two files agree on it
+  }
+  return merged;
 }
 
 }  // namespace
@@ -93,7 +167,9 @@ Error PromptRecordFile::Unlock(int number, LockServices& locks) {
 
 void PromptStore::Save(int number, std::string_view text) {
   const std::size_t end = text.find_last_not_of(' ');
-  prompts[static_cast<std::size_t>(number)] = std::string(text.substr(0, end == std::string_view::npos ? 0 : end + 1));
+  std::string& prompt = prompts[static_cast<std::size_t>(number)];
+  saved_over.try_emplace(number, prompt);  // the first save keeps the text as read
+  prompt = std::string(text.substr(0, end == std::string_view::npos ? 0 : end + 1));
   modified = true;
 }
 
@@ -206,43 +282,38 @@ bool HasPromptLine(platform::dos::Dos& dos, std::string_view text_file) {
 
 PromptStore LoadPrompts(Video& video, platform::dos::Dos& dos, std::string_view text_file, int count, int& read) {
   ProgressWindow progress(video, " Loading " + std::string(text_file) + "... ", 2, 10);
-  progress.BeginFile(FileLength(dos, text_file));
-  PromptStore store;
-  const auto n = static_cast<std::size_t>(std::max(count, 0));
-  store.prompts.assign(n + 1, std::string());
-  store.comments.assign(n + 1, std::string());
-
-  platform::dos::TextReader reader(dos, text_file);
-  std::size_t i = 1;
-  std::string line;
-  while (reader.ReadLine(line)) {
-    progress.Advance(line.size());
-    if (IsCommentLine(line)) {
-      if (i <= n) store.comments[i] += line + "\r\n";
-      else store.trailing_comments += line + "\r\n";
-    } else {
-      if (i <= n) store.prompts[i] = line;
-      ++i;
-    }
-  }
+  // One read gives both the lines and the bytes the end of the run compares with.
+  std::string bytes = ReadText(dos, text_file);
+  progress.BeginFile(bytes.size());
+  std::size_t prompt_lines = 0;
+  PromptStore store = ParseText(platform::dos::SplitTextLines(bytes), static_cast<std::size_t>(std::max(count, 0)), &progress,
+                                prompt_lines);
   progress.CompleteRead();
-  read = static_cast<int>(std::min<std::size_t>(i - 1, kMaxPrompts + 1));
+  store.text_as_read = std::move(bytes);
+  read = static_cast<int>(std::min<std::size_t>(prompt_lines, kMaxPrompts + 1));
   return store;
 }
 
-void RewriteTextFile(Video& video, platform::dos::Dos& dos, std::string_view text_file, const PromptStore& store) {
+std::vector<int> RewriteTextFile(Video& video, platform::dos::Dos& dos, std::string_view text_file,
+                                 const PromptStore& store) {
   ProgressWindow progress(video, " Saving " + std::string(text_file) + "... ", 2, 10);
-  platform::dos::ReplaceFile out(dos, text_file);
-  const int n = store.count();
-  const int step = std::max(n / kRewriteSteps, 1);
-  for (int k = 1; k <= n; ++k) {
-    if (k % step == 0) progress.Step();
-    out.Write(store.comments[static_cast<std::size_t>(k)]);
-    out.WriteLine(store.prompts[static_cast<std::size_t>(k)]);
+  // Another writer may change the file while the new one is written: the file is taken as the
+  // base again when it no longer holds what the merge began from, a few times at most.
+  for (int attempt = 0; attempt < kMergeTries; ++attempt) {
+    const std::string base = ReadText(dos, text_file);
+    const bool unchanged = base == store.text_as_read;
+    Merged merged = unchanged ? Merged{{}, {}, true} : MergeSaved(base, store);
+    // Nothing of this run could go in: the other writer's file stays as it is.
+    if (!merged.changed) return merged.not_held;
+    platform::dos::ReplaceFile out(dos, text_file);
+    WritePrompts(out, unchanged ? store : merged.text, progress);
+    if (ReadText(dos, text_file) != base) continue;  // the replacement is dropped unrenamed
+    out.Commit();
+    return merged.not_held;
   }
-  out.Write(store.trailing_comments);
-  progress.Fill();
-  out.Commit();
+  std::vector<int> all;
+  for (const auto& [number, text] : store.saved_over) all.push_back(number);
+  return all;
 }
 
 }  // namespace quillet

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -90,6 +91,11 @@ struct PromptStore {
   // Comment lines after the last prompt line, each with CR LF: written after it again.
   std::string trailing_comments;
   bool modified = false;  // a prompt was saved: the text file is rewritten at the end
+  // The text file's bytes as the load read them: at the end they tell whether another writer
+  // changed the file meanwhile.
+  std::string text_as_read;
+  // Every prompt saved in this run, by number, with its text as the load read it.
+  std::map<int, std::string> saved_over;
 
   int count() const { return prompts.empty() ? 0 : static_cast<int>(prompts.size()) - 1; }
   // A saved prompt: its text without trailing blanks, and the run marked as modified.
@@ -148,6 +154,14 @@ PromptStore LoadPrompts(Video& video, platform::dos::Dos& dos, std::string_view 
 // Rewrites the text file from the store in the " Saving " window: for each prompt its comment
 // lines and its line, then the trailing comment lines; written beside the file and renamed over
 // it, so a failure leaves the old file whole.
-void RewriteTextFile(Video& video, platform::dos::Dos& dos, std::string_view text_file, const PromptStore& store);
+//
+// Where another writer changed the file since the load, its file is the base: each prompt saved
+// in this run goes into the prompt line of its number only where that line still holds the
+// text the load read (so an edit of that prompt, a line removed or lines moved are kept as the
+// other writer left them), and the file is rewritten only when a saved prompt went in. The
+// result: the saved prompts the text file does not hold, which stand in the record file only
+// (empty when the two files agree on every saved prompt).
+std::vector<int> RewriteTextFile(Video& video, platform::dos::Dos& dos, std::string_view text_file,
+                                 const PromptStore& store);
 
 }  // namespace quillet

@@ -2,6 +2,7 @@
 // build or load of the prompts, the browse loop, and the rewrite of the text file after a save.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/dos/names.h"
 #include "quillet/browse.h"
@@ -44,6 +45,17 @@ std::optional<int> FindFile(Quillet& q, std::string_view name) {
 }
 
 bool ReadOnly(int attribute) { return (attribute & platform::dos::kReadOnly) != 0; }
+
+// The line of a run whose saved prompts the text file, changed by another writer meanwhile,
+// could not take; empty when it took every one.
+std::string NotHeldLine(const std::string& text_file, const std::string& record_file, const std::vector<int>& numbers) {
+  if (numbers.empty()) return {};
+  std::string list;
+  for (const int n : numbers) list += (list.empty() ? "" : ", ") + std::to_string(n);
+  return "ERROR - " + text_file + " was changed by another program: " + (numbers.size() == 1 ? "prompt " : "prompts ") +
+         list + (numbers.size() == 1 ? " is" : " are") + " saved in " + platform::dos::AsciiUpper(record_file) +
+         " only";
+}
 
 // One start, from the settings to the end. `rebuild`: the start after a count mismatch, which
 // builds the record file anew in place of the one that disagreed.
@@ -104,20 +116,25 @@ Outcome StartOnce(Quillet& q, const std::string& tail, bool rebuild) {
   DrawMainScreen(q.video);
 
   // However the run ends after a save (ESC, the end of input, a second request to end, a file
-  // failure), the text file takes the saved prompts first, so the two files agree.
-  auto close_and_rewrite = [&] {
+  // failure), the text file takes the saved prompts first, so the two files agree. Where
+  // another writer changed the text file meanwhile, the line names the saved prompts it could
+  // not take.
+  auto close_and_rewrite = [&]() -> std::string {
     q.records.Close();
-    if (q.store.modified) RewriteTextFile(q.video, dos, text_file, q.store);
+    if (!q.store.modified) return {};
+    return NotHeldLine(text_file, record_file, RewriteTextFile(q.video, dos, text_file, q.store));
   };
+  std::string not_held;
   try {
     Browser(q).Run();
   } catch (...) {
-    close_and_rewrite();
+    if (const std::string line = close_and_rewrite(); !line.empty()) console.AddExitWarning(line);
     throw;
   }
-  close_and_rewrite();
+  not_held = close_and_rewrite();
   console.Color(7, 0);
   console.Cls();
+  if (!not_held.empty()) return Outcome{Ending::kEnded, Stop{not_held}, true};
   return Outcome{};
 }
 
