@@ -55,6 +55,24 @@ std::optional<std::string> GifPrefix(std::string_view first_bytes) {
 
 int MemberWrapWidth(int description_width) { return std::min(description_width + 30, kMaxWrapWidth); }
 
+std::optional<MemberText> ReadMemberText(std::string_view bytes, const fms::Widths& widths) {
+  const std::vector<std::string> lines = dos::SplitTextLines(bytes);
+  if (lines.empty()) return std::nullopt;
+
+  MemberText text;
+  std::size_t next = 1;
+  text.description = Cleaned(lines[0]);
+  if (text.description.empty() && lines.size() > 1) text.description = Cleaned(lines[next++]);
+
+  const int w = MemberWrapWidth(widths.description);
+  for (const std::string& member_line : MemberLines(std::span<const std::string>(lines).subspan(next), w)) {
+    std::string record = "  " + member_line;
+    record.resize(widths.fixed_length(), ' ');
+    text.lines.push_back(record + fms::NonFileMarks(widths));
+  }
+  return text;
+}
+
 Describer::Describer(RunState& run, const fms::Widths& widths, ExtendedLineWriter& writer, FileRow& row)
     : run_(run), widths_(widths), writer_(writer), row_(row), extractor_(run) {}
 
@@ -138,23 +156,11 @@ void Describer::Archive(std::string& line, std::uint32_t& count, const std::stri
   if (IsDosFileName(name)) bytes = Extracted(extractor, path);
   Untag();
   if (!bytes) return;
-  const std::vector<std::string> lines = dos::SplitTextLines(*bytes);
-  if (lines.empty()) return;
-
-  std::size_t next = 1;
-  std::string description = Cleaned(lines[0]);
-  if (description.empty() && lines.size() > 1) description = Cleaned(lines[next++]);
-  SetDescription(line, widths_, description);
-
-  const int w = MemberWrapWidth(widths_.description);
-  std::vector<std::string> texts;
-  for (const std::string& text : MemberLines(std::span<const std::string>(lines).subspan(next), w)) {
-    std::string record = "  " + text;
-    record.resize(widths_.fixed_length(), ' ');
-    texts.push_back(record + fms::NonFileMarks(widths_));
-  }
+  const std::optional<MemberText> text = ReadMemberText(*bytes, widths_);
+  if (!text) return;
+  SetDescription(line, widths_, text->description);
   // The member's lines replace the ones the entry had in the list.
-  const std::uint32_t written = writer_.Write(line, texts);
+  const std::uint32_t written = writer_.Write(line, text->lines);
   CurrentList& lists = run_.lists.list;
   if (written > 0 && count == 0) ++lists.entries_extended;
   if (written == 0 && count > 0 && lists.entries_extended > 0) --lists.entries_extended;

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "hostfiles/fms_line.h"
 #include "listward/member_extract.h"
@@ -30,6 +31,15 @@ std::optional<std::string> GifPrefix(std::string_view first_bytes);
 
 // The wrap width of a member's extended lines: the list's description width plus 30, at most 74.
 int MemberWrapWidth(int description_width);
+
+// What an archive's description member gives its entry: the description (the member's first
+// line, or its second when the first is empty once cleaned) and the extended lines made of the
+// rest, joined and wrapped, each laid out as a list line of the widths. None for an empty member.
+struct MemberText {
+  std::string description;
+  std::vector<std::string> lines;
+};
+std::optional<MemberText> ReadMemberText(std::string_view bytes, const fms::Widths& widths);
 
 class Describer {
  public:

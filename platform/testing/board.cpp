@@ -60,15 +60,39 @@ char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned 
 
 }  // namespace
 
-TestBoard::TestBoard(BoardOptions options, std::string_view standins) : options_(std::move(options)) {
+TestBoard::TestBoard(BoardOptions options, std::string_view standins)
+    : options_(std::move(options)), standins_(standins) {
   for (char& letter : options_.drives) letter = Upper(letter);
+  for (char letter : options_.drives)
+    if (letter < 'A' || letter > 'Z') throw std::invalid_argument("board drive letters are A-Z");
+  Build();
+}
 
+void TestBoard::Reset() {
+  machine_.reset();
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(dir_.path(), ec); !ec && it != fs::end(it); it.increment(ec)) {
+    std::error_code ignored;
+    // Folders a run made read-only must not keep their files.
+    for (auto inner = fs::recursive_directory_iterator(it->path(), ignored); !ignored && inner != fs::end(inner);
+         inner.increment(ignored)) {
+      std::error_code skip;
+      if (inner->is_directory(skip) && !inner->is_symlink(skip))
+        fs::permissions(inner->path(), fs::perms::owner_all, fs::perm_options::add, skip);
+    }
+    fs::remove_all(it->path(), ignored);
+  }
+  last_failure_.clear();
+  Build();
+}
+
+void TestBoard::Build() {
   // Only the board's letters and Z: (the host's root, for the stand-ins) are drives: nothing a
   // test runs can reach the host through C: by accident.
   dos::DriveMap drives = dos::DriveMap::Parse("");
   drives.roots.erase('C');
+  if (!options_.host_drive) drives.roots.erase('Z');
   for (char letter : options_.drives) {
-    if (letter < 'A' || letter > 'Z') throw std::invalid_argument("board drive letters are A-Z");
     const fs::path root = dir_.path() / std::string(1, letter);
     fs::create_directories(root);
     drives.roots[letter] = root;
@@ -93,8 +117,8 @@ TestBoard::TestBoard(BoardOptions options, std::string_view standins) : options_
   machine_ = std::make_unique<Machine>(std::move(env), std::move(clock), std::move(dos),
                                        std::move(console));
 
-  if (!standins.empty()) {
-    UseStandins(fs::path(standins));
+  if (!standins_.empty()) {
+    UseStandins(fs::path(standins_));
   } else if (const char* dir = std::getenv("ZORV_DOS_BIN_DIR"); dir && *dir) {
     UseStandins(fs::path(dir));
   }

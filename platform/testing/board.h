@@ -29,6 +29,7 @@ struct BoardOptions {
   std::string drives = "C";  // letters mapped to <temp>/<letter>
   DateTime now{1994, 4, 3, 14, 5, 0, 0, 0};
   std::string cwd = "C:\\";  // DOS working directory
+  bool host_drive = true;  // Z: is the host's root, where the stand-ins find the host's tools
 };
 
 // A board whose working directory is C:\ZORV, the host's own folder, where its batch files start
@@ -56,6 +57,10 @@ class TestBoard {
   // `standins`: the folder of the stand-in programs; empty takes $ZORV_DOS_BIN_DIR when set.
   explicit TestBoard(BoardOptions options = {}, std::string_view standins = detail::kBuildStandins);
   ~TestBoard();
+
+  // Empties the board's folder and gives it a new machine (clock, console, DOS) as the
+  // constructor made them: what one input left is gone before the next, without a new folder.
+  void Reset();
 
   Machine& machine() { return *machine_; }
   console::Headless& screen() { return *headless_; }
@@ -98,8 +103,11 @@ class TestBoard {
   const std::filesystem::path& root() const { return dir_.path(); }
 
  private:
+  void Build();
+
   TempDir dir_;
   BoardOptions options_;
+  std::string standins_;
   std::string last_failure_;
   FixedClock* clock_ = nullptr;
   console::Headless* headless_ = nullptr;

@@ -38,6 +38,31 @@ TEST(TestBoard, DrivesAreFreshFoldersAndTheRestIsUnreachable) {
   EXPECT_FALSE(fs::exists(root));
 }
 
+// A reset board is the board as made: what a run left (files, a read-only folder, a changed
+// directory, the clock moved on) is gone, the folder stays, and the host drive stays away.
+TEST(TestBoard, ResetLeavesTheBoardAsItWasMade) {
+  TestBoard board({.drives = "C", .cwd = "C:\\ZORV", .host_drive = false});
+  const fs::path root = board.root();
+  EXPECT_FALSE(board.dos().DriveMapped('Z'));
+  board.Write("C:\\ZORV\\LEFT\\OVER.TXT", "left by the last run");
+  fs::permissions(board.Host("C:\\ZORV\\LEFT"), fs::perms::owner_read | fs::perms::owner_exec);
+  ASSERT_EQ(board.dos().ChangeDirectory("C:\\ZORV\\LEFT"), dos::kOk);
+  board.clock().Advance(std::chrono::hours(1));
+  board.machine().console().Print("text on the screen");
+
+  board.Reset();
+  EXPECT_EQ(board.root(), root);
+  EXPECT_EQ(board.Files(), std::vector<std::string>{});
+  EXPECT_TRUE(fs::is_directory(root / "C" / "ZORV"));
+  std::string dir;
+  EXPECT_EQ(board.dos().CurrentDirectory(0, dir), dos::kOk);
+  EXPECT_EQ(dir, "ZORV");
+  EXPECT_EQ(board.clock().Now().hour, 14);
+  EXPECT_EQ(board.machine().console().row_text(0).find("text"), std::string::npos);
+  EXPECT_FALSE(board.dos().DriveMapped('Z'));
+  EXPECT_TRUE(board.dos().DriveMapped('C'));
+}
+
 TEST(TestBoard, FixturesGoInAsBytesAndComeBackTheSame) {
   TestBoard board;
   board.Write("C:\\ZORV\\A.BIN", std::string("\x00\xFF\r\n\x1A", 5));
