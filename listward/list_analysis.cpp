@@ -150,7 +150,7 @@ class Pass {
   }
 
   void WriteEntry(const std::string& line, std::uint32_t count) {
-    CheckDriveSpace(run_, drive_, static_cast<std::int64_t>(line.size() + 12));
+    CheckDriveSpace(run_, drive_, sort_file_.path(), static_cast<std::int64_t>(line.size() + 12));
     std::string record = line;
     record.resize(text_length_, ' ');
     record += ZeroPadded(count, kExtendedCountWidth);

@@ -197,7 +197,7 @@ void WalkIndex(RunState& run, std::size_t k) {
       }
     }
 
-    CheckDriveSpace(run, drive, record_length);
+    CheckDriveSpace(run, drive, work.path(), record_length);
     std::string bytes = entry.Write(widths);
     work.Append(bytes);
     lists.walked += bytes;

@@ -140,11 +140,11 @@ std::uint32_t ExtendedLineWriter::Write(std::string_view entry_line, const std::
   // The six digits of an entry's position number at most 999,999 records.
   if (lines.empty() || lists.extended_records + 1 + lines.size() > kMaxExtendedPosition) return 0;
   const auto length = static_cast<std::int64_t>(ExtendedRecord::Length(widths_));
-  CheckDriveSpace(run_, drive_, length);
+  CheckDriveSpace(run_, drive_, file_.path(), length);
   ++lists.extended_records;
   file_.Append(ExtendedRecord::Write(entry_line, lists.extended_records, widths_));
   for (const std::string& line : lines) {
-    CheckDriveSpace(run_, drive_, length);
+    CheckDriveSpace(run_, drive_, file_.path(), length);
     ++lists.extended_records;
     file_.Append(ExtendedRecord::Write(line, 0, widths_));
   }

@@ -92,6 +92,7 @@ class RecordWriter {
   void Close();
   std::uint32_t count() const { return count_; }
   bool is_open() const { return file_.is_open(); }
+  const std::string& path() const { return file_.path(); }
 
  private:
   void Flush();

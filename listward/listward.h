@@ -10,8 +10,9 @@ namespace platform { class Machine; }
 namespace listward {
 
 // The whole run; the command tail names the configuration file (LISTWARD.CFG when empty).
-// Exit code 0 after a normal end and after "No Files to Process!", 255 after an abort, a
-// configuration file that cannot be opened, or a refused setting.
+// Exit code 0 after a normal end and after "No Files to Process!" (areas that hold no file), 255
+// after an abort, a configuration file that cannot be opened, one that names no area (no FILESPEC
+// and no FILEDIR line), or a refused setting.
 int run(std::span<const std::string> args, platform::Machine& machine);
 
 }  // namespace listward

@@ -48,7 +48,7 @@ void WriteBoard(const fs::path& dir, const std::vector<std::string>& config) {
 
 TEST(ListwardEndToEnd, PipedOutputIsPlainLines) {
   TempDir dir;
-  WriteBoard(dir.path(), {"LOGFILE C:\\RUN.LOG", "FMSFILE C:\\FILES\\FMS.DIR"});
+  WriteBoard(dir.path(), {"LOGFILE C:\\RUN.LOG", "FILESPEC C:\\FILES\\*.ZIP", "FMSFILE C:\\FILES\\FMS.DIR"});
   const Finished outcome = RunPiped(dir.path(), "");
   EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
   EXPECT_EQ(outcome.out.find('\x1b'), std::string::npos);
@@ -87,7 +87,7 @@ TEST(ListwardEndToEnd, AMissingConfigurationIsOneLineAnd255) {
 TEST(ListwardEndToEnd, InATerminal) {
   if (!platform::testing::TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
   TempDir dir;
-  WriteBoard(dir.path(), {"FMSFILE C:\\FILES\\FMS.DIR"});
+  WriteBoard(dir.path(), {"FILESPEC C:\\FILES\\*.ZIP", "FMSFILE C:\\FILES\\FMS.DIR"});
   const Terminal t(kProgram, {}, Environment(dir.path(), "off"), dir.path());
   ASSERT_TRUE(t.started());
   ASSERT_TRUE(t.WaitForEnd()) << "the program did not end";

@@ -82,7 +82,7 @@ TEST(ListwardRun, MissingConfigurationFile) {
 
 TEST(ListwardRun, TitleAndBadges) {
   TestBoard board;
-  board.WriteLines("C:\\LISTWARD.CFG", {});
+  board.WriteLines("C:\\LISTWARD.CFG", {"FILESPEC C:\\*.ZIP"});
   EXPECT_EQ(RunListward(board), 0);
   const std::vector<std::string> lines = ScreenLines(board);
   ASSERT_GE(lines.size(), 3u);
@@ -126,7 +126,7 @@ TEST(ListwardRun, SettingsEchoAndLogLines) {
   const std::string t = " 04-03 14:05:00 ";
   const std::vector<EchoCase> cases = {
       {"the lines every run shows",
-       {"LOGFILE C:\\RUN.LOG", "LOGLEVEL 2"},
+       {"LOGFILE C:\\RUN.LOG", "LOGLEVEL 2", "FILESPEC C:\\FILES\\*.ZIP"},
        {
            "Configuration File Used ......................... LISTWARD.CFG",
            "LogFile ......................................... C:\\RUN.LOG",
@@ -134,7 +134,7 @@ TEST(ListwardRun, SettingsEchoAndLogLines) {
            "Name of FFS Name File ........................... FIDX.DEF",
            "Name of FFS List File ........................... LIDX.DEF",
            "Name of FFS Tab File ............................ FIDXT.DEF",
-           "# of DOS Directories to Process ................. 0",
+           "# of DOS Directories to Process ................. 1",
            "# of File Lists to Process ...................... 0",
        },
        {
@@ -144,8 +144,9 @@ TEST(ListwardRun, SettingsEchoAndLogLines) {
            ":" + t + "Name File: FIDX.DEF",
            ":" + t + "Location File: LIDX.DEF",
            ":" + t + "Tab File: FIDXT.DEF",
-           ":" + t + "# of DOS Directories to Process: 0",
+           ":" + t + "# of DOS Directories to Process: 1",
            ":" + t + "# of File Lists to Process: 0",
+           "+" + t + "Processing FileSpec C:\\FILES\\*.ZIP",
            "!" + t + "No Files to Process!",
        }},
       {"every line of a run with lists",
@@ -205,7 +206,7 @@ TEST(ListwardRun, SettingsEchoAndLogLines) {
            "!" + t + "No Files to Process!",
        }},
       {"a list without FMSFORMAT and FMSMISSING, and the settings logged only from LOGLEVEL 2",
-       {"LOGFILE C:\\RUN.LOG", "LOGLEVEL 1", "FMSFILE C:\\FILES\\FMS.DIR"},
+       {"LOGFILE C:\\RUN.LOG", "LOGLEVEL 1", "FILESPEC C:\\FILES\\*.ZIP", "FMSFILE C:\\FILES\\FMS.DIR"},
        {
            Echo("Configuration File Used ", "LISTWARD.CFG"),
            Echo("LogFile ", "C:\\RUN.LOG"),
@@ -213,7 +214,7 @@ TEST(ListwardRun, SettingsEchoAndLogLines) {
            Echo("Name of FFS Name File ", "FIDX.DEF"),
            Echo("Name of FFS List File ", "LIDX.DEF"),
            Echo("Name of FFS Tab File ", "FIDXT.DEF"),
-           Echo("# of DOS Directories to Process ", "0"),
+           Echo("# of DOS Directories to Process ", "1"),
            Echo("# of File Lists to Process ", "0"),
            Echo("FMS File to Process ", "C:\\FILES\\FMS.DIR"),
            Echo("FMS File Format ", "DATE"),
@@ -247,7 +248,7 @@ TEST(ListwardRun, SettingsEchoAndLogLines) {
 
 TEST(ListwardRun, SettingsEchoColours) {
   TestBoard board;
-  board.WriteLines("C:\\LISTWARD.CFG", {});
+  board.WriteLines("C:\\LISTWARD.CFG", {"FILESPEC C:\\*.ZIP"});
   EXPECT_EQ(RunListward(board), 0);
   auto& console = board.machine().console();
   int row = -1;
@@ -258,6 +259,53 @@ TEST(ListwardRun, SettingsEchoColours) {
   EXPECT_EQ(console.cell(row, 30).attr, 0x0B);
   EXPECT_EQ(console.cell(row, 50).attr, 0x0E);
   EXPECT_EQ(console.cell(row, 50).ch, 'L');
+}
+
+// A configuration that names no area is refused before anything is written, on the screen, in
+// the log and on stderr; one whose areas hold nothing still ends with "No Files to Process!" and
+// 0, file lists alone among them, as their names do not count as files found.
+TEST(ListwardRun, AConfigurationWithoutAreasFailsWhereAreasWithoutFilesDoNot) {
+  const std::string t = " 04-03 14:05:00 ";
+  const std::string fault = "LISTWARD.CFG has no FILESPEC or FILEDIR line: no file area to index";
+  struct Case {
+    const char* what;
+    std::vector<std::string> areas;
+    int exit_code;
+    std::string shown;
+    std::vector<std::string> log;
+    std::string stderr_text;
+  };
+  const std::vector<Case> cases = {
+      {"no area at all", {}, 255, " " + fault + "!",
+       {"+" + t + "Begin LISTWARD version 3.2", "!" + t + fault, "+" + t + "End LISTWARD version 3.2", ""},
+       "LISTWARD: " + fault + "\n"},
+      {"an area without its files", {"FILESPEC C:\\FILES\\*.ZIP"}, 0, "No Files to Process!",
+       {"+" + t + "Begin LISTWARD version 3.2", "!" + t + "No Files to Process!"}, ""},
+      {"a file list alone", {"FILEDIR C:\\FILES.LST"}, 0, "No Files to Process!",
+       {"+" + t + "Begin LISTWARD version 3.2", "!" + t + "No Files to Process!"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestBoard board;
+    WriteIndex(board);
+    board.MakeDir("C:\\FILES");
+    const std::string list = CrLf({"A.ZIP           1234  01-02-94  An archive"});
+    board.Write("C:\\FILES\\FMS.DIR", list);
+    board.Write("C:\\FILES.LST", CrLf({"C:\\FILES", "A.ZIP"}));
+    std::vector<std::string> config = {"LOGFILE C:\\RUN.LOG", "FMSFILE C:\\FILES\\FMS.DIR"};
+    config.insert(config.end(), c.areas.begin(), c.areas.end());
+    board.WriteLines("C:\\LISTWARD.CFG", config);
+    EXPECT_EQ(platform::testing::RunToEnd(board, &listward::run), c.exit_code);
+    EXPECT_TRUE(Shows(board, c.shown));
+    EXPECT_EQ(LogLines(board), c.log);
+    EXPECT_EQ(board.screen().stderr_text(), c.stderr_text);
+    EXPECT_EQ(board.Read("C:\\FIDX.DEF"), kNames);
+    EXPECT_EQ(board.Read("C:\\FILES\\FMS.DIR"), list);
+    // Refused, the run made no backup either.
+    if (c.exit_code != 0) {
+      EXPECT_FALSE(board.Exists("C:\\FIDX.BAK"));
+    }
+  }
 }
 
 TEST(ListwardRun, NoFilesToProcessLeavesThePreviousIndex) {
@@ -287,7 +335,7 @@ TEST(ListwardRun, NoFilesToProcessLeavesThePreviousIndex) {
 
 TEST(ListwardRun, AKeyOtherThanEscIsConsumed) {
   TestBoard board;
-  board.WriteLines("C:\\LISTWARD.CFG", {"LOGLEVEL 0", "LOGLEVEL 0"});
+  board.WriteLines("C:\\LISTWARD.CFG", {"LOGLEVEL 0", "FILESPEC C:\\*.ZIP"});
   board.screen().Script({keys::Char('x'), keys::Char('q')});
   EXPECT_EQ(RunListward(board), 0);
   EXPECT_TRUE(Shows(board, "No Files to Process!"));
@@ -565,13 +613,13 @@ TEST(ListwardRun, OutOfDriveSpace) {
   RunState run(board.machine());
   run.log.SetFile("C:\\RUN.LOG");
   board.dos().faults().free_space = platform::dos::DiskSpace{32, 10, 512, 100};
-  EXPECT_NO_THROW(CheckDriveSpace(run, "C", 1));
-  EXPECT_NO_THROW(CheckDriveSpace(run, "C", 32 * 512 * 10));
+  EXPECT_NO_THROW(CheckDriveSpace(run, "C", "C:\\FIDX.WRK", 1));
+  EXPECT_NO_THROW(CheckDriveSpace(run, "C", "C:\\FIDX.WRK", 32 * 512 * 10));
   // A figure read at the last directory may be stale; a new directory asks again.
   board.dos().faults().free_space = platform::dos::DiskSpace{32, 0, 512, 100};
   ForgetDriveSpace(run);
   try {
-    CheckDriveSpace(run, "C", 1);
+    CheckDriveSpace(run, "C", "C:\\FIDX.WRK", 1);
     ADD_FAILURE() << "no abort";
   } catch (const RunAborted& abort) {
     EXPECT_EQ(abort.code, RunAborted::kDriveFull);
@@ -579,11 +627,33 @@ TEST(ListwardRun, OutOfDriveSpace) {
   const std::string text = platform::cp437<" ≡Out of Drive Space on Drive C!≡ ">().str();
   EXPECT_TRUE(Shows(board, text.substr(0, text.size() - 1)));
   EXPECT_EQ(board.Read("C:\\RUN.LOG"), "! 04-03 14:05:00 " + text + "\r\n");
-  // A drive that cannot be read has no room either.
-  EXPECT_THROW(CheckDriveSpace(run, "Q", 1), RunAborted);
-  // stderr gets the last of them, with how much room there was.
-  board.machine().console().Shutdown();
-  EXPECT_EQ(board.screen().stderr_text(), "LISTWARD: Out of Drive Space on Drive Q: its free space could not be read\n");
+}
+
+// stderr names the drive, the room there was and the file being written, with the DOS error of
+// a full disk; a drive that cannot be read has no room either.
+TEST(ListwardRun, OutOfDriveSpaceSaysOnStderrWhichFileWasBeingWritten) {
+  struct Case {
+    const char* drive;
+    const char* file;
+    std::string stderr_line;
+  };
+  const std::vector<Case> cases = {
+      {"C", "C:\\ZORV\\FIDX.WRK",
+       "LISTWARD: Out of Drive Space on Drive C: 0 bytes free, 120 needed; the disk is full: C:\\ZORV\\FIDX.WRK: "
+       "DOS error 39 (Insufficient disk space)\n"},
+      {"Q", "Q:\\FIDX.WRK",
+       "LISTWARD: Out of Drive Space on Drive Q: its free space could not be read while writing Q:\\FIDX.WRK\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.drive);
+    TestBoard board;
+    board.MakeDir("C:\\ZORV");
+    RunState run(board.machine());
+    board.dos().faults().free_space = platform::dos::DiskSpace{32, 0, 512, 100};
+    EXPECT_THROW(CheckDriveSpace(run, c.drive, c.file, 120), RunAborted);
+    board.machine().console().Shutdown();
+    EXPECT_EQ(board.screen().stderr_text(), c.stderr_line);
+  }
 }
 
 TEST(ListwardRun, ProgressSpinner) {

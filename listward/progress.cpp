@@ -40,7 +40,7 @@ void PollAbortKey(RunState& run) {
 
 void ForgetDriveSpace(RunState& run) { run.progress.space_drive = 0; }
 
-void CheckDriveSpace(RunState& run, std::string_view drive, std::int64_t bytes) {
+void CheckDriveSpace(RunState& run, std::string_view drive, std::string_view file, std::int64_t bytes) {
   Progress& p = run.progress;
   const char letter = drive.empty() ? 0 : Upper(drive.substr(0, 1))[0];
   auto read = [&] {
@@ -63,11 +63,12 @@ void CheckDriveSpace(RunState& run, std::string_view drive, std::int64_t bytes) 
   console.Color(7, 0);
   console.Print(" ");
   run.log.Write('!', text);
-  // stderr says why: how little room there was, or that the drive could not be read at all.
+  // stderr says why: how little room there was, or that the drive could not be read at all,
+  // and which file was being written.
   SayOnExit(run, "Out of Drive Space on Drive " + std::string(1, letter ? letter : ' ') + ": " +
-                     (p.space_free < 0 ? std::string("its free space could not be read")
+                     (p.space_free < 0 ? "its free space could not be read while writing " + std::string(file)
                                        : std::to_string(p.space_free) + " bytes free, " + std::to_string(bytes) +
-                                             " needed"));
+                                             " needed; " + DiskFullCause(file)));
   throw RunAborted{RunAborted::kDriveFull};
 }
 

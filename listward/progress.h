@@ -27,9 +27,10 @@ void ProgressSpinner(RunState& run);
 void PollAbortKey(RunState& run);
 
 // Aborts the run with "Out of Drive Space" when the drive named by the text's first letter has
-// fewer free bytes than asked for, or cannot be read. The figure is re-read at every new
-// directory (ForgetDriveSpace), every 64 checks, and always before the run is aborted on it.
-void CheckDriveSpace(RunState& run, std::string_view drive, std::int64_t bytes);
+// fewer free bytes than `file`, about to be written there, needs, or cannot be read; stderr then
+// names the drive, the room there was and the file. The figure is re-read at every new directory
+// (ForgetDriveSpace), every 64 checks, and always before the run is aborted on it.
+void CheckDriveSpace(RunState& run, std::string_view drive, std::string_view file, std::int64_t bytes);
 void ForgetDriveSpace(RunState& run);
 
 // A running count shown at a fixed column of the cursor's row in colour 14, rewritten in place.

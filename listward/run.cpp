@@ -278,6 +278,13 @@ bool StartUp(RunState& run, std::span<const std::string> args) {
   }
   ApplyAfterReading(run);
   ShowSettings(run);
+  // A configuration that names no area at all is a mistake to be told of, not a run that found
+  // nothing: a cron job would take the "No Files to Process!" of an empty area set for success.
+  if (s.file_specs.empty() && s.file_dirs.empty()) {
+    const std::string fault = s.config_file + " has no FILESPEC or FILEDIR line: no file area to index";
+    ShowFault(run, " " + fault + "! ", fault);
+    throw RunStopped{};
+  }
   return true;
 }
 

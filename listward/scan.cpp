@@ -342,7 +342,7 @@ void ScanFileSpecs(RunState& run) {
       if (run.scan.current_location == 0) continue;  // no number left for its directory
       ++n;
       count.Show(n);
-      CheckDriveSpace(run, work_drive, 1);
+      CheckDriveSpace(run, work_drive, run.work_file, 1);
 
       std::uint32_t size = 0;
       run.services.DtaSize(size);
