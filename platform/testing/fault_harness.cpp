@@ -176,6 +176,7 @@ class Checker {
       if (Same(old_, path, bytes) || Same(new_, path, bytes)) continue;
       if (Renamed(undisturbed, path, bytes) || Renamed(current, path, bytes)) continue;
       if (MatchesAny(scenario_.leftovers, path) || MatchesPattern(kReplacementTemporary, path)) continue;
+      if (OtherWriters(path, bytes)) continue;
       Problem(label + ": " + path + " is neither old nor new (" + std::to_string(bytes.size()) + " bytes)");
     }
     for (const auto& [path, bytes] : old_) {
@@ -228,6 +229,11 @@ class Checker {
   static bool Renamed(const Versions& versions, const std::string& path, const std::string& bytes) {
     auto it = versions.find(path);
     return it != versions.end() && it->second.count(bytes) != 0;
+  }
+  bool OtherWriters(const std::string& path, const std::string& bytes) const {
+    auto it = scenario_.other_writers.find(path);
+    return it != scenario_.other_writers.end() &&
+           std::find(it->second.begin(), it->second.end(), bytes) != it->second.end();
   }
   static bool Same(const State& state, const std::string& path, const std::string& bytes) {
     auto it = state.find(path);

@@ -47,6 +47,9 @@ struct CrashScenario {
   // the run ends 0) goes on to other complete bytes: under a fault, only its paths are held to
   // those of the old and new states, and its exit code to the table. Its stops are held to all.
   bool passes_over_failures = false;
+  // Versions of a file that another writer (the host, the sysop's editor) puts in place while
+  // the run goes on, by path: a disturbed run may leave one as it may leave the old bytes.
+  std::map<std::string, std::vector<std::string>> other_writers;
   // ZIP archives that the run packs: compared with their members' times aside, as those are the
   // times the members were written, which no fixed clock sets.
   std::vector<std::string> archives;
