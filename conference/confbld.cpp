@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "dirscreen/search.h"
+#include "platform/board_lock.h"
 #include "platform/dos/file.h"
 #include "platform/text.h"
 
@@ -41,6 +42,9 @@ class Confbld {
   explicit Confbld(platform::Machine& machine) : machine_(machine), console_(machine.console()) {}
 
   int Run() {
+    // Taken before the dialogue: a sysop is not asked through every conference only to find
+    // CONFMAIL.NEW in another run's hands.
+    const platform::BoardLocks locks = platform::BoardLocks::Take(machine_, "CONFBLD", {{std::string(kOutputName)}});
     console_.Cls();
     console_.Color(kHeading);
     console_.PrintLine("");

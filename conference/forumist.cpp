@@ -13,6 +13,7 @@
 #include "conference/text_helpers.h"
 #include "dirscreen/search.h"
 #include "dirscreen/window.h"
+#include "platform/board_lock.h"
 #include "platform/dos/file.h"
 
 namespace forumist {
@@ -68,6 +69,10 @@ int RunSession(Session& session, std::span<const std::string> args) {
     session.console.SetExitMessage("FORUMIST: " + refusal);
     return kFailureExitCode;
   }
+
+  // Held for the whole session: a save rewrites the control file and its backup at any time.
+  const platform::BoardLocks locks = platform::BoardLocks::Take(
+      session.machine, "FORUMIST", {{session.control_file}, {ControlBackupName(session.control_file)}});
 
   session.place = Place::kCheckingPass;
   const CheckResult check = CheckingPass(session);
@@ -203,6 +208,8 @@ int run(std::span<const std::string> args, platform::Machine& machine) {
     throw;
   } catch (const platform::console::Interrupted&) {
     throw;
+  } catch (const platform::BoardBusy&) {
+    throw;  // another run's files: its one line and 75, no error screen
   } catch (const RuntimeError& e) {
     return ErrorScreen(session, e.number(), e.what());
   } catch (const platform::dos::DosFailure& e) {

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "hostfiles/macro_codes.h"
+#include "platform/board_lock.h"
 
 namespace batchdsc {
 
@@ -112,6 +113,7 @@ int BatchDescMain(std::span<const std::string> args, platform::Machine& machine)
                                ": nothing written");
   }
 
+  const platform::BoardLocks locks = platform::BoardLocks::Take(machine, "BATCHDSC", {{std::string(doz_file)}});
   dos::ReplaceFile output(dos, doz_file);
   UploadList list(dos, input);
   if (batch) {

@@ -2,7 +2,6 @@
 // at every change.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 
 #include "fetchlst/fetchlst.h"
 #include "platform/testing/fault_harness.h"
@@ -10,7 +9,6 @@
 namespace fetchlst {
 namespace {
 
-namespace fs = std::filesystem;
 using platform::testing::CrashScenario;
 using platform::testing::RunToEnd;
 using platform::testing::TestBoard;
@@ -19,9 +17,7 @@ TEST(FetchLstCrash, RequestsIntoTheCountList) {
   CrashScenario scenario;
   scenario.board = {};
   scenario.prepare = [](TestBoard& board) {
-    fs::create_directories(board.Host("C:\\ZORV\\TALLY"));
-    fs::copy(fs::path(ZORV_SOURCE_DIR) / "examples/board/C/ZORV/TALLY", board.Host("C:\\ZORV\\TALLY"),
-             fs::copy_options::recursive);
+    platform::testing::CopyExampleFolder(board, "C:\\ZORV\\TALLY");
   };
   scenario.run = [](TestBoard& board) {
     return RunToEnd(board, &fetchlst::run,

@@ -1,6 +1,7 @@
 #include "fetchlst/fetchlst.h"
 
 #include "hostfiles/count_list.h"
+#include "platform/board_lock.h"
 #include "platform/command_line.h"
 #include "platform/command_tail.h"
 #include "platform/dos/file.h"
@@ -82,6 +83,7 @@ int run(std::span<const std::string> args, platform::Machine& machine) {
   if (dos.SameFile(arguments->outfile, arguments->magicfile))
     throw Stop("the output file " + arguments->outfile + " is the magic name file " + arguments->magicfile);
 
+  const platform::BoardLocks locks = platform::BoardLocks::Take(machine, "FETCHLST", {{arguments->outfile}});
   dos::TextReader log(dos, arguments->infile);
   tally::CountListWriter out(dos, arguments->outfile);
   // Read once, at the first request: a missing magic file matters only when a name needs it.

@@ -211,11 +211,8 @@ TEST(FetchLstRun, TallyUpCountsRepeatedRequestsOnce) {
 
 // The example board: its requests, translated, go into its chain of two lists, each once.
 TEST(FetchLstExampleBoard, RequestsIntoTheChainOfLists) {
-  namespace fs = std::filesystem;
   TestBoard board;
-  fs::create_directories(board.Host("C:\\ZORV\\TALLY"));
-  fs::copy(fs::path(ZORV_SOURCE_DIR) / "examples/board/C/ZORV/TALLY", board.Host("C:\\ZORV\\TALLY"),
-           fs::copy_options::recursive);
+  platform::testing::CopyExampleFolder(board, "C:\\ZORV\\TALLY");
   ASSERT_EQ(RunToEnd(board, &fetchlst::run,
                      {"/C:\\ZORV\\TALLY\\REQUESTS.LOG", "/C:\\ZORV\\TALLY\\FETCHED.LST",
                       "/C:\\ZORV\\TALLY\\MAGIC.DAT"}),

@@ -4,7 +4,6 @@
 // picture by its dimensions; each list's index beside it and the alphabetical listing.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "listward/listward.h"
@@ -13,16 +12,13 @@
 namespace listward {
 namespace {
 
-namespace fs = std::filesystem;
 using platform::testing::BoardOptions;
 using platform::testing::CrLf;
 using platform::testing::TestBoard;
 
 TEST(ListwardListsExample, UploadEnteredDeletedFilesLabelledAndRemoved) {
   TestBoard board{BoardOptions{"C", platform::DateTime{1994, 4, 3, 9, 0, 0}, "C:\\ZORV"}};
-  const fs::path from = fs::path(ZORV_SOURCE_DIR) / "examples/board/C";
-  ASSERT_TRUE(fs::is_directory(from)) << from;
-  fs::copy(from, board.root() / "C", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  platform::testing::CopyExampleBoard(board);
   // The areas' files as old as the lists say; the upload came in the day before.
   for (const char* file : {"C:\\FILES\\UTIL\\README.TXT", "C:\\FILES\\UTIL\\SORTER.DOC", "C:\\FILES\\UTIL\\DIRTOOLS.ZIP",
                            "C:\\FILES\\GAMES\\CHESS.TXT", "C:\\FILES\\GAMES\\MAZE.TXT", "C:\\FILES\\GAMES\\MAZEMAP.GIF",

@@ -2,7 +2,6 @@
 // writes the four bulletin files beside its configuration, as the demo shows.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "listward/listward.h"
@@ -11,15 +10,10 @@
 namespace listward {
 namespace {
 
-namespace fs = std::filesystem;
 using platform::testing::BoardOptions;
 using platform::testing::TestBoard;
 
-void CopyExample(TestBoard& board) {
-  const fs::path from = fs::path(ZORV_SOURCE_DIR) / "examples/board/C";
-  ASSERT_TRUE(fs::is_directory(from)) << from;
-  fs::copy(from, board.root() / "C", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-}
+void CopyExample(TestBoard& board) { platform::testing::CopyExampleBoard(board); }
 
 // OLDNEWS.TXT entered the example index on 10 January 1994; its area keeps files 90 days and
 // the bulletin warns 14 days ahead.

@@ -212,14 +212,27 @@ int StopRun(RunState& run) {
   return 255;
 }
 
-// The files a run writes whatever its phases do: the log, the FFS index and its work file, each
-// FMS list. Another run on any of them ends this one before its first write.
+// A directory named with its closing "\" as a lock target: "C:\OFFLINE\" is C:\OFFLINE.
+platform::BoardTarget DirectoryTarget(std::string directory) {
+  if (directory.size() > 3 && directory.back() == '\\') directory.pop_back();
+  return {std::move(directory), true};
+}
+
+// The files a run may write: the log, the FFS index and its work file, each FMS list, the
+// alphabetical listing, the offline bulletin's four files, and the directories files are moved
+// into (offline directories, FMSDUPEPATH). Another run on any of them ends this one before its
+// first write.
 void TakeLocks(RunState& run) {
   const Settings& s = run.settings;
   std::vector<platform::BoardTarget> targets;
-  for (const std::string& file : {s.log_file, s.name_file, s.location_file, s.tab_file})
+  for (const std::string& file : {s.log_file, s.name_file, s.location_file, s.tab_file, s.fms_alpha})
     if (!file.empty()) targets.push_back({file});
   for (const std::string& list : s.fms_files) targets.push_back({list});
+  if (!s.bulletin_file.empty())
+    for (const std::string& file : BulletinFileNames(s.bulletin_file)) targets.push_back({file});
+  for (const FileSpec& spec : s.file_specs)
+    if (!spec.offline_dir.empty()) targets.push_back(DirectoryTarget(spec.offline_dir));
+  if (!s.fms_dupe_path.empty()) targets.push_back(DirectoryTarget(s.fms_dupe_path));
   run.locks = platform::BoardLocks::Take(run.machine, "LISTWARD", targets);
 }
 

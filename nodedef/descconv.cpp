@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "nodedef/definition.h"
+#include "platform/board_lock.h"
 #include "platform/dos/file.h"
 #include "platform/items.h"
 #include "platform/text.h"
@@ -71,6 +72,8 @@ class Converter {
     if (Missing(error)) return Stop("Cannot find LINEDESC.DAT ");
     if (error) throw dos::DosFailure("cannot read the label file", std::string(kLabelFile), error);
 
+    // Taken before the look for an earlier listing, so two runs never both find none and write.
+    const platform::BoardLocks locks = platform::BoardLocks::Take(machine_, "DESCCONV", {{output_name}});
     std::uint8_t attribute = 0;
     if (machine_.dos().GetAttributes(output_name, attribute) == dos::kOk)
       return Stop("Already have " + output_name + " Please Delete/Rename before running");
@@ -159,6 +162,8 @@ int run(std::span<const std::string>, platform::Machine& machine) {
   } catch (const platform::console::NoMoreInput&) {
     // The answers ran out: the console's own report, not a file error.
     throw;
+  } catch (const platform::BoardBusy&) {
+    throw;  // another run's file: its one line and 75, no error screen
   } catch (const std::exception& failure) {
     return converter.ErrorScreen(platform::FailureLine(failure));
   }

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "nodedef/pcboard_dat.h"
+#include "platform/board_lock.h"
 #include "platform/command_line.h"
 #include "platform/dos/file.h"
 #include "platform/text.h"
@@ -124,6 +125,7 @@ int run(std::span<const std::string> args, platform::Machine& machine) {
     console.PrintLine("Program Terminated!");
     return kRefusedExitCode;
   }
+  const platform::BoardLocks locks = platform::BoardLocks::Take(machine, "HANDOVER", {{output}});
   WritePcboardDat(machine, output, items, arguments.node);
   console.Print("Done!");
   return 0;

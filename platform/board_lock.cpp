@@ -23,6 +23,7 @@ namespace {
 struct Wanted {
   fs::path lock_file;
   std::string shown;  // the DOS name a refusal gives
+  bool shared = false;
 };
 
 // The lock file of a target: beside a file, inside a directory, named from the canonical path.
@@ -100,12 +101,20 @@ BoardLocks BoardLocks::Take(Machine& machine, std::string_view program, const st
   std::vector<Wanted> wanted;
   for (const BoardTarget& target : targets) {
     Wanted w;
+    w.shared = target.shared;
     if (LockFileOf(machine.dos(), target, w)) wanted.push_back(std::move(w));
   }
   std::sort(wanted.begin(), wanted.end(), [](const Wanted& a, const Wanted& b) { return a.lock_file < b.lock_file; });
-  wanted.erase(std::unique(wanted.begin(), wanted.end(),
-                           [](const Wanted& a, const Wanted& b) { return a.lock_file == b.lock_file; }),
-               wanted.end());
+  // One file named twice is locked once, and alone where either names it so.
+  std::vector<Wanted> distinct;
+  for (Wanted& w : wanted) {
+    if (!distinct.empty() && distinct.back().lock_file == w.lock_file) {
+      distinct.back().shared = distinct.back().shared && w.shared;
+      continue;
+    }
+    distinct.push_back(std::move(w));
+  }
+  wanted = std::move(distinct);
   BoardLocks locks;
   char host[256] = {};
   ::gethostname(host, sizeof host - 1);
@@ -113,7 +122,7 @@ BoardLocks BoardLocks::Take(Machine& machine, std::string_view program, const st
   for (const Wanted& w : wanted) {
     const int fd = OpenLockFile(w.lock_file);
     if (fd < 0) continue;  // no lock file can be made here: nor can the run replace a file here
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (::flock(fd, (w.shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
       const std::string by = HolderOf(fd);
       ::close(fd);
       locks.Release();

@@ -21,10 +21,14 @@ class Machine;
 // The names of the lock files begin so.
 inline constexpr std::string_view kLockFilePrefix = ".zl.";
 
-// A file the run will write, or a directory it will write files in.
+// A file the run will write, or a directory it will write files in. A shared target is one
+// that runs of the same kind write together, each guarding its own writes (QUILLET's prompt
+// files, saved record by record under a record lock): they share its lock, and every other
+// run is kept out while any of them holds it.
 struct BoardTarget {
   std::string path;  // DOS path
   bool directory = false;
+  bool shared = false;
 };
 
 // The refusal of a run that found a lock held: its one line names the file and, where the lock

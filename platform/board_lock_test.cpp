@@ -73,6 +73,33 @@ TEST(BoardLocks, AHeldFileRefusesTheRunAtOnceUntilItsHolderIsGone) {
   EXPECT_TRUE(fs::exists(board.root() / "C/ZORV/DIR/.zl.FMS.DIR"));
 }
 
+TEST(BoardLocks, SharedHoldersRunTogetherAndKeepEveryOtherRunOut) {
+  TestBoard board;
+  board.Write("C:\\ZORV\\ZORV-PC.LNG", "");
+  Holder first(board, "QUILLET", {{"C:\\ZORV\\ZORV-PC.LNG", false, true}});
+  ASSERT_TRUE(first.taken());
+  // Another run of the kind shares the lock; a run that writes the file alone is refused.
+  {
+    Holder second(board, "QUILLET", {{"C:\\ZORV\\ZORV-PC.LNG", false, true}});
+    EXPECT_TRUE(second.taken());
+  }
+  for (const std::vector<BoardTarget>& wanted :
+       {std::vector<BoardTarget>{{"C:\\ZORV\\ZORV-PC.LNG"}},
+        // Named twice, once shared and once alone, the file is taken alone.
+        std::vector<BoardTarget>{{"C:\\ZORV\\ZORV-PC.LNG", false, true}, {"C:\\ZORV\\zorv-pc.lng"}}}) {
+    try {
+      BoardLocks::Take(board.machine(), "QUILLET", wanted);
+      ADD_FAILURE() << "taken alone while shared";
+    } catch (const BoardBusy& busy) {
+      EXPECT_NE(std::string(busy.what()).find("is in use by QUILLET"), std::string::npos) << busy.what();
+    }
+  }
+  first.Kill();
+  const BoardLocks alone = BoardLocks::Take(board.machine(), "QUILLET", {{"C:\\ZORV\\ZORV-PC.LNG"}});
+  Holder shut_out(board, "QUILLET", {{"C:\\ZORV\\ZORV-PC.LNG", false, true}});
+  EXPECT_FALSE(shut_out.taken());
+}
+
 TEST(BoardLocks, UsersTakingTurnsGetTheBusyLineNeverAccessDenied) {
   if (!testing::CanChangeUser()) GTEST_SKIP() << "changing user needs root";
   TestBoard board;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/board_lock.h"
 #include "platform/dos/names.h"
 #include "quillet/browse.h"
 #include "quillet/main_screen.h"
@@ -91,7 +92,13 @@ Outcome StartOnce(Quillet& q, const std::string& tail, bool rebuild) {
     const std::string refusal = dos.ReplaceRefusal(*file);
     if (!refusal.empty()) return Stopped("ERROR - " + refusal);
   }
-  if (!record_attribute || rebuild) {
+  // Other QUILLETs may edit the same prompts meanwhile, each save under its record lock: they
+  // share the two files' locks. A record file built anew is replaced whole under the others'
+  // saves, so that start takes the files alone.
+  const bool builds = !record_attribute || rebuild;
+  const platform::BoardLocks locks =
+      platform::BoardLocks::Take(q.machine, "QUILLET", {{text_file, false, !builds}, {record_file, false, !builds}});
+  if (builds) {
     if (std::optional<Stop> stop = CreatePromptRecords(q.video, dos, text_file, record_file))
       return Outcome{Ending::kEnded, std::move(stop), true};
   }

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/board_lock.h"
 #include "platform/dos/file.h"
 #include "summalog/archive.h"
 #include "summalog/checks.h"
@@ -98,6 +99,14 @@ void CheckOutputNames(RunState& run) {
     if (const std::string refusal = d.ReplaceRefusal(name); !refusal.empty()) throw Stop(" " + refusal, kStopExitCode);
 }
 
+// The files the run writes: the list, its work file and the archive (made beside itself).
+platform::BoardLocks TakeLocks(RunState& run) {
+  const Settings& s = run.settings;
+  std::vector<platform::BoardTarget> targets = {{s.output_file}, {run.work_file}};
+  if (s.zip) targets.push_back({s.zip_name});
+  return platform::BoardLocks::Take(run.machine, "SUMMALOG", targets);
+}
+
 void FindPrograms(RunState& run) {
   std::string qsort = "QSORT.EXE";
   run.qsort = FindInPath(run.machine, qsort);
@@ -187,6 +196,7 @@ int Run(RunState& run, std::span<const std::string> args) {
     return kStopExitCode;
   }
   run.work_file = s.work_dir + std::string(kWorkFileName);
+  const platform::BoardLocks locks = TakeLocks(run);
   CheckOutputNames(run);
   FindPrograms(run);
 

@@ -2,7 +2,6 @@
 // operation and stopped dead at every change.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <stdexcept>
 
 #include "platform/testing/fault_harness.h"
@@ -12,7 +11,6 @@
 namespace tally {
 namespace {
 
-namespace fs = std::filesystem;
 using platform::testing::CrashScenario;
 using platform::testing::ExpectCrashSafe;
 using platform::testing::RunToEnd;
@@ -22,9 +20,7 @@ CrashScenario OnTheExample(platform::ProgramRun run, const char* config) {
   CrashScenario scenario;
   scenario.board = {};
   scenario.prepare = [](TestBoard& board) {
-    fs::create_directories(board.Host("C:\\ZORV\\TALLY"));
-    fs::copy(fs::path(ZORV_SOURCE_DIR) / "examples/board/C/ZORV/TALLY", board.Host("C:\\ZORV\\TALLY"),
-             fs::copy_options::recursive);
+    platform::testing::CopyExampleFolder(board, "C:\\ZORV\\TALLY");
   };
   scenario.run = [run, config](TestBoard& board) { return RunToEnd(board, run, {config}); };
   scenario.failures = {tallyup::kFailureExitCode};

@@ -1,7 +1,6 @@
 // The example board's download count files: the demo's round trip works on them.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "platform/testing/board.h"
@@ -12,14 +11,8 @@
 namespace tally {
 namespace {
 
-namespace fs = std::filesystem;
 
-void CopyExample(platform::testing::TestBoard& board) {
-  const fs::path from = fs::path(ZORV_SOURCE_DIR) / "examples/board/C/ZORV/TALLY";
-  ASSERT_TRUE(fs::is_directory(from)) << from;
-  fs::create_directories(board.Host("C:\\ZORV\\TALLY"));
-  fs::copy(from, board.Host("C:\\ZORV\\TALLY"), fs::copy_options::recursive);
-}
+void CopyExample(platform::testing::TestBoard& board) { platform::testing::CopyExampleFolder(board, "C:\\ZORV\\TALLY"); }
 
 TEST(TallyExampleBoard, TallyDnThenTallyUpGivesTheListBack) {
   platform::testing::TestBoard board;

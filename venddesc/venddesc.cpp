@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/board_lock.h"
 #include "platform/dos/file.h"
 #include "platform/machine.h"
 #include "venddesc/field_query.h"
@@ -99,6 +100,8 @@ int run(std::span<const std::string> args, platform::Machine& machine) {
     }
   }
 
+  const platform::BoardLocks locks = platform::BoardLocks::Take(
+      machine, "VENDDESC", {{output}, {std::string(kTempZipName)}, {std::string(kVendDataName)}});
   VendReader reader(dos);
   switch (reader.ReadDiz(diz)) {
     case kDizOk:

@@ -278,6 +278,19 @@ int TestBoard::Run(ProgramRun run, std::vector<std::string> args, int failure_co
   return code;
 }
 
+void CopyExampleFolder(TestBoard& board, std::string_view dos_folder) {
+  if (dos_folder.size() < 2 || dos_folder[1] != ':') throw std::invalid_argument("no drive in " + std::string(dos_folder));
+  fs::path below(std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(dos_folder[0])))));
+  std::string rest(dos_folder.substr(2));
+  std::replace(rest.begin(), rest.end(), '\\', '/');
+  below /= fs::path(rest).relative_path();
+  const fs::path from = fs::path(ZORV_SOURCE_DIR) / "examples/board" / below;
+  if (!fs::is_directory(from)) throw std::runtime_error("no example board folder " + from.string());
+  const fs::path to = board.root() / below;
+  fs::create_directories(to);
+  fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
 std::string CrLf(const std::vector<std::string>& lines) {
   std::string bytes;
   for (const std::string& line : lines) {

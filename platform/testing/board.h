@@ -122,6 +122,13 @@ inline int RunToEnd(TestBoard& board, ProgramRun run, std::vector<std::string> a
   return code;
 }
 
+// A folder of the source tree's example board (examples/board, whose host names are the DOS
+// names) copied onto the same place of the board, over what is there: "C:\ZORV\TALLY" copies
+// examples/board/C/ZORV/TALLY. Throws when the example board has no such folder.
+void CopyExampleFolder(TestBoard& board, std::string_view dos_folder);
+// The whole example board (examples/board/C) copied onto C:.
+inline void CopyExampleBoard(TestBoard& board) { CopyExampleFolder(board, "C:\\"); }
+
 // Bytes of a file written as CR LF lines.
 std::string CrLf(const std::vector<std::string>& lines);
 

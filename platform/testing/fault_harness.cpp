@@ -252,16 +252,6 @@ bool MatchesPattern(std::string_view pattern, std::string_view path) {
   return MatchParts(Split(pattern), 0, Split(path), 0);
 }
 
-void CopyExampleBoard(TestBoard& board) {
-#ifdef ZORV_SOURCE_DIR
-  const fs::path from = fs::path(ZORV_SOURCE_DIR) / "examples/board/C";
-#else
-  const fs::path from = "examples/board/C";
-#endif
-  if (!fs::is_directory(from)) throw std::runtime_error("no example board at " + from.string());
-  fs::copy(from, board.root() / "C", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-}
-
 std::string ZipWithoutTimes(std::string bytes) {
   auto u16 = [&](std::size_t at) {
     return at + 2 <= bytes.size() ? static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at]) |

@@ -108,9 +108,6 @@ struct KillReport {
 KillReport RunKillScenario(const KillScenario& scenario);
 void ExpectKillSafe(std::string_view name, const KillScenario& scenario);
 
-// The example board of the source tree (examples/board/C) copied onto C:.
-void CopyExampleBoard(TestBoard& board);
-
 // Every file and directory under `root` ("C/ZORV/FMS.DIR" -> bytes; a directory as "C/ZORV/"
 // -> ""), for comparing states of a board.
 std::map<std::string, std::string> TreeState(const std::filesystem::path& root);
