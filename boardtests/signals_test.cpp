@@ -23,6 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::testing::BoardEnvironment;
 using platform::testing::Finished;
+using platform::testing::HostFiles;
 using platform::testing::OutputLines;
 using platform::testing::ReadHost;
 using platform::testing::Running;
@@ -31,13 +32,6 @@ using platform::testing::Terminal;
 using platform::testing::WriteHost;
 
 fs::path Program(std::string_view name) { return fs::path(ZORV_BIN_DIR) / name; }
-
-std::map<std::string, std::string> Files(const fs::path& root) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(root))
-    if (entry.is_regular_file()) files[entry.path().lexically_relative(root).string()] = ReadHost(entry.path());
-  return files;
-}
 
 // A sort that takes its time, in place of the stand-in: the request must reach it.
 fs::path SlowSortFolder(const fs::path& root) {
@@ -66,14 +60,14 @@ TEST(Signals, AtAKeyWaitTheFirstRequestEndsTheRun) {
     TempDir dir;
     const fs::path zorv = dir.path() / "C/zorv";
     WriteHost(zorv / "confmail.num", "1,C:\\ZORV\\GENU.DAT,C:\\ZORV\\GENM.DAT,General chat\r\n");
-    const auto before = Files(dir.path() / "C");
+    const auto before = HostFiles(dir.path() / "C");
     Running run(Program(c.program), {}, BoardEnvironment(dir.path()), zorv);
     ASSERT_TRUE(run.WaitUntilCatching(c.signal_number));
     run.Signal(c.signal_number);
     const Finished end = run.Wait();
     EXPECT_EQ(end.exit_code, platform::ExitForSignal(c.signal_number)) << end.err;
     EXPECT_EQ(end.err, std::string(c.name) + ": ended by " + c.signal_name + "\n");
-    EXPECT_EQ(Files(dir.path() / "C"), before);
+    EXPECT_EQ(HostFiles(dir.path() / "C"), before);
   }
 }
 
@@ -90,7 +84,7 @@ TEST(Signals, TheOutsideProgramGetsTheRequestFirst) {
   WriteHost(c / "ALLFILES.TXT", "the list of yesterday\r\n");
   std::vector<std::string> env = BoardEnvironment(dir.path());
   env.push_back("ZORV_STANDINS=" + SlowSortFolder(dir.path()).string());
-  const auto before = Files(c);
+  const auto before = HostFiles(c);
 
   Running run(Program("summalog"), {}, env, c);
   ASSERT_TRUE(run.WaitForChild());
@@ -98,7 +92,7 @@ TEST(Signals, TheOutsideProgramGetsTheRequestFirst) {
   const Finished end = run.Wait();
   EXPECT_EQ(end.exit_code, platform::ExitForSignal(SIGTERM)) << end.err << end.out;
   EXPECT_EQ(end.err, "SUMMALOG: ended by SIGTERM (signal 15)\n");
-  EXPECT_EQ(Files(c), before);
+  EXPECT_EQ(HostFiles(c), before);
 }
 
 // LISTWARD takes a request as Esc: its backups go back, it ends with 255, and the log and stderr

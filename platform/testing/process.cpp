@@ -13,6 +13,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "platform/board_lock.h"
 #include "platform/testing/board.h"
 
 namespace platform::testing {
@@ -230,6 +231,14 @@ void WriteHost(const fs::path& path, std::string_view bytes) {
 std::string ReadHost(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::map<std::string, std::string> HostFiles(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    if (entry.is_regular_file() && entry.path().filename().string().rfind(kLockFilePrefix, 0) != 0)
+      files[entry.path().lexically_relative(root).string()] = ReadHost(entry.path());
+  return files;
 }
 
 std::vector<std::string> OutputLines(std::string_view text) {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,6 +96,9 @@ Finished StartAs(const Credentials& who, std::string_view name, const std::vecto
 // a file that cannot be read reads as empty.
 void WriteHost(const std::filesystem::path& path, std::string_view bytes);
 std::string ReadHost(const std::filesystem::path& path);
+// Every regular file under `root`, by its path below it, with its bytes; the board locks' lock
+// files are left out (they say who ran last, not what a run changed).
+std::map<std::string, std::string> HostFiles(const std::filesystem::path& root);
 
 // The lines of a program's output, each without its trailing blanks and CR; no empty line
 // stands for the end behind a last LF.
