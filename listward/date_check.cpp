@@ -145,6 +145,13 @@ long JulianDay(std::string_view year, std::string_view month, std::string_view d
 
 std::string DaysLeftText(long days) { return (days >= 0 ? " " : "") + std::to_string(days); }
 
+void CopyForMove(RunState& run, const std::string& path, const std::string& target, int& error) {
+  bool linked = false;
+  error = run.dos.CopyLink(path, target, linked);
+  if (error != 0 || linked) return;
+  run.services.CopyFile(path, target, error);
+}
+
 MoveOutcome MoveToDirectory(RunState& run, std::string path, std::string_view directory, int& error,
                             std::string& target) {
   error = 0;
@@ -170,7 +177,7 @@ MoveOutcome MoveToDirectory(RunState& run, std::string path, std::string_view di
     services.DeleteFile(path, error);
     return error == 0 ? MoveOutcome::kMoved : MoveOutcome::kDeleteFailed;
   }
-  services.CopyFile(path, target, error);
+  CopyForMove(run, path, target, error);
   if (error != 0) return MoveOutcome::kCopyFailed;
   services.FindFirst(target, kHiddenAndSystem, found);
   if (found != 0) {

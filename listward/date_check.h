@@ -46,6 +46,10 @@ enum class MoveOutcome {
   kDeleteFailed,   // copied, but the file could not be deleted (error holds the code)
 };
 
+// The copy a move makes: a link is made anew at `target` as a link to the same file (never a
+// copy of what it points to), any other file copied with its date. `error` as CopyFile's.
+void CopyForMove(RunState& run, const std::string& path, const std::string& target, int& error);
+
 // Moves a file (a full path) into a directory (ending with "\"), keeping its date and time.
 // The file is deleted only once its copy is in place, and never when a NEVERDELETE entry
 // names it. `target` receives the path of the copy.

@@ -2,6 +2,7 @@
 // offline.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,35 @@ TEST(ListwardDateCheck, MoveKeepsTheDate) {
   ASSERT_EQ(f.board.dos().GetPathTime("C:\\REF", expected), 0);
   EXPECT_EQ(moved.date, expected.date);
   EXPECT_EQ(moved.time, expected.time);
+}
+
+// A file area's link to a file kept elsewhere on the board moves as a link: the offline
+// directory gets a link to the same file, aimed from its own place, and the kept file stays as
+// it is. Onto a drive whose root does not hold that file, no link could be followed: the move
+// is refused and the link stays where it was.
+TEST(ListwardDateCheck, ALinkMovesAsALinkToTheSameFile) {
+  TestBoard board(platform::testing::BoardOptions{.drives = "CD"});
+  RunState run(board.machine());
+  board.Write("C:\\STORE\\REAL.ZIP", "archive");
+  board.MakeDir("C:\\FILES");
+  board.MakeDir("C:\\OFFLINE\\OLD");
+  board.MakeDir("D:\\OFFLINE");
+  namespace fs = std::filesystem;
+  fs::create_symlink("../STORE/REAL.ZIP", board.Host("C:\\FILES\\A.ZIP"));
+  int error = -1;
+  std::string target;
+  EXPECT_EQ(MoveToDirectory(run, "C:\\FILES\\A.ZIP", "D:\\OFFLINE\\", error, target), MoveOutcome::kCopyFailed);
+  EXPECT_EQ(error, platform::dos::kAccessDenied);
+  EXPECT_TRUE(fs::is_symlink(board.Host("C:\\FILES\\A.ZIP")));
+  EXPECT_TRUE(fs::is_empty(board.Host("D:\\OFFLINE")));
+
+  EXPECT_EQ(MoveToDirectory(run, "C:\\FILES\\A.ZIP", "C:\\OFFLINE\\OLD\\", error, target), MoveOutcome::kMoved);
+  EXPECT_EQ(error, 0);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(board.Host("C:\\FILES\\A.ZIP"))));
+  ASSERT_TRUE(fs::is_symlink(board.Host("C:\\OFFLINE\\OLD\\A.ZIP")));
+  EXPECT_EQ(fs::read_symlink(board.Host("C:\\OFFLINE\\OLD\\A.ZIP")), "../../STORE/REAL.ZIP");
+  EXPECT_EQ(board.Read("C:\\OFFLINE\\OLD\\A.ZIP"), "archive");
+  EXPECT_EQ(board.Read("C:\\STORE\\REAL.ZIP"), "archive");
 }
 
 TEST(ListwardDateCheck, MovesThatWouldDestroyAFileAreRefused) {

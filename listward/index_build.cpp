@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "listward/common.h"
+#include "listward/date_check.h"
 #include "listward/external.h"
 #include "listward/record_file.h"
 #include "listward/run_state.h"
@@ -295,7 +296,7 @@ Removed RemoveDuplicate(RunState& run, const std::string& current, const std::st
     run.log.Write('!', "Duplicate File not moved: " + refusal);
     return Removed::kNone;
   }
-  run.services.CopyFile(file, target, error);
+  CopyForMove(run, file, target, error);
   if (error != 0) {
     run.log.Write('!', "Duplicate File not moved: copying " + file + " to " + target + " failed (error " +
                            std::to_string(error) + ")");

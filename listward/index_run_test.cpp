@@ -455,6 +455,25 @@ TEST(ListwardIndex, Duplicates) {
 }
 
 // The duplicate lines at each log level; a copy that cannot be placed says why at every level.
+// A duplicate that is a link to a file kept elsewhere on the board goes to FMSDUPEPATH as a
+// link to the same file, aimed from there; the kept file is neither copied nor touched.
+TEST(ListwardIndex, ADuplicateThatIsALinkMovesAsALink) {
+  namespace fs = std::filesystem;
+  TestBoard board;
+  board.Write("C:\\STORE\\REAL.ZIP", "stored");
+  board.Write("C:\\B\\X.ZIP", "C:\\B\\X.ZIP");
+  board.MakeDir("C:\\A");
+  board.MakeDir("C:\\DUPES\\OLD");
+  fs::create_symlink("../STORE/REAL.ZIP", board.Host("C:\\A\\X.ZIP"));
+  board.WriteLines("C:\\LISTWARD.CFG", {"FILESPEC C:\\B\\*.*", "FILESPEC C:\\A\\*.*", "FMSDUPEPATH C:\\DUPES\\OLD"});
+  ASSERT_EQ(RunListward(board), 0) << board.last_failure();
+  EXPECT_FALSE(fs::exists(fs::symlink_status(board.Host("C:\\A\\X.ZIP"))));
+  ASSERT_TRUE(fs::is_symlink(board.Host("C:\\DUPES\\OLD\\X.ZIP")));
+  EXPECT_EQ(fs::read_symlink(board.Host("C:\\DUPES\\OLD\\X.ZIP")), "../../STORE/REAL.ZIP");
+  EXPECT_EQ(board.Read("C:\\STORE\\REAL.ZIP"), "stored");
+  EXPECT_EQ(board.Read("C:\\B\\X.ZIP"), "C:\\B\\X.ZIP");
+}
+
 TEST(ListwardIndex, DuplicatesInTheLog) {
   struct Case {
     int level;

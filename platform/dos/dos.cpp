@@ -1698,6 +1698,59 @@ Error Dos::Delete(std::string_view path) {
   return kOk;
 }
 
+Error Dos::CopyLink(std::string_view from, std::string_view to, bool& linked) {
+  Impl& m = *impl_;
+  linked = false;
+  Impl::Resolved a, b;
+  if (Error e = m.Resolve(from, a)) return m.Note(e);
+  if (Error e = Impl::NeedFile(a)) return m.Note(e);
+  if (a.device != Device::kNone || a.parts.empty()) return kOk;
+  struct stat st {};
+  if (::lstat(a.host.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return kOk;
+  if (!m.LinkStaysOnDrive(a.drive, a.host.parent_path(), a.host.filename().string())) return m.Note(kAccessDenied);
+  char text[PATH_MAX];
+  const ssize_t n = ::readlink(a.host.c_str(), text, sizeof text - 1);
+  if (n < 0) return m.Note(FromErrno(errno, IoOp::kRead));
+  const fs::path link(std::string(text, static_cast<std::size_t>(n)));
+  std::error_code ec;
+  const fs::path reached = fs::canonical(a.host, ec);
+  if (ec) return m.Note(kFileNotFound);
+
+  if (Error e = m.Resolve(to, b)) return m.Note(e);
+  if (!b.dirs_exist) return m.Note(kPathNotFound);
+  if (b.device != Device::kNone || b.parts.empty()) return m.Note(kAccessDenied);
+  if (HasWildcards(b.parts.back())) return m.Note(kPathNotFound);
+  if (b.exists) return m.Note(kFileExists);
+  if (m.WriteProtected(b.drive)) return m.Note(kWriteProtected);
+  const fs::path* root = m.Root(b.drive);
+  if (root == nullptr) return m.Note(kAccessDenied);
+  const fs::path dir = b.host.parent_path();
+  const std::string name = b.host.filename().string();
+  // An absolute target names the same file from anywhere; a relative one is aimed anew from the
+  // link's new directory, so that it stays relative (a board moved whole keeps its links).
+  fs::path aim = link;
+  if (link.is_relative()) {
+    const fs::path real_dir = fs::canonical(dir, ec);
+    if (ec) return m.Note(kPathNotFound);
+    aim = reached.lexically_relative(real_dir);
+    if (aim.empty()) return m.Note(kAccessDenied);
+  }
+  if (Error e = m.IoFault(b.host, IoOp::kOther)) return m.Note(e);
+  if (Error e = m.Count(OpKind::kOpen, true)) return m.Note(e);
+  UniqueFd dir_fd(OpenBeneath(*root, Impl::Below(*root, dir), O_PATH | O_DIRECTORY, 0));
+  if (dir_fd.get() < 0) return m.Note(Impl::OpenError(errno));
+  if (::symlinkat(aim.c_str(), dir_fd.get(), name.c_str()) != 0)
+    return m.Note(errno == EEXIST ? kFileExists : FromErrno(errno, IoOp::kWrite));
+  // A link its new drive would not follow (its file lies outside that drive's root) would
+  // leave the file unseen there: the move is refused and the file stays where it was.
+  if (!m.LinkStaysOnDrive(b.drive, dir, name)) {
+    ::unlinkat(dir_fd.get(), name.c_str(), 0);
+    return m.Note(kAccessDenied);
+  }
+  linked = true;
+  return kOk;
+}
+
 Error Dos::Rename(std::string_view from, std::string_view to) {
   Impl& m = *impl_;
   Impl::Resolved a, b;

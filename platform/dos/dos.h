@@ -245,6 +245,11 @@ class Dos {
   // Also moves within a drive. Moved under its own name a file keeps its host spelling; under
   // another name, a host name spelled all in lower case gives the new name in lower case too.
   Error Rename(std::string_view from, std::string_view to);
+  // For a move, where `from` is a symbolic link: `to` (not there yet, else 80) is made a link
+  // to the file `from` reaches, and `linked` is set. An absolute link keeps its text; a relative
+  // one is aimed anew from its new directory. A link that its new drive would not follow is not
+  // made (5). Where `from` is no link nothing is done and `linked` stays false.
+  Error CopyLink(std::string_view from, std::string_view to, bool& linked);
   Error MakeDirectory(std::string_view path);
   Error RemoveDirectory(std::string_view path);
   Error ChangeDirectory(std::string_view path);  // also changes the drive when the path names one

@@ -1065,6 +1065,56 @@ TEST_F(DosTest, EmptyIfUnchangedCutsOnlyAFileNobodyElseHoldsAtItsExpectedSize) {
   EXPECT_EQ(dos_->EmptyIfUnchanged("C:\\MISSING.FMS", 0, outcome), kFileNotFound);
 }
 
+TEST_F(DosTest, ALinkCopiedForAMoveIsALinkToTheSameFileFromItsNewPlace) {
+  Put("C/area/REAL.ZIP", "zip");
+  Put("C/area/PLAIN.TXT", "plain");
+  fs::create_directories(Host("C/old/deep"));
+  const std::string absolute = Host("C/area/REAL.ZIP").string();
+  ASSERT_EQ(::symlink("REAL.ZIP", Host("C/area/IN.ZIP").c_str()), 0);
+  ASSERT_EQ(::symlink("../area/./REAL.ZIP", Host("C/area/UP.ZIP").c_str()), 0);
+  ASSERT_EQ(::symlink(absolute.c_str(), Host("C/area/ABS.ZIP").c_str()), 0);
+  struct Case {
+    const char* from;
+    const char* to;
+    Error error;
+    const char* made;  // the host file made, with its link text; null for none
+    std::string text;
+  };
+  const Case cases[] = {
+      // A relative link is aimed anew from its new directory.
+      {"C:\\AREA\\IN.ZIP", "C:\\OLD\\IN.ZIP", kOk, "C/old/IN.ZIP", "../area/REAL.ZIP"},
+      {"C:\\AREA\\UP.ZIP", "C:\\OLD\\DEEP\\UP.ZIP", kOk, "C/old/deep/UP.ZIP", "../../area/REAL.ZIP"},
+      // An absolute one names the same file from anywhere.
+      {"C:\\AREA\\ABS.ZIP", "C:\\OLD\\ABS.ZIP", kOk, "C/old/ABS.ZIP", absolute},
+      // Where it is there already, it is not overwritten.
+      {"C:\\AREA\\IN.ZIP", "C:\\OLD\\IN.ZIP", kFileExists, nullptr, ""},
+      // From D:, whose root does not hold the file, no link would be followed: none is made.
+      {"C:\\AREA\\IN.ZIP", "D:\\IN.ZIP", kAccessDenied, nullptr, ""},
+      {"C:\\AREA\\ABS.ZIP", "D:\\ABS.ZIP", kAccessDenied, nullptr, ""},
+      // A plain file is left to the copy.
+      {"C:\\AREA\\PLAIN.TXT", "C:\\OLD\\PLAIN.TXT", kOk, nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " to " + c.to);
+    bool linked = true;
+    EXPECT_EQ(dos_->CopyLink(c.from, c.to, linked), c.error);
+    EXPECT_EQ(linked, c.made != nullptr);
+    if (c.made == nullptr) continue;
+    std::error_code ec;
+    EXPECT_EQ(fs::read_symlink(Host(c.made), ec).string(), c.text);
+    Handle h = -1;
+    ASSERT_EQ(dos_->Open(c.to, kOpenRead, h), kOk);
+    char bytes[8] = {};
+    std::size_t n = 0;
+    EXPECT_EQ(dos_->Read(h, bytes, sizeof bytes, n), kOk);
+    EXPECT_EQ(std::string(bytes, n), "zip");
+    dos_->Close(h);
+  }
+  EXPECT_TRUE(fs::is_empty(Host("D")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(Host("C/old/PLAIN.TXT"))));
+  EXPECT_EQ(Get("C/area/REAL.ZIP"), "zip");
+}
+
 TEST_F(DosTest, ALinkIsFollowedOnlyBeneathTheRootOfTheDriveItWasReachedThrough) {
   Put("outside/SECRET.TXT", "secret");
   fs::create_directories(Host("outside/SUB"));
