@@ -45,7 +45,7 @@ bool ScreenShows(TestBoard& board, std::string_view text) {
   return false;
 }
 
-// FORUMIST on a control file of three conferences, an older backup and an older menu beside
+// FORUMIST on a control file of three conferences, an older backup and older menus beside
 // it: past the checking pass's screen of each line, the keys of one action, then ESC and Y at
 // the quit dialog.
 CrashScenario ControlFileRun(std::vector<Step> action) {
@@ -55,6 +55,7 @@ CrashScenario ControlFileRun(std::vector<Step> action) {
                                 Conference(3, "FILES", "Files and more")}));
     board.Write("C:\\ZORV\\CONFMAIL.BAK", "an older backup\r\n");
     board.Write("C:\\ZORV\\CONFMENU.ANS", "an older menu\r\n");
+    board.Write("C:\\ZORV\\XPOST.ANS", "an older cross-post menu\r\n");
     board.Write("C:\\ZORV\\MAIL\\C2U.DAT", "");
     board.Write("C:\\ZORV\\MAIL\\C2M.DAT", "");
   };
@@ -91,7 +92,7 @@ TEST(ForumistCrash, TheConferenceMenuReplacesTheOldOne) {
   ExpectCrashSafe("FORUMIST conference menu", ControlFileRun(Then({{keys::kDown}, {keys::kEnter}}, Typed("confmenu.ans\r"))));
 }
 
-TEST(ForumistCrash, TheCrossPostMenuIsWrittenAnew) {
+TEST(ForumistCrash, TheCrossPostMenuReplacesTheOldOneUnderItsNameAsTyped) {
   ExpectCrashSafe("FORUMIST cross-post menu",
                   ControlFileRun(Then({{keys::kDown}, {keys::kDown}, {keys::kEnter}}, Typed("xpost.ans\r"))));
 }

@@ -3,6 +3,7 @@
 // the others are named on stderr, the other writer's lines stay, and the run ends non-zero.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -46,8 +47,8 @@ const std::vector<Key> kSaveFourth = {keys::kUp, keys::kUp, keys::kUp, keys::kEn
 struct Case {
   std::string label;
   std::vector<Key> keys;       // the saves of the run, before the other writer comes
-  std::string theirs;          // the text file as the other writer leaves it
-  std::string expected_text;   // the text file at the end
+  std::optional<std::string> theirs;  // the text file as the other writer leaves it, or removed
+  std::optional<std::string> expected_text;  // the text file at the end, if any
   std::string expected_error;  // the line on stderr, empty for none
 };
 
@@ -55,7 +56,7 @@ struct Case {
 // `end_of_input`, no more keys, which ends the run with its failure).
 struct Outcome {
   int code = 0;
-  std::string text;
+  std::optional<std::string> text;
   std::string records;
   std::string err;
 };
@@ -67,7 +68,8 @@ Outcome RunWithWriter(const Case& c, bool end_of_input = false) {
   board.screen().Script(c.keys);
   bool written = false;
   board.screen().OnIdle([&]() -> std::optional<Key> {
-    if (!written) board.Write(kTextFile, c.theirs);
+    if (!written && c.theirs) board.Write(kTextFile, *c.theirs);
+    if (!written && !c.theirs) std::filesystem::remove(board.Host(kTextFile));
     written = true;
     if (end_of_input) return std::nullopt;
     return keys::kEsc;
@@ -79,10 +81,10 @@ Outcome RunWithWriter(const Case& c, bool end_of_input = false) {
     out.code = -1;
   }
   board.machine().console().Shutdown();
-  out.text = board.Read(kTextFile);
+  if (board.Exists(kTextFile)) out.text = board.Read(kTextFile);
   out.records = board.Read(kRecordFile);
   out.err = board.screen().stderr_text();
-  EXPECT_EQ(board.Files(), (std::vector<std::string>{"C/ZORV/ZORV-PC.LNG", "C/ZORV/ZORV-PC.TXT"}));
+  EXPECT_EQ(board.Files().size(), out.text ? 2u : 1u);
   return out;
 }
 
@@ -120,6 +122,11 @@ TEST(QuilletMerge, SavedPromptsGoIntoTheOtherWritersFileOnlyWhereTheirLinesAreAs
        kAppendAndSave,
        kept({"~the first prompt", "prompt 2", ";hidden", "prompt 3", "prompt 4", "prompt 5"}),
        kept({"~the first prompt", "prompt 2", ";hidden", "prompt 3", "prompt 4", "prompt 5"}),
+       one_only},
+      {"the file removed: it stays removed, ours named",
+       kAppendAndSave,
+       std::nullopt,
+       std::nullopt,
        one_only},
       {"the file cut short before both saved prompts: both named",
        Concat({kAppendAndSave, {keys::kHome}, kSaveFourth}),

@@ -18,7 +18,6 @@ constexpr int kBarColumn = 5;
 // A file's bytes per bar cell: 77 - 4 + 13.
 constexpr std::int64_t kBytesPerCellDivisor = 86;
 constexpr int kRewriteSteps = 68;
-constexpr int kMergeTries = 3;
 
 bool IsCommentLine(std::string_view line) { return !line.empty() && (line[0] == '~' || line[0] == ';'); }
 
@@ -27,10 +26,13 @@ std::uint64_t FileLength(platform::dos::Dos& dos, std::string_view name) {
   return file.Size();
 }
 
-// The text file's bytes; a failure throws, as every file failure of the run does.
-std::string ReadText(platform::dos::Dos& dos, std::string_view text_file) {
+// The text file's bytes; a failure throws, as every file failure of the run does. With
+// `missing`, a file that is not there reads as none, and `missing` says so.
+std::string ReadText(platform::dos::Dos& dos, std::string_view text_file, bool* missing = nullptr) {
   std::string bytes;
-  if (const Error e = platform::dos::ReadWholeFile(dos, text_file, bytes); e != platform::dos::kOk)
+  const Error e = platform::dos::ReadWholeFile(dos, text_file, bytes);
+  if (missing != nullptr) *missing = e == platform::dos::kFileNotFound;
+  if (e != platform::dos::kOk && !(missing != nullptr && *missing))
     throw platform::dos::DosFailure("cannot read", std::string(text_file), e);
   return bytes;
 }
@@ -297,23 +299,17 @@ PromptStore LoadPrompts(Video& video, platform::dos::Dos& dos, std::string_view 
 std::vector<int> RewriteTextFile(Video& video, platform::dos::Dos& dos, std::string_view text_file,
                                  const PromptStore& store) {
   ProgressWindow progress(video, " Saving " + std::string(text_file) + "... ", 2, 10);
-  // Another writer may change the file while the new one is written: the file is taken as the
-  // base again when it no longer holds what the merge began from, a few times at most.
-  for (int attempt = 0; attempt < kMergeTries; ++attempt) {
-    const std::string base = ReadText(dos, text_file);
-    const bool unchanged = base == store.text_as_read;
-    Merged merged = unchanged ? Merged{{}, {}, true} : MergeSaved(base, store);
-    // Nothing of this run could go in: the other writer's file stays as it is.
-    if (!merged.changed) return merged.not_held;
-    platform::dos::ReplaceFile out(dos, text_file);
-    WritePrompts(out, unchanged ? store : merged.text, progress);
-    if (ReadText(dos, text_file) != base) continue;  // the replacement is dropped unrenamed
-    out.Commit();
-    return merged.not_held;
-  }
-  std::vector<int> all;
-  for (const auto& [number, text] : store.saved_over) all.push_back(number);
-  return all;
+  // A text file another writer removed meanwhile stays removed: it holds none of the prompts.
+  bool removed = false;
+  const std::string base = ReadText(dos, text_file, &removed);
+  const bool unchanged = !removed && base == store.text_as_read;
+  Merged merged = unchanged ? Merged{{}, {}, true} : MergeSaved(base, store);
+  // Nothing of this run could go in: the other writer's file stays as it is.
+  if (!merged.changed) return merged.not_held;
+  platform::dos::ReplaceFile out(dos, text_file);
+  WritePrompts(out, unchanged ? store : merged.text, progress);
+  out.Commit();
+  return merged.not_held;
 }
 
 }  // namespace quillet
