@@ -89,7 +89,8 @@ TEST(ForumistCrash, TheSaveOfTheEditedListKeepsTheOldFileAsItsBackup) {
 }
 
 TEST(ForumistCrash, TheConferenceMenuReplacesTheOldOne) {
-  ExpectCrashSafe("FORUMIST conference menu", ControlFileRun(Then({{keys::kDown}, {keys::kEnter}}, Typed("confmenu.ans\r"))));
+  ExpectCrashSafe("FORUMIST conference menu",
+                  ControlFileRun(Then({{keys::kDown}, {keys::kEnter}}, Typed("confmenu.ans\r"))));
 }
 
 TEST(ForumistCrash, TheCrossPostMenuReplacesTheOldOneUnderItsNameAsTyped) {

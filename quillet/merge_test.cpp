@@ -89,7 +89,8 @@ Outcome RunWithWriter(const Case& c, bool end_of_input = false) {
 }
 
 TEST(QuilletMerge, SavedPromptsGoIntoTheOtherWritersFileOnlyWhereTheirLinesAreAsRead) {
-  const std::string one_only = "ERROR - ZORV-PC.TXT was changed by another program: prompt 1 is saved in ZORV-PC.LNG only";
+  const std::string one_only =
+      "ERROR - ZORV-PC.TXT was changed by another program: prompt 1 is saved in ZORV-PC.LNG only";
   // Their bytes end in a Ctrl-Z and a line without its end: a file left as theirs keeps both.
   const auto kept = [](const std::vector<std::string>& lines) { return CrLf(lines) + "tail\x1A"; };
   const std::vector<Case> cases = {

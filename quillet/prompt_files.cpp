@@ -288,8 +288,8 @@ PromptStore LoadPrompts(Video& video, platform::dos::Dos& dos, std::string_view 
   std::string bytes = ReadText(dos, text_file);
   progress.BeginFile(bytes.size());
   std::size_t prompt_lines = 0;
-  PromptStore store = ParseText(platform::dos::SplitTextLines(bytes), static_cast<std::size_t>(std::max(count, 0)), &progress,
-                                prompt_lines);
+  const auto n = static_cast<std::size_t>(std::max(count, 0));
+  PromptStore store = ParseText(platform::dos::SplitTextLines(bytes), n, &progress, prompt_lines);
   progress.CompleteRead();
   store.text_as_read = std::move(bytes);
   read = static_cast<int>(std::min<std::size_t>(prompt_lines, kMaxPrompts + 1));

@@ -131,14 +131,13 @@ Outcome StartOnce(Quillet& q, const std::string& tail, bool rebuild) {
     if (!q.store.modified) return {};
     return NotHeldLine(text_file, record_file, RewriteTextFile(q.video, dos, text_file, q.store));
   };
-  std::string not_held;
   try {
     Browser(q).Run();
   } catch (...) {
     if (const std::string line = close_and_rewrite(); !line.empty()) console.AddExitWarning(line);
     throw;
   }
-  not_held = close_and_rewrite();
+  const std::string not_held = close_and_rewrite();
   console.Color(7, 0);
   console.Cls();
   if (!not_held.empty()) return Outcome{Ending::kEnded, Stop{not_held}, true};
