@@ -18,6 +18,8 @@ namespace {
 using platform::console::Key;
 using platform::testing::CrLf;
 using platform::testing::TestBoard;
+using testing::kAppendAndSave;
+using testing::Keys;
 using testing::kRecordFile;
 using testing::kTextFile;
 using testing::Record;
@@ -33,13 +35,6 @@ std::vector<std::string> With(std::vector<std::string> lines, const std::string&
   return lines;
 }
 
-std::vector<Key> Concat(std::initializer_list<std::vector<Key>> parts) {
-  std::vector<Key> all;
-  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
-  return all;
-}
-// Enter, End, " +", Enter: the prompt on the screen gets " +" and is saved.
-const std::vector<Key> kAppendAndSave = {keys::kEnter, keys::kEnd, keys::Char('+'), keys::kEnter};
 // From prompt 1 to prompt 4 and its save.
 const std::vector<Key> kSaveFourth = {keys::kUp, keys::kUp, keys::kUp, keys::kEnter, keys::kEnd, keys::Char('+'),
                                       keys::kEnter};
@@ -115,7 +110,7 @@ TEST(QuilletMerge, SavedPromptsGoIntoTheOtherWritersFileOnlyWhereTheirLinesAreAs
        kept(With(kLines, "prompt 1", "prompt 1 +")),
        ""},
       {"the file reordered: the moved prompt named, an unmoved one kept",
-       Concat({kAppendAndSave, {keys::kHome}, kSaveFourth}),
+       Keys({kAppendAndSave, {keys::kHome}, kSaveFourth}),
        CrLf({"~the first prompt", "prompt 2", "prompt 1", ";hidden", "prompt 3", "prompt 4", "prompt 5"}),
        CrLf({"~the first prompt", "prompt 2", "prompt 1", ";hidden", "prompt 3", "prompt 4 +", "prompt 5"}),
        one_only},
@@ -130,7 +125,7 @@ TEST(QuilletMerge, SavedPromptsGoIntoTheOtherWritersFileOnlyWhereTheirLinesAreAs
        std::nullopt,
        one_only},
       {"the file cut short before both saved prompts: both named",
-       Concat({kAppendAndSave, {keys::kHome}, kSaveFourth}),
+       Keys({kAppendAndSave, {keys::kHome}, kSaveFourth}),
        CrLf({"prompt 2", "prompt 3"}),
        CrLf({"prompt 2", "prompt 3"}),
        "ERROR - ZORV-PC.TXT was changed by another program: prompts 1, 4 are saved in ZORV-PC.LNG only"},

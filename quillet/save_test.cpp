@@ -19,6 +19,8 @@ using platform::console::Key;
 using platform::testing::CrLf;
 using platform::testing::TestBoard;
 using testing::Beeps;
+using testing::kAppendAndSave;
+using testing::Keys;
 using testing::kRecordFile;
 using testing::kTextFile;
 using testing::Record;
@@ -47,14 +49,7 @@ std::string TextWith(int changed, const std::string& text) {
   return CrLf(lines);
 }
 
-std::vector<Key> Keys(std::initializer_list<std::vector<Key>> parts) {
-  std::vector<Key> all;
-  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
-  return all;
-}
 std::vector<Key> Times(int n, Key k) { return std::vector<Key>(static_cast<std::size_t>(n), k); }
-// Enter, End, " +", Enter: prompt "prompt n" becomes "prompt n +" and is saved.
-const std::vector<Key> kAppendAndSave = {keys::kEnter, keys::kEnd, keys::Char('+'), keys::kEnter};
 
 class QuilletSave : public ::testing::Test {
  protected:

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,6 +33,17 @@ inline std::string Records(const std::vector<std::string>& prompts) {
   for (const std::string& p : prompts) bytes += Record(p);
   return bytes;
 }
+
+// The keys of a run, part after part.
+inline std::vector<platform::console::Key> Keys(std::initializer_list<std::vector<platform::console::Key>> parts) {
+  std::vector<platform::console::Key> all;
+  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+// Enter, End, " +", Enter: the prompt on the screen, "prompt n", becomes "prompt n +" and is saved.
+inline const std::vector<platform::console::Key> kAppendAndSave = {
+    platform::console::keys::kEnter, platform::console::keys::kEnd, platform::console::keys::Char('+'),
+    platform::console::keys::kEnter};
 
 // The number of beeps in the speaker log: sound calls with a tone.
 inline int Beeps(platform::console::Headless& screen) {
