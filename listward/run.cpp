@@ -287,6 +287,7 @@ bool StartUp(RunState& run, std::span<const std::string> args) {
     console.Color(7, 0);
     PrintBlankLines(console, 1);
     run.log.Write('!', refused);
+    SayOnExit(run, refused);
     throw RunStopped{};
   }
   ApplyAfterReading(run);

@@ -123,6 +123,9 @@ int run(std::span<const std::string> args, platform::Machine& machine) {
   nodedef::DefinitionItems items = nodedef::ReadDefinitionItems(machine, arguments.definition);
   if (DenyCheck(items)) {
     console.PrintLine("Program Terminated!");
+    // The node's batch file sees the refusal in its exit code, and a sysop reading the output sees why.
+    console.SetExitMessage("HANDOVER: Program Terminated! " + arguments.definition +
+                           " names a sysop or board that is refused; PCBOARD.DAT is left as it was");
     return kRefusedExitCode;
   }
   const platform::BoardLocks locks = platform::BoardLocks::Take(machine, "HANDOVER", {{output}});
