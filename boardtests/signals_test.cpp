@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "platform/testing/board.h"
 #include "platform/testing/process.h"
 #include "platform/testing/tmux.h"
+#include "tally/test_support.h"
 
 namespace {
 
@@ -32,6 +34,56 @@ using platform::testing::Terminal;
 using platform::testing::WriteHost;
 
 fs::path Program(std::string_view name) { return fs::path(ZORV_BIN_DIR) / name; }
+
+// Whether the process `pid` has a handler for `signal_number` in place.
+bool Catches(int pid, int signal_number) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.starts_with("SigCgt:"))
+      return (std::stoull(line.substr(7), nullptr, 16) & (1ULL << (signal_number - 1))) != 0;
+  return false;
+}
+
+// The two ways a request reaches a program in a terminal: Ctrl-C typed, and a kill.
+struct Request {
+  const char* how;
+  int signal_number;
+  const char* signal_name;
+};
+constexpr Request kTerminalRequests[] = {{"Ctrl-C", SIGINT, "SIGINT (signal 2)"},
+                                         {"kill", SIGTERM, "SIGTERM (signal 15)"}};
+
+void Send(const Terminal& t, const Request& request) {
+  ASSERT_TRUE(Terminal::WaitUntil([&] { return Catches(t.Pid(), request.signal_number); }));
+  if (request.signal_number == SIGINT) t.Send("C-c");
+  else ::kill(t.Pid(), request.signal_number);
+}
+
+// FORUMIST on a control file of one conference in C:\ZORV, at its main menu.
+void ForumistAtItsMenu(const fs::path& root, std::optional<Terminal>& t) {
+  const fs::path zorv = root / "C/ZORV";
+  WriteHost(zorv / "CONFMAIL.DEF", "1,GENERAL,,10,10,U,N,C:\\ZORV\\GENU.DAT,C:\\ZORV\\GENM.DAT,General chat\r\n");
+  t.emplace(Program("forumist"), std::vector<std::string>{}, BoardEnvironment(root), zorv);
+  ASSERT_TRUE(t->started());
+  ASSERT_TRUE(t->WaitFor(" Line 1  Has 10")) << t->Pane();
+  t->Send("Enter");
+  ASSERT_TRUE(t->WaitFor("Create new cross post MENU")) << t->Pane();
+}
+
+// QUILLET in C:\ on a text file of two prompts and a comment, at its browse screen.
+void QuilletAtItsPrompts(const fs::path& root, std::optional<Terminal>& t) {
+  WriteHost(root / "C/ZORV-PC.TXT", "Hello {FN\r\n~note\r\nSecond\r\n");
+  t.emplace(Program("quillet"), std::vector<std::string>{}, BoardEnvironment(root), root / "C");
+  ASSERT_TRUE(t->started());
+  ASSERT_TRUE(t->WaitFor("Hello <First Name>")) << t->Pane();
+}
+
+// A prompt record of QUILLET's .LNG file.
+std::string Record(std::string prompt) {
+  prompt.resize(128, ' ');
+  return prompt + "\r\n";
+}
 
 // A sort that takes its time, in place of the stand-in: the request must reach it.
 fs::path SlowSortFolder(const fs::path& root) {
@@ -130,19 +182,148 @@ TEST(Signals, CtrlCAtATerminal) {
   const Terminal t(Program("confbld"), {}, BoardEnvironment(dir.path()), zorv);
   ASSERT_TRUE(t.started());
   ASSERT_TRUE(Terminal::WaitUntil([&] { return t.Pid() > 0; }));
-  ASSERT_TRUE(Terminal::WaitUntil([&] {
-    std::ifstream status("/proc/" + std::to_string(t.Pid()) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-      if (line.starts_with("SigCgt:")) return (std::stoull(line.substr(7), nullptr, 16) & (1ULL << (SIGINT - 1))) != 0;
-    return false;
-  }));
-  t.Send("C-c");
+  Send(t, kTerminalRequests[0]);
   ASSERT_TRUE(t.WaitForEnd());
   EXPECT_EQ(t.ExitCode(), platform::ExitForSignal(SIGINT));
   EXPECT_TRUE(t.LeftAsFound());
   EXPECT_NE(t.Pane().find("CONFBLD: ended by SIGINT (signal 2)"), std::string::npos) << t.Pane();
   EXPECT_FALSE(fs::exists(zorv / "CONFMAIL.NEW"));
+}
+
+// FORUMIST at its main menu ends at the first request, the terminal as it found it and its
+// control file as it was.
+TEST(Signals, ForumistAtItsMenu) {
+  if (!platform::testing::TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+  for (const Request& request : kTerminalRequests) {
+    SCOPED_TRACE(request.how);
+    TempDir dir;
+    std::optional<Terminal> t;
+    ForumistAtItsMenu(dir.path(), t);
+    if (HasFatalFailure()) return;
+    const auto before = HostFiles(dir.path() / "C");
+    Send(*t, request);
+    ASSERT_TRUE(t->WaitForEnd()) << t->Pane();
+    EXPECT_EQ(t->ExitCode(), platform::ExitForSignal(request.signal_number));
+    EXPECT_TRUE(t->LeftAsFound());
+    EXPECT_NE(t->Pane().find(std::string("FORUMIST: ended by ") + request.signal_name), std::string::npos)
+        << t->Pane();
+    EXPECT_EQ(HostFiles(dir.path() / "C"), before);
+  }
+}
+
+// QUILLET saves a prompt into its record file at once and rewrites its text file on the way out:
+// a request after a save still rewrites it, so the two files agree.
+TEST(Signals, QuilletAfterASaveRewritesItsTextFileFirst) {
+  if (!platform::testing::TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+  for (const Request& request : kTerminalRequests) {
+    SCOPED_TRACE(request.how);
+    TempDir dir;
+    const fs::path c = dir.path() / "C";
+    std::optional<Terminal> t;
+    QuilletAtItsPrompts(dir.path(), t);
+    if (HasFatalFailure()) return;
+    t->Send("Up");
+    ASSERT_TRUE(t->WaitFor("Unformatted Text Line: 2")) << t->Pane();
+    t->Send("Enter");
+    ASSERT_TRUE(t->WaitFor("[OVR]")) << t->Pane();
+    t->Send("End");
+    ASSERT_TRUE(t->WaitFor("[  8]")) << t->Pane();
+    t->Type("line");
+    ASSERT_TRUE(t->WaitFor("[ 12]")) << t->Pane();
+    t->Send("Enter");
+    ASSERT_TRUE(t->WaitFor("Second line")) << t->Pane();
+    ASSERT_TRUE(Terminal::WaitUntil([&] { return t->Pane().find("[OVR]") == std::string::npos; })) << t->Pane();
+    ASSERT_EQ(ReadHost(c / "ZORV-PC.LNG"), Record("Hello {FN") + Record("Second line"));
+    ASSERT_EQ(ReadHost(c / "ZORV-PC.TXT"), "Hello {FN\r\n~note\r\nSecond\r\n");
+
+    Send(*t, request);
+    ASSERT_TRUE(t->WaitForEnd()) << t->Pane();
+    EXPECT_EQ(t->ExitCode(), platform::ExitForSignal(request.signal_number));
+    EXPECT_TRUE(t->LeftAsFound());
+    EXPECT_NE(t->Pane().find(std::string("QUILLET: ended by ") + request.signal_name), std::string::npos)
+        << t->Pane();
+    EXPECT_EQ(ReadHost(c / "ZORV-PC.TXT"), "Hello {FN\r\n~note\r\nSecond line\r\n");
+    EXPECT_EQ(ReadHost(c / "ZORV-PC.LNG"), Record("Hello {FN") + Record("Second line"));
+  }
+}
+
+// A terminal made smaller or larger while an editor waits for a key: the screen is drawn for
+// the new size at once, with no key pressed, and the editor goes on as before.
+TEST(Signals, TheEditorsRedrawAtOnceWhenTheTerminalIsResized) {
+  if (!platform::testing::TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+  struct Case {
+    const char* program;
+    void (*start)(const fs::path&, std::optional<Terminal>&);
+    const char* shown;  // on the screen's top left, in 60 x 20 too
+    const char* leave;
+    const char* confirm;  // the question that follows, and its answer
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"forumist", ForumistAtItsMenu, "Create new cross post MENU", "Escape", "Quit program (y/n)", "y"},
+      {"quillet", QuilletAtItsPrompts, "Hello <First Name>", "Escape", nullptr, nullptr},
+  };
+  const std::string note = "Terminal 60x20: showing the top left of the 80x25 screen";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    TempDir dir;
+    std::optional<Terminal> t;
+    c.start(dir.path(), t);
+    if (HasFatalFailure()) return;
+    t->Resize(60, 20);
+    ASSERT_TRUE(t->WaitFor(note)) << t->Pane();
+    EXPECT_NE(t->Pane().find(c.shown), std::string::npos) << t->Pane();
+    t->Resize(80, 25);
+    ASSERT_TRUE(Terminal::WaitUntil([&] { return t->Pane().find(note) == std::string::npos; })) << t->Pane();
+    EXPECT_NE(t->Pane().find(c.shown), std::string::npos) << t->Pane();
+    t->Send(c.leave);
+    if (c.confirm) {
+      ASSERT_TRUE(t->WaitFor(c.confirm)) << t->Pane();
+      t->Send(c.answer);
+    }
+    ASSERT_TRUE(t->WaitForEnd()) << t->Pane();
+    EXPECT_EQ(t->ExitCode(), 0);
+    EXPECT_TRUE(t->LeftAsFound());
+  }
+}
+
+// TALLYDN and TALLYUP take the first request as Esc at their next poll, as the sysop's Esc: the
+// pass stops, every file stays as it was, and the run ends as an Esc ends it.
+TEST(Signals, TheDownloadCountToolsTakeTheFirstRequestAsEsc) {
+  struct Case {
+    const char* program;
+    const char* name;
+    const char* config;
+    int signal_number;
+  };
+  const Case cases[] = {
+      {"tallydn", "TALLYDN", "FMS.DIR\r\n46\r\n3\r\nFMSNO.DIR\r\nFMS.CNT\r\n", SIGTERM},
+      {"tallyup", "TALLYUP", "FMS.DIR\r\n46\r\nCOUNTS.LST\r\n\r\n", SIGINT},
+      {"tallyup", "TALLYUP", "FMS.DIR\r\n46\r\nCOUNTS.LST\r\n\r\n", SIGHUP},
+  };
+  // A list long enough that the request comes while the pass still runs.
+  std::string list, counts;
+  for (int i = 0; i < 20'000; ++i) {
+    const std::string name = "F" + std::to_string(i) + ".ZIP";
+    list += tally::testing::Entry(name, "1024", "A file", "00001") + "\r\n";
+    counts += name + ",2\r\n";
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " " + std::to_string(c.signal_number));
+    TempDir dir;
+    const fs::path area = dir.path() / "C/ZORV";
+    WriteHost(area / "FMS.DIR", list);
+    WriteHost(area / "COUNTS.LST", counts);
+    WriteHost(area / (std::string(c.name) + ".CFG"), c.config);
+    const auto before = HostFiles(dir.path() / "C");
+    Running run(Program(c.program), {}, BoardEnvironment(dir.path()), area);
+    ASSERT_TRUE(run.WaitUntilCatching(c.signal_number));
+    run.Signal(c.signal_number);
+    const Finished end = run.Wait();
+    EXPECT_EQ(end.exit_code, 1) << end.err;
+    EXPECT_EQ(end.err, std::string(c.name) + ": aborted\n");
+    EXPECT_EQ(HostFiles(dir.path() / "C"), before);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The built program end to end on a copy of the example board: in a real terminal (tmux) it
-// passes the checking screens, reaches the main menu, goes to the shell and back and quits,
-// leaving the terminal as it was;
+// passes the checking screens, reaches the main menu, goes to the shell and back, shows the
+// cursor at a question of the list, and quits, leaving the terminal as it was and its farewell
+// on the normal screen;
 // with its input piped it reads one key a byte and ends, never waits, when the input runs out.
 #include <gtest/gtest.h>
 
@@ -74,7 +75,7 @@ TEST(ForumistEndToEnd, InATerminal) {
   }
   menu = t.WaitFor("Create new cross post MENU");
   bool shell = false, back = false;
-  std::string shell_pane;
+  std::string shell_pane, menu_cursor, list_cursor, question_cursor;
   if (menu) {
     colours = t.PaneInColour();
     // The DOS shell shows its hint above the shell's prompt; exit brings the menu back.
@@ -87,6 +88,19 @@ TEST(ForumistEndToEnd, InATerminal) {
       t.Send("exit Enter");
       back = t.WaitFor("Create new cross post MENU");
     }
+    // The cursor shows at a question typed into, and nowhere else.
+    menu_cursor = t.CursorAndScreen();
+    t.Send("Home Enter");
+    if (t.WaitFor("F-1 (help), INS (Insert), DEL (Delete), ENTER (Edit)")) {
+      list_cursor = t.CursorAndScreen();
+      t.Send("DC");
+      if (t.WaitFor("Delete Conference Number 1 ? (y/n)")) {
+        question_cursor = t.CursorAndScreen();
+        t.Send("n Enter");
+      }
+      t.Send("Escape");
+    }
+    back = back && t.WaitFor("Create new cross post MENU");
     t.Send("Escape");
     asked = t.WaitFor("Quit program (y/n)");
     if (asked) t.Send("y");
@@ -108,6 +122,12 @@ TEST(ForumistEndToEnd, InATerminal) {
   // The terminal's settings as before the run, the cursor shown and the normal screen back.
   EXPECT_TRUE(t.LeftAsFound());
   EXPECT_EQ(ReadHost(c / "ZORV" / "CONFMAIL.DEF"), before_file);
+  // The cursor flag, then the alternate screen's.
+  EXPECT_EQ(menu_cursor, "0 1");
+  EXPECT_EQ(list_cursor, "0 1");
+  EXPECT_EQ(question_cursor, "1 1");
+  // The farewell stays on the normal screen.
+  EXPECT_NE(t.Pane().find("  Hasta..."), std::string::npos) << t.Pane();
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "platform/signal_wakeup.h"
+
 namespace platform {
 namespace {
 
@@ -29,6 +31,7 @@ extern "C" void OnEndRequest(int signal_number) {
   g_end_requests = g_end_requests + 1;
   if (g_first_signal == 0) g_first_signal = signal_number;
   if (g_child > 0) ::kill(static_cast<pid_t>(g_child), g_child_signal != 0 ? g_child_signal : signal_number);
+  WakeUp();
   if (g_end_requests >= 3) {
     // The screen modes are put back with a fixed string; the shell restores the tty modes of a
     // job that a signal ended.
@@ -48,6 +51,7 @@ int SignalToPass() { return g_first_signal != 0 ? static_cast<int>(g_first_signa
 
 EndSignals::EndSignals(bool reset_terminal) {
   static_assert(std::size(kEndSignals) == kSignals);
+  WakeupFd();  // open before the handler may write to it
   g_reset_terminal = reset_terminal ? 1 : 0;
   for (std::size_t i = 0; i < kSignals; ++i) {
     struct sigaction sa {};

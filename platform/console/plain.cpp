@@ -11,6 +11,7 @@
 #include "platform/console/backend.h"
 #include "platform/end_signals.h"
 #include "platform/cp437.h"
+#include "platform/signal_wakeup.h"
 
 namespace platform::console {
 
@@ -71,14 +72,17 @@ class PlainBackend final : public Backend {
         if (timeout->count() > 0) ::poll(nullptr, 0, static_cast<int>(timeout->count()));
         return std::nullopt;
       }
-      pollfd p{in_fd_, POLLIN, 0};
+      // Stdin and the signals' wake-up pipe, so that a request that comes just before the wait
+      // still ends it.
+      pollfd p[2] = {{in_fd_, POLLIN, 0}, {WakeupFd(), POLLIN, 0}};
       const int wait = timeout ? static_cast<int>(std::min<std::int64_t>(timeout->count(), 1 << 30)) : -1;
-      const int r = ::poll(&p, 1, wait);
-      if (r < 0) {
-        if (errno == EINTR) {
-          if (timeout || EndSignals::count() != signals_at_start) return std::nullopt;
-          continue;
-        }
+      const int r = ::poll(p, 2, wait);
+      const bool woken = r < 0 ? errno == EINTR : (p[1].revents & POLLIN) != 0;
+      if (woken) {
+        DrainWakeups();
+        if (timeout || EndSignals::count() != signals_at_start) return std::nullopt;
+        if (r < 0 || p[0].revents == 0) continue;
+      } else if (r < 0) {
         eof_ = true;
         continue;
       }

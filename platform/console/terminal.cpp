@@ -16,10 +16,18 @@
 #include "platform/end_signals.h"
 #include "platform/console/key_decoder.h"
 #include "platform/cp437.h"
+#include "platform/signal_wakeup.h"
 
 namespace platform::console {
 namespace {
 
+// SIGWINCH came: the terminal's size changed since the screen was last drawn.
+volatile std::sig_atomic_t g_resized = 0;
+
+extern "C" void OnResize(int /*signal_number*/) {
+  g_resized = 1;
+  WakeUp();
+}
 
 // DOS colour order (black, blue, green, cyan, red, magenta, brown, grey) to ANSI's.
 constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -35,6 +43,13 @@ class TerminalBackend final : public Backend {
     const char* no_color = std::getenv("NO_COLOR");
     no_color_ = no_color != nullptr && *no_color != '\0';
     EnterRaw();
+    // A change of the terminal's size wakes a key wait, which draws the screen anew at once.
+    WakeupFd();
+    struct sigaction sa {};
+    sa.sa_handler = OnResize;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    resize_caught_ = ::sigaction(SIGWINCH, &sa, &old_resize_) == 0;
   }
 
   ~TerminalBackend() override { Restore(true); }
@@ -47,6 +62,12 @@ class TerminalBackend final : public Backend {
     if (suspended_) return;
     Draw(v);
     WriteOut();
+  }
+
+  // The screen as the wait that follows leaves it, for a redraw while the program waits.
+  void KeyWaitStarts(const ScreenView& screen, bool /*poll*/) override {
+    waiting_view_ = screen;
+    have_waiting_view_ = true;
   }
 
   void ScrollingAway(const ScreenView& before, int lines) override {
@@ -92,19 +113,20 @@ class TerminalBackend final : public Backend {
             KeyDecoder::kEscTimeout.count() - (now - pending_since_) / 1000, 1);
         if (wait_ms < 0 || esc_left < wait_ms) wait_ms = esc_left;
       }
-      if (eof_) {
-        if (wait_ms < 0) throw NoMoreInput();
-        ::poll(nullptr, 0, static_cast<int>(wait_ms));
-        continue;
-      }
-      pollfd p{in_fd_, POLLIN, 0};
-      const int r = ::poll(&p, 1, static_cast<int>(std::min<std::int64_t>(wait_ms, 1 << 30)));
+      if (eof_ && wait_ms < 0) throw NoMoreInput();
+      // The keyboard (until its end) and the signals' wake-up pipe.
+      pollfd p[2] = {{eof_ ? -1 : in_fd_, POLLIN, 0}, {WakeupFd(), POLLIN, 0}};
+      const int r = ::poll(p, 2, static_cast<int>(std::min<std::int64_t>(wait_ms, 1 << 30)));
       if (r < 0) {
         if (errno == EINTR) continue;
         eof_ = true;
         continue;
       }
-      if (r == 0) continue;  // the loop's top sees what the time ran out for
+      if (p[1].revents & POLLIN) {
+        DrainWakeups();
+        RedrawIfResized();
+      }
+      if (p[0].revents == 0) continue;  // the loop's top sees the rest
       char buffer[512];
       const ssize_t n = ::read(in_fd_, buffer, sizeof buffer);
       if (n > 0) {
@@ -193,6 +215,15 @@ class TerminalBackend final : public Backend {
     WriteOut();
   }
 
+  // After SIGWINCH: the screen the program waits on, drawn for the terminal's new size.
+  void RedrawIfResized() {
+    if (!g_resized) return;
+    g_resized = 0;
+    if (suspended_ || !have_waiting_view_) return;
+    Draw(waiting_view_);
+    WriteOut();
+  }
+
   // Puts the terminal as it was; `final` also gives back the signals.
   void Restore(bool final) {
     if (restored_) return;
@@ -220,6 +251,8 @@ class TerminalBackend final : public Backend {
     }
     if (final) {
       signals_.Release();
+      if (resize_caught_) ::sigaction(SIGWINCH, &old_resize_, nullptr);
+      resize_caught_ = false;
       restored_ = true;
     }
   }
@@ -423,6 +456,10 @@ class TerminalBackend final : public Backend {
   bool have_termios_ = false;
   termios saved_{};
   EndSignals signals_{true};
+  struct sigaction old_resize_ {};
+  bool resize_caught_ = false;
+  ScreenView waiting_view_;
+  bool have_waiting_view_ = false;
 
   KeyDecoder decoder_;
   std::int64_t pending_since_ = 0;

@@ -126,6 +126,10 @@ void Terminal::SendBytes(std::string_view bytes) const {
   Tmux(words);
 }
 
+void Terminal::Resize(int columns, int rows) const {
+  Tmux({"resize-window", "-t", kSession, "-x", std::to_string(columns), "-y", std::to_string(rows)});
+}
+
 bool Terminal::ended() const { return fs::exists(Noted("after")); }
 
 bool Terminal::WaitForEnd(std::chrono::milliseconds timeout) const {

@@ -55,6 +55,9 @@ class Terminal {
   void Type(std::string_view text) const;
   // Raw bytes on the terminal's input, as a terminal sends an escape sequence.
   void SendBytes(std::string_view bytes) const;
+  // Gives the window a new size, as a user does who resizes the terminal: the program gets
+  // SIGWINCH.
+  void Resize(int columns, int rows) const;
 
   // Whether the program has ended (the pane's shell has noted the settings after it).
   bool ended() const;
