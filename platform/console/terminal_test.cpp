@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <regex>
+#include <thread>
 
 #include "platform/console/backend.h"
 #include "platform/console/console.h"
@@ -237,6 +239,32 @@ TEST_F(TerminalTest, ABatchProgramOnASmallTerminalLeavesItsClosingLinesReadable)
   const std::size_t totals = tail.find("Totals: " + std::string(40, '=') + " 12 files");
   EXPECT_NE(totals, std::string::npos) << tail;
   EXPECT_NE(tail.find("Elapsed time 00:00:07", totals), std::string::npos) << tail;
+}
+
+// A terminal resized while the program waits for a key (SIGWINCH) is drawn for its new size at
+// once, not at the next key.
+TEST_F(TerminalTest, AResizeDuringAKeyWaitIsDrawnAtOnce) {
+  con_->SetFullScreen(true);
+  con_->WriteAt(0, 0, "menu", 0x07);
+  con_->Flush();
+  Output();
+  bool drawn_before_the_key = false;
+  std::thread user([&] {
+    std::this_thread::sleep_for(milliseconds(100));
+    winsize ws{};
+    ws.ws_row = 10;
+    ws.ws_col = 40;
+    ::ioctl(slave_, TIOCSWINSZ, &ws);
+    ::kill(::getpid(), SIGWINCH);
+    std::string out;
+    for (int i = 0; i < 50 && out.find("Terminal 40x10") == std::string::npos; ++i) out += WithoutSequences(Output());
+    drawn_before_the_key = out.find("Terminal 40x10") != std::string::npos && out.find("menu") != std::string::npos;
+    Type("x");
+  });
+  const Key key = con_->ReadKey();
+  user.join();
+  EXPECT_EQ(key.ch, 'x');
+  EXPECT_TRUE(drawn_before_the_key);
 }
 
 TEST_F(TerminalTest, WritesAreShownAtMostEveryTenthOfASecond) {
