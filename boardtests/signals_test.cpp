@@ -71,12 +71,15 @@ void ForumistAtItsMenu(const fs::path& root, std::optional<Terminal>& t) {
   ASSERT_TRUE(t->WaitFor("Create new cross post MENU")) << t->Pane();
 }
 
-// QUILLET in C:\ on a text file of two prompts and a comment, at its browse screen.
-void QuilletAtItsPrompts(const fs::path& root, std::optional<Terminal>& t) {
-  WriteHost(root / "C/ZORV-PC.TXT", "Hello {FN\r\n~note\r\nSecond\r\n");
+// QUILLET in C:\ on a text file of prompts and a comment, at its browse screen.
+void QuilletAtItsPrompts(const fs::path& root, std::optional<Terminal>& t, const std::string& text) {
+  WriteHost(root / "C/ZORV-PC.TXT", text);
   t.emplace(Program("quillet"), std::vector<std::string>{}, BoardEnvironment(root), root / "C");
   ASSERT_TRUE(t->started());
   ASSERT_TRUE(t->WaitFor("Hello <First Name>")) << t->Pane();
+}
+void QuilletAtItsPrompts(const fs::path& root, std::optional<Terminal>& t) {
+  QuilletAtItsPrompts(root, t, "Hello {FN\r\n~note\r\nSecond\r\n");
 }
 
 // A prompt record of QUILLET's .LNG file.
@@ -212,18 +215,25 @@ TEST(Signals, ForumistAtItsMenu) {
 }
 
 // QUILLET saves a prompt into its record file at once and rewrites its text file on the way out:
-// a request after a save still rewrites it, so the two files agree.
+// a request after a save still rewrites it, so the two files agree. The text is long enough that
+// the rewrite's progress window is shown while it runs.
 TEST(Signals, QuilletAfterASaveRewritesItsTextFileFirst) {
   if (!platform::testing::TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+  std::string prompts, records;
+  for (int i = 3; i <= 30'000; ++i) {
+    prompts += "Prompt " + std::to_string(i) + "\r\n";
+    records += Record("Prompt " + std::to_string(i));
+  }
+  const std::string text = "Hello {FN\r\n~note\r\nSecond\r\n" + prompts;
   for (const Request& request : kTerminalRequests) {
     SCOPED_TRACE(request.how);
     TempDir dir;
     const fs::path c = dir.path() / "C";
     std::optional<Terminal> t;
-    QuilletAtItsPrompts(dir.path(), t);
+    QuilletAtItsPrompts(dir.path(), t, text);
     if (HasFatalFailure()) return;
     t->Send("Up");
-    ASSERT_TRUE(t->WaitFor("Unformatted Text Line: 2")) << t->Pane();
+    ASSERT_TRUE(t->WaitFor("Unformatted Text Line: 2 ")) << t->Pane();
     t->Send("Enter");
     ASSERT_TRUE(t->WaitFor("[OVR]")) << t->Pane();
     t->Send("End");
@@ -233,8 +243,10 @@ TEST(Signals, QuilletAfterASaveRewritesItsTextFileFirst) {
     t->Send("Enter");
     ASSERT_TRUE(t->WaitFor("Second line")) << t->Pane();
     ASSERT_TRUE(Terminal::WaitUntil([&] { return t->Pane().find("[OVR]") == std::string::npos; })) << t->Pane();
-    ASSERT_EQ(ReadHost(c / "ZORV-PC.LNG"), Record("Hello {FN") + Record("Second line"));
-    ASSERT_EQ(ReadHost(c / "ZORV-PC.TXT"), "Hello {FN\r\n~note\r\nSecond\r\n");
+    const std::string saved = Record("Hello {FN") + Record("Second line") + records;
+    // Compared whole, but never printed: the files are megabytes long.
+    ASSERT_TRUE(ReadHost(c / "ZORV-PC.LNG") == saved);
+    ASSERT_TRUE(ReadHost(c / "ZORV-PC.TXT") == text);
 
     Send(*t, request);
     ASSERT_TRUE(t->WaitForEnd()) << t->Pane();
@@ -242,8 +254,8 @@ TEST(Signals, QuilletAfterASaveRewritesItsTextFileFirst) {
     EXPECT_TRUE(t->LeftAsFound());
     EXPECT_NE(t->Pane().find(std::string("QUILLET: ended by ") + request.signal_name), std::string::npos)
         << t->Pane();
-    EXPECT_EQ(ReadHost(c / "ZORV-PC.TXT"), "Hello {FN\r\n~note\r\nSecond line\r\n");
-    EXPECT_EQ(ReadHost(c / "ZORV-PC.LNG"), Record("Hello {FN") + Record("Second line"));
+    EXPECT_TRUE(ReadHost(c / "ZORV-PC.TXT") == "Hello {FN\r\n~note\r\nSecond line\r\n" + prompts);
+    EXPECT_TRUE(ReadHost(c / "ZORV-PC.LNG") == saved);
   }
 }
 

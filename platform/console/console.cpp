@@ -80,6 +80,7 @@ struct Console::State {
   std::uint8_t crtc_index = 0;
 
   int signals_handled = 0;
+  bool ending = false;  // a request to end was thrown: the program is on its way out
   std::string exit_message;
   std::string exit_warnings;  // '\n' between them
   bool shut_down = false;
@@ -601,12 +602,18 @@ void Console::PushKey(Key k) {
   SyncKeyBuffer();
 }
 
-void Console::CheckSignals() {
+void Console::CheckSignals(bool key_wait) {
   State& s = *s_;
   const int seen = backend_->signals_seen();
-  // A program that ends at its next call ends at this one, and at every key call after it: a
-  // dialog on the way out never waits for an answer.
-  if (seen > 0 && TakeEndRequestAtKeyCall()) throw Interrupted(EndSignals::first_signal());
+  // A program that ends at its next call ends at this one, and at every key wait after it: a
+  // dialog on the way out never waits for an answer. The way out itself still draws and pauses
+  // (a rewrite's progress window), so that it runs to its end and leaves its files whole.
+  if (seen > 0 && EndsAtNextCall()) {
+    if (s.ending && !key_wait) return;
+    TakeEndRequestAtKeyCall();
+    s.ending = true;
+    throw Interrupted(EndSignals::first_signal());
+  }
   if (seen <= s.signals_handled) return;
   s.signals_handled = seen;
   // The first request to end reaches the program as Esc, so it ends its own way; a second one
@@ -619,7 +626,7 @@ bool Console::interrupted() const { return backend_->signals_seen() > 0; }
 
 bool Console::WaitForKey(std::optional<std::chrono::milliseconds> timeout) {
   State& s = *s_;
-  CheckSignals();
+  CheckSignals(true);
   CloseImplicitSound();
   const bool poll = timeout && timeout->count() == 0;
   if (poll) MaybePresent();
@@ -627,7 +634,7 @@ bool Console::WaitForKey(std::optional<std::chrono::milliseconds> timeout) {
   backend_->KeyWaitStarts(View(), poll);
   if (!s.keys.empty()) return true;
   if (auto k = backend_->WaitKey(timeout)) PushKey(*k);
-  CheckSignals();
+  CheckSignals(true);
   return !s.keys.empty();
 }
 

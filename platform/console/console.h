@@ -221,7 +221,8 @@ class Console {
   void PutCell(int row, int column, Cell c);
   void PutGlyph(std::uint8_t ch);
   void SyncKeyBuffer();
-  void CheckSignals();
+  // Requests to end, at a key wait or (key_wait false) a timed wait or a showing of the screen.
+  void CheckSignals(bool key_wait = false);
   bool WaitForKey(std::optional<std::chrono::milliseconds> timeout);
   void OpenCall(bool implicit);
   void CloseImplicitSound();
