@@ -108,10 +108,13 @@ int RunMain(int argc, char** argv, const Program& program) {
     return code;
   };
   // A request to end came to a program that ends at its next call: whatever failure the failed
-  // call let out (or the outside program it ended), the line says what ended the run and the
-  // code is the signal's.
+  // call let out (or the outside program it ended), the one line says what ended the run and
+  // the code is the signal's.
   auto ended_by_request = [&] {
     if (!EndsAtNextCall() || EndSignals::count() == 0) return false;
+    // What the program's way out said of the call that failed for the request ("interrupted",
+    // a general failure) is this line's cause, not a line of its own; its warnings stay.
+    if (machine) machine->console().SetExitMessage("");
     shutdown();
     Report(program_name, EndLine(EndSignals::first_signal()));
     return true;
