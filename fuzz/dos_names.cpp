@@ -1,5 +1,6 @@
 // DOS names: a path resolved to its full name on the board, a host name made a short name, and
-// wildcard patterns matched as the find-first matches them, through the board's DOS.
+// wildcard patterns matched as the find-first matches them, through the board's DOS; each line
+// also read as an extended attribute's DOS bits and its first four bytes as a packed time.
 //
 // Input: lines; each is resolved and searched for, and matched as a pattern against the others.
 #include "fuzz/fuzz_support.h"
@@ -29,7 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (const std::string& other : lines)
         if (const std::optional<dos::ShortName> candidate = dos::ToShortName(other))
           (void)dos::TemplateMatches(pattern, *candidate);
-      (void)dos::ParseDosAttrib(line);
+      if (const std::optional<std::uint8_t> attribute = dos::ParseDosAttrib(line))
+        (void)dos::FormatDosAttrib(*attribute);
+      if (line.size() >= 4) {
+        const auto byte = [&line](std::size_t i) { return static_cast<std::uint16_t>(static_cast<unsigned char>(line[i])); };
+        const dos::PackedDateTime when{static_cast<std::uint16_t>(byte(0) | byte(1) << 8),
+                                       static_cast<std::uint16_t>(byte(2) | byte(3) << 8)};
+        (void)dos::PackTime(dos::UnpackTime(when));
+      }
     }
   });
 }

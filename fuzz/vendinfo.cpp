@@ -3,7 +3,7 @@
 // their values formatted and wrapped.
 //
 // Input: the DIZ's text portion, kPartMark, VENDDATA's bytes, kPartMark, field codes, one a line
-// (a code's line may end in ",width,lines").
+// (a code's line may end in ",width,lines" and ",extra": a date pattern or a decimal separator).
 #include <array>
 #include <memory>
 
@@ -39,10 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       const int width = fields.size() > 1 ? std::atoi(fields[1].c_str()) : 60;
       const int lines = fields.size() > 2 ? std::atoi(fields[2].c_str()) : 0;
+      const std::optional<std::string_view> extra =
+          fields.size() > 3 ? std::optional<std::string_view>(fields[3]) : std::nullopt;
       FieldQuery query;
       int shown = 0;
-      for (auto text = query.GetField(fields[0], *record, width, lines); text && shown < 20000;
-           text = query.GetField(std::nullopt, *record, width, lines))
+      for (auto text = query.GetField(fields[0], *record, width, lines, extra); text && shown < 20000;
+           text = query.GetField(std::nullopt, *record, width, lines, extra))
         ++shown;
     }
   });
