@@ -537,14 +537,23 @@ KillReport RunKillScenario(const KillScenario& scenario) {
   std::mt19937 moments(scenario.seed);
   for (int i = 0; i < scenario.kills; ++i) {
     std::unique_ptr<TestBoard> board = Prepare(checks);
-    const std::int64_t delay = static_cast<std::int64_t>(moments() % static_cast<std::uint64_t>(std::max<std::int64_t>(micros, 1)));
+    std::int64_t delay = static_cast<std::int64_t>(moments() % static_cast<std::uint64_t>(std::max<std::int64_t>(micros, 1)));
+    // A moment past the end of a run that went faster than the measured one kills nothing: the
+    // kill is tried again, on a fresh board, at half the moment, a few times at most.
+    bool running = false;
+    for (int attempt = 0;; ++attempt) {
+      const pid_t pid = StartProcess(program, scenario.args, environment(*board), board->Host(scenario.cwd));
+      ::usleep(static_cast<useconds_t>(delay));
+      running = ::waitpid(pid, nullptr, WNOHANG) == 0;
+      ::kill(pid, SIGKILL);
+      ReapAll(pid);  // the program and everything it started have ended
+      if (running || attempt == 3) break;
+      delay /= 2;
+      board = Prepare(checks);
+    }
+    if (running) ++report.killed_running;
     const std::string label = "kill " + std::to_string(i + 1) + " at " + std::to_string(delay / 1000) + " ms of " +
                               std::to_string(micros / 1000);
-    const pid_t pid = StartProcess(program, scenario.args, environment(*board), board->Host(scenario.cwd));
-    ::usleep(static_cast<useconds_t>(delay));
-    if (::waitpid(pid, nullptr, WNOHANG) == 0) ++report.killed_running;
-    ::kill(pid, SIGKILL);
-    ReapAll(pid);  // the program and everything it started have ended
     ++report.kills;
     const State killed = StateOf(checks, board->root());
     check.OldOrNew(killed, label);
