@@ -6,8 +6,10 @@
 #include <grp.h>
 #include <pwd.h>
 #include <linux/openat2.h>
+#include <linux/magic.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
@@ -37,6 +39,8 @@ namespace {
 constexpr Handle kFirstHandle = 5;  // 0-4 are DOS's standard handles
 constexpr std::size_t kMaxHandles = 250;
 constexpr std::size_t kListingSlots = 64;
+// The entries of the directory listings kept for reuse, all together (about 33 bytes each).
+constexpr std::size_t kKeptEntries = std::size_t{1} << 20;
 constexpr std::uint32_t kGenerationMask = 0xFFFFFF;  // 24 bits in the record
 constexpr const char* kDosAttribName = "user.DOSATTRIB";
 constexpr std::uint32_t kMaxDosSize = 0xFFFFFFFFu;
@@ -98,12 +102,16 @@ bool OthersHold(int fd, off_t start, off_t length) {
   return lock.l_type != F_UNLCK;
 }
 
-// The DOS attributes of a file from its mode and, where it has one, its stored attribute value.
-std::uint8_t Attributes(const struct stat& st, const char* value, ssize_t length) {
+// The hidden, system and archive bits a stored attribute value read gave, if it gave any.
+std::optional<std::uint8_t> StoredBits(const char* value, ssize_t length) {
+  if (length <= 0) return std::nullopt;
+  return ParseDosAttrib(std::string_view(value, static_cast<std::size_t>(length)));
+}
+
+// The DOS attributes of a file from its mode and the bits its stored attribute value gives.
+std::uint8_t Attributes(const struct stat& st, std::optional<std::uint8_t> stored) {
   std::uint8_t attribute = 0;
   const bool directory = S_ISDIR(st.st_mode);
-  std::optional<std::uint8_t> stored;
-  if (length > 0) stored = ParseDosAttrib(std::string_view(value, static_cast<std::size_t>(length)));
   if (stored) {
     attribute = *stored;
   } else if (!directory) {
@@ -115,6 +123,11 @@ std::uint8_t Attributes(const struct stat& st, const char* value, ssize_t length
     attribute |= kReadOnly;
   }
   return attribute;
+}
+
+// The DOS attributes of a file from its mode and, where it has one, its stored attribute value.
+std::uint8_t Attributes(const struct stat& st, const char* value, ssize_t length) {
+  return Attributes(st, StoredBits(value, length));
 }
 
 std::uint8_t HostAttributes(const fs::path& host, const struct stat& st) {
@@ -455,6 +468,8 @@ struct Dos::Impl {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> locks;  // record locks held
   };
 
+  struct KeptListing;
+
   // One find-first's listing: the matching entries in order, walked by find-next.
   struct Listing {
     bool in_use = false;
@@ -473,6 +488,7 @@ struct Dos::Impl {
       std::array<char, 13> name{};       // "NAME.EXT", or "." / ".."
       std::array<char, 13> host_name{};  // as the host spells it
       std::uint8_t type = DT_UNKNOWN;     // the kind the kernel's listing gave it
+      std::uint32_t kept = 0;             // its place in the kept listing it came from, if any
       Entry(std::string_view dos, std::string_view host, std::uint8_t kind = DT_UNKNOWN) : type(kind) {
         std::copy_n(dos.begin(), std::min<std::size_t>(dos.size(), 12), name.begin());
         std::copy_n(host.begin(), std::min<std::size_t>(host.size(), 12), host_name.begin());
@@ -480,8 +496,28 @@ struct Dos::Impl {
       bool dot() const { return std::string_view(name.data()) == "."; }
       bool dot_dot() const { return std::string_view(name.data()) == ".."; }
     };
-    static_assert(sizeof(Entry) == 27);
+    static_assert(sizeof(Entry) == 32);
     std::vector<Entry> entries;
+    std::shared_ptr<KeptListing> kept;  // the whole listing these entries were taken from
+  };
+
+  // What a stored attribute value read for an entry of a kept listing gave.
+  static constexpr std::uint8_t kNotRead = 0xFF;  // not asked yet
+  static constexpr std::uint8_t kNoneKept = 0xFE;  // none, or none this search understands
+
+  // A directory's whole listing (every entry a "*.*" search goes through, "." and ".." apart),
+  // kept for the later searches of this run. It serves while the directory keeps the
+  // modification and change times it had, both older than the clock tick it was listed in: any
+  // later change gives the directory a newer time. With each entry, the stored attribute value
+  // a search read for it; a later search takes it while the entry's own change time is older
+  // than that tick, as the attribute cannot have been set since.
+  struct KeptListing {
+    timespec mtime{};
+    timespec ctime{};
+    timespec listed_at{};
+    std::vector<Listing::Entry> entries;
+    std::vector<std::uint8_t> stored;  // per entry: the stored bits, kNotRead or kNoneKept
+    std::uint64_t last_use = 0;
   };
 
   // The case-insensitive index of one directory, used only to resolve names whose exact and
@@ -519,6 +555,9 @@ struct Dos::Impl {
   std::uint32_t next_generation = 1;
   std::uint64_t use_clock = 0;
   std::vector<DirIndex> indexes;
+  std::map<std::pair<dev_t, ino_t>, std::shared_ptr<KeptListing>> kept_listings;
+  std::size_t kept_entries = 0;
+  std::map<dev_t, bool> stamps_finely;  // per device: whether kept listings may serve there
   std::map<std::string, int, std::less<>> named_locks;
   // The source of a copy, whose group and mode the copy takes.
   struct Model {
@@ -940,7 +979,16 @@ struct Dos::Impl {
   // --- Searches.
 
   // The attributes of a listed entry, its stored value read through the listing's directory.
-  std::uint8_t EntryAttributes(Listing& listing, const Listing::Entry& entry, const struct stat& st) {
+  // `st` is the entry's status as just read, where `status_read`; a kept listing's value for it
+  // then serves while the entry has not changed since the listing was made.
+  std::uint8_t EntryAttributes(Listing& listing, const Listing::Entry& entry, const struct stat& st,
+                               bool status_read = true) {
+    KeptListing* kept = listing.kept.get();
+    if (kept != nullptr && status_read && kept->stored[entry.kept] != kNotRead &&
+        Before(st.st_ctim, kept->listed_at)) {
+      const std::uint8_t stored = kept->stored[entry.kept];
+      return Attributes(st, stored == kNoneKept ? std::nullopt : std::optional<std::uint8_t>(stored));
+    }
     char value[256];
     // A file system that keeps no extended attributes says so for each of its files: once is
     // enough for the listing.
@@ -964,7 +1012,10 @@ struct Dos::Impl {
       error = length < 0 ? errno : 0;
     }
     if (length < 0 && (error == ENOTSUP || error == EOPNOTSUPP)) listing.attributes_unsupported_on = st.st_dev;
-    return Attributes(st, value, length);
+    const std::optional<std::uint8_t> stored = StoredBits(value, length);
+    if (kept != nullptr && (length >= 0 || error == ENODATA || error == ENOTSUP || error == EOPNOTSUPP))
+      kept->stored[entry.kept] = stored ? *stored : kNoneKept;
+    return Attributes(st, stored);
   }
 
   // The status and attributes of a listed entry as it is now; false when it is gone since the
@@ -1080,6 +1131,27 @@ struct Dos::Impl {
           listing.entries.emplace_back(dot_dot ? ".." : ".", dot_dot ? ".." : ".");
     }
     const std::size_t dots = listing.entries.size();
+    const bool every_name = std::all_of(wanted.begin(), wanted.end(), [](char c) { return c == '?'; });
+    const timespec listed_at = CoarseNow();
+    struct stat own {};
+    const bool keepable = ::fstat(listing.dir_fd.get(), &own) == 0 && StampsFinely(listing.dir_fd.get(), own.st_dev);
+    if (keepable) {
+      if (std::shared_ptr<KeptListing> kept = KeptFor(own)) {
+        for (std::uint32_t i = 0; i < kept->entries.size(); ++i) {
+          const Listing::Entry& entry = kept->entries[i];
+          if (!every_name) {
+            const std::optional<ShortName> short_name = ToShortName(entry.name.data());
+            if (!short_name || !TemplateMatches(wanted, *short_name)) continue;
+          }
+          listing.entries.push_back(entry);
+        }
+        listing.kept = std::move(kept);
+        return listing.entries.empty() ? kNoMoreFiles : kOk;
+      }
+    }
+    ++faults.listings;
+    // A link is listed by where it leads, which can change while its directory does not.
+    bool links = false;
     // The entries straight from the kernel into the listing; the descriptor stays for the
     // find-nexts, which read each entry in it.
     alignas(8) char buffer[32 * 1024];
@@ -1097,9 +1169,10 @@ struct Dos::Impl {
         const std::string display = DisplayName(*short_name);
         if (DeviceOf(display) != Device::kNone) continue;  // DOS opens the device instead
         // A link is listed only where it may be followed.
-        if ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) && IsLink(listing.dir_fd.get(), name) &&
-            !LinkStaysOnDrive(dir.drive, dir.host, name))
-          continue;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+          links = true;
+          if (IsLink(listing.dir_fd.get(), name) && !LinkStaysOnDrive(dir.drive, dir.host, name)) continue;
+        }
         listing.entries.emplace_back(display, name, entry->d_type);
       }
     }
@@ -1115,7 +1188,65 @@ struct Dos::Impl {
                                         return std::memcmp(a.name.data(), b.name.data(), a.name.size()) == 0;
                                       }),
                           listing.entries.end());
+    if (keepable && every_name && !links && Before(own.st_mtim, listed_at) && Before(own.st_ctim, listed_at))
+      Keep(listing, dots, own, listed_at);
     return listing.entries.empty() ? kNoMoreFiles : kOk;
+  }
+
+  // Whether the file system on `device` stamps its changes with this machine's clock to the
+  // tick, so that a kept listing or attribute value can be told current by the times alone.
+  bool StampsFinely(int fd, dev_t device) {
+    if (auto it = stamps_finely.find(device); it != stamps_finely.end()) return it->second;
+    struct statfs fs {};
+    bool finely = false;
+    if (::fstatfs(fd, &fs) == 0) {
+      const auto type = static_cast<unsigned long>(fs.f_type);
+      finely = type == EXT4_SUPER_MAGIC || type == TMPFS_MAGIC || type == XFS_SUPER_MAGIC || type == BTRFS_SUPER_MAGIC;
+    }
+    stamps_finely.emplace(device, finely);
+    return finely;
+  }
+
+  // The kept listing of the directory `own` describes, while it is current; a stale one goes.
+  std::shared_ptr<KeptListing> KeptFor(const struct stat& own) {
+    const auto it = kept_listings.find({own.st_dev, own.st_ino});
+    if (it == kept_listings.end()) return nullptr;
+    const KeptListing& kept = *it->second;
+    if (!SameTime(kept.mtime, own.st_mtim) || !SameTime(kept.ctime, own.st_ctim)) {
+      kept_entries -= kept.entries.size();
+      kept_listings.erase(it);
+      return nullptr;
+    }
+    it->second->last_use = ++use_clock;
+    return it->second;
+  }
+
+  // Keeps the entries of a fresh listing past "." and ".." for the later searches of the run,
+  // making room by dropping those used longest ago.
+  void Keep(Listing& listing, std::size_t dots, const struct stat& own, const timespec& listed_at) {
+    const std::size_t count = listing.entries.size() - dots;
+    if (count > kKeptEntries) return;
+    while (kept_entries + count > kKeptEntries) {
+      auto oldest = std::min_element(kept_listings.begin(), kept_listings.end(), [](const auto& a, const auto& b) {
+        return a.second->last_use < b.second->last_use;
+      });
+      kept_entries -= oldest->second->entries.size();
+      kept_listings.erase(oldest);
+    }
+    auto kept = std::make_shared<KeptListing>();
+    kept->mtime = own.st_mtim;
+    kept->ctime = own.st_ctim;
+    kept->listed_at = listed_at;
+    kept->last_use = ++use_clock;
+    for (std::size_t i = dots; i < listing.entries.size(); ++i) listing.entries[i].kept = static_cast<std::uint32_t>(i - dots);
+    kept->entries.assign(listing.entries.begin() + static_cast<std::ptrdiff_t>(dots), listing.entries.end());
+    kept->stored.assign(count, kNotRead);
+    kept_entries += count;
+    if (auto [it, fresh] = kept_listings.try_emplace({own.st_dev, own.st_ino}, kept); !fresh) {
+      kept_entries -= it->second->entries.size();
+      it->second = kept;
+    }
+    listing.kept = std::move(kept);
   }
 
   Error FindFirst(std::string_view spec, std::uint8_t attribute, FindRecord& record) {
@@ -1179,7 +1310,7 @@ struct Dos::Impl {
       if (entry.type == DT_REG && !entry.dot() && !entry.dot_dot()) {
         st.st_mode = S_IFREG | S_IWUSR;
         st.st_dev = own.st_dev;
-        attribute = EntryAttributes(listing, entry, st);
+        attribute = EntryAttributes(listing, entry, st, false);
         if ((attribute & (kHidden | kSystem)) != 0) continue;
       } else if (!ReadEntry(listing, entry, kDirectory, st, attribute)) {
         continue;

@@ -151,6 +151,9 @@ struct FaultSeam {
   // write, rename, delete, directory made or removed, attributes or a time set).
   std::array<std::uint64_t, kOpKinds> counts{};
   std::uint64_t changes = 0;
+  // Every directory listed from the host (a search served by a listing kept from earlier in
+  // the run lists none).
+  std::uint64_t listings = 0;
   std::uint64_t count(OpKind kind) const { return counts[static_cast<std::size_t>(kind)]; }
 
   // The `at`-th operation of `kind` (from 1) fails with `code`, and so does each one after it

@@ -1,9 +1,12 @@
 #include "platform/dos/dos.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -457,6 +460,91 @@ TEST_F(DosTest, SubdirectoriesAreWhatADirectorySearchHandsOut) {
   SubdirectoryListing other;
   ASSERT_EQ(dos_->FindSubdirectories("C:\\EMPTY\\*.*", other), kOk);
   EXPECT_FALSE(other.identity == direct.identity);
+}
+
+// Whether the file system under `path` stamps changes finely enough for a listing to be kept.
+bool KeepsListings(const fs::path& path) {
+  struct statfs fs {};
+  if (::statfs(path.c_str(), &fs) != 0) return false;
+  const auto type = static_cast<unsigned long>(fs.f_type);
+  return type == EXT4_SUPER_MAGIC || type == TMPFS_MAGIC || type == XFS_SUPER_MAGIC || type == BTRFS_SUPER_MAGIC;
+}
+
+// Waits until the clock that stamps file changes has passed the last change to any of `paths`.
+void WaitPastChanges(const std::vector<fs::path>& paths) {
+  timespec last{};
+  for (const fs::path& path : paths) {
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    for (const timespec& t : {st.st_mtim, st.st_ctim})
+      if (t.tv_sec > last.tv_sec || (t.tv_sec == last.tv_sec && t.tv_nsec > last.tv_nsec)) last = t;
+  }
+  for (;;) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    if (now.tv_sec > last.tv_sec || (now.tv_sec == last.tv_sec && now.tv_nsec > last.tv_nsec)) return;
+    ::usleep(1000);
+  }
+}
+
+// A directory searched again in a run is listed once while it stays as it was, and whatever
+// the host changes shows at once: a name added, a file's stored attributes set, the directory
+// changed in the very tick it was listed in. A directory holding a link is listed each time.
+TEST_F(DosTest, AListingIsReusedOnlyWhileItsDirectoryIsUnchanged) {
+  if (!KeepsListings(tmp_)) GTEST_SKIP() << "the file system of " << tmp_ << " keeps no listings";
+  Put("C/area/a.txt");
+  Put("C/area/b.txt");
+  Put("C/area/hid.dat");
+  Put("C/area/sub/x.dat");
+  ::setxattr(Host("C/area/hid.dat").c_str(), "user.DOSATTRIB", "0x22", 4, 0);
+  WaitPastChanges({Host("C/area"), Host("C/area/a.txt"), Host("C/area/b.txt"), Host("C/area/hid.dat")});
+  const std::uint64_t& listings = dos_->faults().listings;
+  const std::uint64_t before = listings;
+
+  // The walk's look for sub-directories and the search for files after it list it once.
+  SubdirectoryListing found;
+  ASSERT_EQ(dos_->FindSubdirectories("C:\\AREA\\*.*", found), kOk);
+  EXPECT_EQ(found.entries, 5u);
+  EXPECT_EQ(Names("C:\\AREA\\*.*"), (List{"A.TXT", "B.TXT"}));
+  EXPECT_EQ(Names("C:\\AREA\\*.*", kHidden | kDirectory), (List{".", "..", "A.TXT", "B.TXT", "HID.DAT", "SUB"}));
+  EXPECT_EQ(Names("C:\\AREA\\?.TXT"), (List{"A.TXT", "B.TXT"}));
+  EXPECT_EQ(Names("C:\\AREA\\HID.DAT", kHidden), (List{"HID.DAT"}));
+  EXPECT_EQ(listings, before + 1);
+
+  // Stored attributes set since, either way, show though the directory holds its times.
+  ::setxattr(Host("C/area/a.txt").c_str(), "user.DOSATTRIB", "0x22", 4, 0);
+  ::setxattr(Host("C/area/hid.dat").c_str(), "user.DOSATTRIB", "0x20", 4, 0);
+  EXPECT_EQ(Names("C:\\AREA\\*.*"), (List{"B.TXT", "HID.DAT"}));
+  ASSERT_EQ(dos_->FindSubdirectories("C:\\AREA\\*.*", found), kOk);
+  EXPECT_EQ(found.entries, 5u);
+  EXPECT_EQ(listings, before + 1);
+
+  // A name added or taken away lists the directory again.
+  Put("C/area/c.txt");
+  EXPECT_EQ(Names("C:\\AREA\\*.*"), (List{"B.TXT", "C.TXT", "HID.DAT"}));
+  EXPECT_EQ(listings, before + 2);
+  // The tick of that change may not be over: what it brings next is seen all the same.
+  fs::remove(Host("C/area/b.txt"));
+  EXPECT_EQ(Names("C:\\AREA\\*.*"), (List{"C.TXT", "HID.DAT"}));
+  Put("C/area/d.txt");
+  EXPECT_EQ(Names("C:\\AREA\\*.*"), (List{"C.TXT", "D.TXT", "HID.DAT"}));
+  // Once it is over the directory is listed once more at most (none when the last listing
+  // already came after it).
+  WaitPastChanges({Host("C/area"), Host("C/area/d.txt")});
+  const std::uint64_t settled = listings;
+  EXPECT_EQ(Names("C:\\AREA\\*.*"), (List{"C.TXT", "D.TXT", "HID.DAT"}));
+  EXPECT_EQ(Names("C:\\AREA\\*.*"), (List{"C.TXT", "D.TXT", "HID.DAT"}));
+  EXPECT_LE(listings, settled + 1);
+
+  // A link may lead elsewhere while its directory stands still.
+  Put("C/store/t.dat");
+  fs::create_directories(Host("C/linked"));
+  fs::create_symlink(Host("C/store/t.dat"), Host("C/linked/t.dat"));
+  WaitPastChanges({Host("C/linked"), Host("C/store/t.dat")});
+  const std::uint64_t linked = listings;
+  EXPECT_EQ(Names("C:\\LINKED\\*.*"), (List{"T.DAT"}));
+  EXPECT_EQ(Names("C:\\LINKED\\*.*"), (List{"T.DAT"}));
+  EXPECT_EQ(listings, linked + 2);
 }
 
 // A file system that keeps no extended attributes (here the kernel's settings) gives every
