@@ -119,25 +119,43 @@ BoardLocks BoardLocks::Take(Machine& machine, std::string_view program, const st
   char host[256] = {};
   ::gethostname(host, sizeof host - 1);
   const std::string holder = std::string(program) + " " + std::to_string(::getpid()) + " " + host + "\n";
+  const auto refuse = [&](const Wanted& w, int fd) {
+    const std::string by = HolderOf(fd);
+    ::close(fd);
+    locks.Release();
+    machine.SetExitCode(kExitBusy);
+    throw BoardBusy(w.shown + " is in use by " + (by.empty() ? std::string("another program") : by) +
+                    ", try again later");
+  };
+  // Each lock is first tried alone, a shared one too: the run that finds no other holder says
+  // who holds it; one that joins others of its kind leaves their line.
+  struct Taken {
+    const Wanted* wanted;
+    int fd;
+    bool alone;
+  };
+  std::vector<Taken> taken;
   for (const Wanted& w : wanted) {
     const int fd = OpenLockFile(w.lock_file);
     if (fd < 0) continue;  // no lock file can be made here: nor can the run replace a file here
-    if (::flock(fd, (w.shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
-      const std::string by = HolderOf(fd);
-      ::close(fd);
-      locks.Release();
-      machine.SetExitCode(kExitBusy);
-      throw BoardBusy(w.shown + " is in use by " + (by.empty() ? std::string("another program") : by) +
-                      ", try again later");
-    }
+    const bool alone = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (!alone && (!w.shared || ::flock(fd, LOCK_SH | LOCK_NB) != 0)) refuse(w, fd);
     locks.fds_.push_back(fd);
+    taken.push_back({&w, fd, alone});
   }
   // Who holds them is written once all are held: a refused run leaves at most an empty lock
-  // file where there was none.
-  for (int fd : locks.fds_) {
-    if (::ftruncate(fd, 0) != 0) continue;
-    const ssize_t ignored = ::pwrite(fd, holder.data(), holder.size(), 0);
-    (void)ignored;
+  // file where there was none. Then the shared ones are let down for others of the kind to join.
+  for (const Taken& t : taken) {
+    if (!t.alone) continue;
+    if (::ftruncate(t.fd, 0) == 0) {
+      const ssize_t ignored = ::pwrite(t.fd, holder.data(), holder.size(), 0);
+      (void)ignored;
+    }
+    if (t.wanted->shared && ::flock(t.fd, LOCK_SH | LOCK_NB) != 0) {
+      // Between the two, another run took it alone: this one is refused as if it came second.
+      locks.fds_.erase(std::find(locks.fds_.begin(), locks.fds_.end(), t.fd));
+      refuse(*t.wanted, t.fd);
+    }
   }
   return locks;
 }

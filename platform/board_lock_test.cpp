@@ -91,7 +91,9 @@ TEST(BoardLocks, SharedHoldersRunTogetherAndKeepEveryOtherRunOut) {
       BoardLocks::Take(board.machine(), "QUILLET", wanted);
       ADD_FAILURE() << "taken alone while shared";
     } catch (const BoardBusy& busy) {
-      EXPECT_NE(std::string(busy.what()).find("is in use by QUILLET"), std::string::npos) << busy.what();
+      // The line names the run that took it first, not the one that joined it.
+      EXPECT_EQ(busy.what(), "C:\\ZORV\\ZORV-PC.LNG is in use by QUILLET (process " + std::to_string(first.pid()) +
+                                 "), try again later");
     }
   }
   first.Kill();

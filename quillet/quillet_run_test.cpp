@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/testing/board.h"
+#include "platform/testing/lock_holder.h"
 
 namespace quillet {
 namespace {
@@ -166,6 +167,25 @@ TEST_F(QuilletRun, ACountMismatchRebuildsTheRecordFileInPlace) {
   EXPECT_EQ(board_.Read(kRecords), Records({"first", "second"}));
   EXPECT_EQ(board_.Files(), (std::vector<std::string>{"C/ZORV/ZORV-PC.LNG", "C/ZORV/ZORV-PC.TXT"}));
   EXPECT_EQ(AtEsc(5).substr(7, 5), "first");
+}
+
+// Another QUILLET on the same prompts shares their locks: both edit, each save under its record
+// lock. A start that must build the record file anew replaces it whole, under the other's
+// saves: it is refused, its files as they were.
+TEST_F(QuilletRun, AnotherQuilletSharesThePromptFilesButNotTheirRebuild) {
+  board_.Write(kText, "first\r\nsecond\r\n");
+  board_.Write(kRecords, Records({"first", "second"}));
+  platform::testing::LockHolder other(board_, "QUILLET", {{kText, false, true}, {kRecords, false, true}});
+  ASSERT_TRUE(other.taken());
+  EXPECT_EQ(RunQuillet(), 0) << board_.last_failure();
+  EXPECT_EQ(AtEsc(5).substr(7, 5), "first");
+
+  board_.Write(kRecords, Records({"first", "second", "a third the text no longer has"}));
+  const auto before = board_.Snapshot();
+  EXPECT_EQ(RunQuillet(), 75);
+  EXPECT_EQ(board_.last_failure(), std::string(kRecords) + " is in use by QUILLET (process " +
+                                       std::to_string(other.pid()) + "), try again later");
+  EXPECT_EQ(board_.Snapshot(), before);
 }
 
 TEST_F(QuilletRun, ARebuildThatCannotFinishLeavesTheOldRecordFileWhole) {
