@@ -1,7 +1,13 @@
 // QUILLET, failed at every file operation and stopped dead at every change: a prompt saved into
-// its record and the text file rewritten at the end, the same with another writer's change to
-// merge, and the record file built from the text file.
+// its record and its text file, and the text file rewritten at the end, the same with another
+// writer's change to merge, and the record file built from the text file; and a run killed
+// after a save.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include <functional>
 #include <optional>
@@ -77,6 +83,31 @@ TEST(QuilletCrash, ASaveIntoItsRecordAndTheTextFileRewrittenAtTheEnd) {
   ExpectCrashSafe("QUILLET save and end", PromptFiles(BothFiles, [](TestBoard& board) {
                     return RunQuillet(board, kSaveFourth);
                   }));
+}
+
+TEST(QuilletCrash, ARunKilledAfterASaveLeavesBothFilesHoldingIt) {
+  TestBoard board(platform::testing::InZorv());
+  BothFiles(board);
+  // The run saves prompt 4 and dies at its next key wait, as a kill leaves it: no end.
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    RunQuillet(board, kSaveFourth, [] { std::_Exit(0); });
+    std::_Exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::vector<std::string> saved = {"prompt 1", "prompt 2", "prompt 3", "NEWmpt 4", "prompt 5"};
+  std::vector<std::string> lines = kLines;
+  lines[5] = "NEWmpt 4";
+  EXPECT_EQ(board.Read(kRecordFile), Records(saved));
+  EXPECT_EQ(board.Read(kTextFile), CrLf(lines));
+  // The next run finds the two files agreeing: no rebuild, and nothing to write.
+  board.Restart();
+  EXPECT_EQ(RunQuillet(board, {keys::kEsc}), 0);
+  EXPECT_EQ(board.Read(kRecordFile), Records(saved));
+  EXPECT_EQ(board.Read(kTextFile), CrLf(lines));
 }
 
 TEST(QuilletCrash, TheEndMergesTheSaveIntoAnotherWritersChange) {

@@ -61,38 +61,40 @@ PromptStore ParseText(const std::vector<std::string>& lines, std::size_t n, Prog
 }
 
 // For each prompt its comment lines and its line, then the trailing comment lines.
-void WritePrompts(platform::dos::ReplaceFile& out, const PromptStore& store, ProgressWindow& progress) {
+std::string TextOf(const PromptStore& store, ProgressWindow* progress) {
+  std::string text;
   const int n = store.count();
   const int step = std::max(n / kRewriteSteps, 1);
   for (int k = 1; k <= n; ++k) {
-    if (k % step == 0) progress.Step();
-    out.Write(store.comments[static_cast<std::size_t>(k)]);
-    out.WriteLine(store.prompts[static_cast<std::size_t>(k)]);
+    if (progress != nullptr && k % step == 0) progress->Step();
+    text += store.comments[static_cast<std::size_t>(k)];
+    text += store.prompts[static_cast<std::size_t>(k)];
+    text += "\r\n";
   }
-  out.Write(store.trailing_comments);
-  progress.Fill();
+  text += store.trailing_comments;
+  return text;
 }
 
-// The text to write at the end of a run and the saved prompts it does not hold.
+// The text to write and the saved prompts it does not hold.
 struct Merged {
   PromptStore text;
   std::vector<int> not_held;
   bool changed = false;  // a saved prompt went into the text
 };
 
-// The saved prompts of `store` put into the text another writer left (`base`): each only into
-// the prompt line of its number that still holds the text the load read.
+// The saved prompts of `store` put into the text file as it stands (`base`): each only into the
+// prompt line of its number that still holds the text the load read or this run wrote there.
 Merged MergeSaved(const std::string& base, const PromptStore& store) {
   const std::vector<std::string> lines = platform::dos::SplitTextLines(base);
   const auto prompt_lines = static_cast<std::size_t>(
       std::count_if(lines.begin(), lines.end(), [](const std::string& line) { return !IsCommentLine(line); }));
   std::size_t counted = 0;
   Merged merged{ParseText(lines, prompt_lines, nullptr, counted), {}, false};
-  for (const auto& [number, as_read] : store.saved_over) {
+  for (const auto& [number, known] : store.saved) {
     const auto k = static_cast<std::size_t>(number);
     const std::string& saved = store.prompts[k];
     std::string* line = k <= prompt_lines ? &merged.text.prompts[k] : nullptr;
-    if (line != nullptr && *line == as_read && *line != saved) {
+    if (line != nullptr && (*line == known.as_read || *line == known.written) && *line != saved) {
       *line = saved;
       merged.changed = true;
     } else if (line == nullptr || *line != saved) {
@@ -170,7 +172,7 @@ Error PromptRecordFile::Unlock(int number, LockServices& locks) {
 void PromptStore::Save(int number, std::string_view text) {
   const std::size_t end = text.find_last_not_of(' ');
   std::string& prompt = prompts[static_cast<std::size_t>(number)];
-  saved_over.try_emplace(number, prompt);  // the first save keeps the text as read
+  saved.try_emplace(number, Saved{prompt, prompt});  // the first save keeps the text as read
   prompt = std::string(text.substr(0, end == std::string_view::npos ? 0 : end + 1));
   modified = true;
 }
@@ -296,20 +298,35 @@ PromptStore LoadPrompts(Video& video, platform::dos::Dos& dos, std::string_view 
   return store;
 }
 
-std::vector<int> RewriteTextFile(Video& video, platform::dos::Dos& dos, std::string_view text_file,
-                                 const PromptStore& store) {
-  ProgressWindow progress(video, " Saving " + std::string(text_file) + "... ", 2, 10);
+std::vector<int> WriteSavedPrompts(platform::dos::Dos& dos, std::string_view text_file, PromptStore& store,
+                                   ProgressWindow* progress) {
   // A text file another writer removed meanwhile stays removed: it holds none of the prompts.
   bool removed = false;
   const std::string base = ReadText(dos, text_file, &removed);
-  const bool unchanged = !removed && base == store.text_as_read;
-  Merged merged = unchanged ? Merged{{}, {}, true} : MergeSaved(base, store);
-  // Nothing of this run could go in: the other writer's file stays as it is.
+  Merged merged = MergeSaved(base, store);
+  // The file as this run last read or wrote it is written again (it then holds exactly the
+  // store); another writer's file only when a saved prompt goes in.
+  if (!removed && base == store.text_as_read) merged.changed = true;
   if (!merged.changed) return merged.not_held;
+  std::string text = TextOf(merged.text, progress);
   platform::dos::ReplaceFile out(dos, text_file);
-  WritePrompts(out, unchanged ? store : merged.text, progress);
+  out.Write(text);
   out.Commit();
+  store.text_as_read = std::move(text);
+  // What the file now holds of each saved prompt it took is what the next write looks for.
+  for (auto& [number, known] : store.saved) {
+    if (std::find(merged.not_held.begin(), merged.not_held.end(), number) == merged.not_held.end())
+      known.written = store.prompts[static_cast<std::size_t>(number)];
+  }
   return merged.not_held;
+}
+
+std::vector<int> RewriteTextFile(Video& video, platform::dos::Dos& dos, std::string_view text_file,
+                                 PromptStore& store) {
+  ProgressWindow progress(video, " Saving " + std::string(text_file) + "... ", 2, 10);
+  std::vector<int> not_held = WriteSavedPrompts(dos, text_file, store, &progress);
+  progress.Fill();
+  return not_held;
 }
 
 }  // namespace quillet

@@ -91,11 +91,16 @@ struct PromptStore {
   // Comment lines after the last prompt line, each with CR LF: written after it again.
   std::string trailing_comments;
   bool modified = false;  // a prompt was saved: the text file is rewritten at the end
-  // The text file's bytes as the load read them: at the end they tell whether another writer
-  // changed the file meanwhile.
+  // The text file's bytes as this run last read or wrote them: they tell whether another
+  // writer changed the file since.
   std::string text_as_read;
-  // Every prompt saved in this run, by number, with its text as the load read it.
-  std::map<int, std::string> saved_over;
+  // Every prompt saved in this run, by number: the text the load read, and the text this run
+  // last wrote into the text file for it (the text read until then).
+  struct Saved {
+    std::string as_read;
+    std::string written;
+  };
+  std::map<int, Saved> saved;
 
   int count() const { return prompts.empty() ? 0 : static_cast<int>(prompts.size()) - 1; }
   // A saved prompt: its text without trailing blanks, and the run marked as modified.
@@ -151,17 +156,21 @@ bool HasPromptLine(platform::dos::Dos& dos, std::string_view text_file);
 PromptStore LoadPrompts(Video& video, platform::dos::Dos& dos, std::string_view text_file, int count,
                         int& read);
 
-// Rewrites the text file from the store in the " Saving " window: for each prompt its comment
-// lines and its line, then the trailing comment lines; written beside the file and renamed over
-// it, so a failure leaves the old file whole.
-//
-// Where another writer changed the file since the load, its file is the base: each prompt saved
-// in this run goes into the prompt line of its number only where that line still holds the
-// text the load read (so an edit of that prompt, a line removed or lines moved are kept as the
-// other writer left them), and the file is rewritten only when a saved prompt went in. The
-// result: the saved prompts the text file does not hold, which stand in the record file only
-// (empty when the two files agree on every saved prompt).
+// Puts the prompts saved in this run into the text file: for each prompt its comment lines and
+// its line, then the trailing comment lines; written beside the file and renamed over it, so a
+// failure leaves the old file whole. The file as this run last read or wrote it is rewritten
+// with the saved prompts in it. Where another writer changed it since, its file is the base:
+// each saved prompt goes into the prompt line of its number only where that line still holds
+// the text the load read or the one this run wrote there (so an edit of that prompt, a line
+// removed or lines moved are kept as the other writer left them), and the file is rewritten only when a saved prompt
+// goes in. The result: the saved prompts the text file does not hold, which stand in the
+// record file only (empty when the two files agree on every saved prompt). `progress` takes a
+// cell for every step of the rewrite.
+std::vector<int> WriteSavedPrompts(platform::dos::Dos& dos, std::string_view text_file, PromptStore& store,
+                                   ProgressWindow* progress = nullptr);
+
+// WriteSavedPrompts in the " Saving " window, its bar filled at the end.
 std::vector<int> RewriteTextFile(Video& video, platform::dos::Dos& dos, std::string_view text_file,
-                                 const PromptStore& store);
+                                 PromptStore& store);
 
 }  // namespace quillet

@@ -166,11 +166,10 @@ TEST_F(QuilletPromptFiles, ARewriteThatCannotFinishLeavesTheOldTextWhole) {
 
 TEST_F(QuilletPromptFiles, TheRewritesBarEndsWith72Cells) {
   for (int n : {50, 100, 680, 1}) {
-    PromptStore store;
-    store.prompts.assign(static_cast<std::size_t>(n) + 1, "p");
-    store.comments.assign(static_cast<std::size_t>(n) + 1, "");
-    store.modified = true;
-    board_.Write(kText, "");
+    board_.Write(kText, CrLf(std::vector<std::string>(static_cast<std::size_t>(n), "p")));
+    int read = 0;
+    PromptStore store = LoadPrompts(video_, board_.dos(), kText, n, read);
+    store.Save(1, "p");
     RewriteTextFile(video_, board_.dos(), kText, store);
     EXPECT_EQ(Bar(), std::string(72, '\xB2')) << n;
     EXPECT_EQ(console().row_text(8).substr(2, 12), "\xC9[ Saving C:") << n;

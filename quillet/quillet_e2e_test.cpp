@@ -134,8 +134,8 @@ TEST_F(QuilletInATerminal, BrowsesEditsAPromptSavesItAndLeaves) {
   ASSERT_TRUE(Terminal::WaitUntil([&] { return t.Pane().find("[OVR]") == std::string::npos; })) << t.Pane();
   ASSERT_TRUE(t.WaitFor("Second line")) << t.Pane();
   EXPECT_EQ(ReadFile(dir_.path() / "ZORV-PC.LNG"), Record("Hello {FN") + Record("Second line"));
-  // The text file follows at the end of the run.
-  EXPECT_EQ(ReadFile(dir_.path() / "ZORV-PC.TXT"), "Hello {FN\r\n~note\r\nSecond\r\n");
+  // The text file takes the save at once too: a run killed now leaves the two files agreeing.
+  EXPECT_EQ(ReadFile(dir_.path() / "ZORV-PC.TXT"), "Hello {FN\r\n~note\r\nSecond line\r\n");
   t.Send("Escape");
   ASSERT_TRUE(t.WaitForEnd()) << "the program did not end";
   EXPECT_EQ(t.ExitCode(), 0);

@@ -103,6 +103,13 @@ bool SavePrompt(Quillet& q, int n, const PromptRecord& record) {
     return false;
   }
   q.store.Save(n, record.Text());
+  // The text file takes the save at once too, so that a run killed before its end leaves the
+  // two files agreeing. A failure here is not the save's: the end writes the text file again
+  // and reports what fails then.
+  try {
+    WriteSavedPrompts(q.machine.dos(), q.settings.text_file, q.store);
+  } catch (const platform::dos::DosFailure&) {
+  }
   return true;
 }
 

@@ -5,8 +5,9 @@
 // else none. A lock another program keeps is tried for about half a second; a lock or write
 // that does not succeed shows a window and beeps, writes nothing and leaves the prompt store
 // and the modified flag as they were, so the two prompt files never disagree and the browse
-// goes on. Only a written record marks the run as modified, so that the text file is
-// rewritten at the end. A prompt the text file could not hold as one prompt line (one that
+// goes on. A written record goes into the text file right after (a run killed later leaves the
+// two files agreeing) and marks the run as modified, so that the text file is rewritten at the
+// end as well. A prompt the text file could not hold as one prompt line (one that
 // begins with "~" or ";", or holds a line end or a Ctrl-Z) is refused the same way, before any
 // lock: at the next start it would shift the numbers of every prompt after it.
 #pragma once
