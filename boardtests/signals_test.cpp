@@ -214,9 +214,10 @@ TEST(Signals, ForumistAtItsMenu) {
   }
 }
 
-// QUILLET saves a prompt into its record file at once and rewrites its text file on the way out:
-// a request after a save still rewrites it, so the two files agree. The text is long enough that
-// the rewrite's progress window is shown while it runs.
+// QUILLET saves a prompt into its record file and its text file at once and rewrites the text
+// file on the way out: a request after a save still rewrites it (a new file in its place), and
+// the two files agree. The text is long enough that the rewrite's progress window is shown while
+// it runs.
 TEST(Signals, QuilletAfterASaveRewritesItsTextFileFirst) {
   if (!platform::testing::TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
   std::string prompts, records;
@@ -244,9 +245,12 @@ TEST(Signals, QuilletAfterASaveRewritesItsTextFileFirst) {
     ASSERT_TRUE(t->WaitFor("Second line")) << t->Pane();
     ASSERT_TRUE(Terminal::WaitUntil([&] { return t->Pane().find("[OVR]") == std::string::npos; })) << t->Pane();
     const std::string saved = Record("Hello {FN") + Record("Second line") + records;
+    const std::string saved_text = "Hello {FN\r\n~note\r\nSecond line\r\n" + prompts;
     // Compared whole, but never printed: the files are megabytes long.
+    ASSERT_TRUE(Terminal::WaitUntil([&] { return ReadHost(c / "ZORV-PC.TXT") == saved_text; }));
     ASSERT_TRUE(ReadHost(c / "ZORV-PC.LNG") == saved);
-    ASSERT_TRUE(ReadHost(c / "ZORV-PC.TXT") == text);
+    struct stat before {};
+    ASSERT_EQ(::stat((c / "ZORV-PC.TXT").c_str(), &before), 0);
 
     Send(*t, request);
     ASSERT_TRUE(t->WaitForEnd()) << t->Pane();
@@ -254,8 +258,11 @@ TEST(Signals, QuilletAfterASaveRewritesItsTextFileFirst) {
     EXPECT_TRUE(t->LeftAsFound());
     EXPECT_NE(t->Pane().find(std::string("QUILLET: ended by ") + request.signal_name), std::string::npos)
         << t->Pane();
-    EXPECT_TRUE(ReadHost(c / "ZORV-PC.TXT") == "Hello {FN\r\n~note\r\nSecond line\r\n" + prompts);
+    EXPECT_TRUE(ReadHost(c / "ZORV-PC.TXT") == saved_text);
     EXPECT_TRUE(ReadHost(c / "ZORV-PC.LNG") == saved);
+    struct stat after {};
+    ASSERT_EQ(::stat((c / "ZORV-PC.TXT").c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << "the way out did not rewrite the text file";
   }
 }
 
