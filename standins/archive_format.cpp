@@ -234,6 +234,10 @@ Directory ReadZipDirectory(const Source& source) {
     m.central_entry = central.substr(at, entry_len);
     m.name = m.central_entry.substr(kCentralSize, name_len);
     m.encrypted = (Get16(e + 8) & 1) != 0;
+    // Made on Unix (3) or OS X (19), the high half of the external attributes is the file's
+    // mode; a link's data is its target's name, not a file's bytes.
+    const unsigned made_on = Get16(e + 4) >> 8;
+    m.link = (made_on == 3 || made_on == 19) && (Get32(e + 38) >> 16 & 0170000u) == 0120000u;
     m.method = Get16(e + 10);
     m.crc = Get32(e + 16);
     m.dos_time = Get16(e + 12);

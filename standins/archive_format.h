@@ -37,6 +37,7 @@ struct Member {
   std::string name;            // as stored
   int method = 0;
   bool encrypted = false;      // ZIP: general purpose flag bit 0
+  bool link = false;           // ZIP: a symbolic link, as a Unix archiver stores one
   std::uint64_t size = 0;      // uncompressed, as recorded
   std::uint64_t packed = 0;    // ZIP: compressed, as the central directory records it
   std::uint32_t crc = 0;       // ZIP: CRC-32; ARC: CRC-16

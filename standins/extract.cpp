@@ -159,6 +159,7 @@ class Extractor {
       if (host::StoredNameIs(m.name, wanted)) member = &m;
     if (member == nullptr) return Fail(wanted + " is not in the archive", kMemberMissing);
     if (member->encrypted) return Fail(wanted + " is encrypted; there is no password to extract it", kMemberUnreadable);
+    if (member->link) return Fail(wanted + " is a symbolic link, not a file; it is not extracted", kMemberUnreadable);
     if (program_.format == Format::kArc && !archive::ArcMethodReadable(member->method))
       return Fail(wanted + ": compression method " + std::to_string(member->method) + " cannot be read",
                   kMemberUnreadable);
@@ -265,13 +266,15 @@ int Run(const Program& program, std::span<const std::string> args, platform::dos
 
   std::string archive_name = positional[0];
   if (!host::HasExtension(archive_name)) archive_name += program.default_extension;
-  fs::path archive_host;
-  if (dos.HostPath(archive_name, archive_host) != platform::dos::kOk) {
-    host::Say(prefix + "cannot find " + archive_name);
+  // Opened as DOS reaches it: an archive behind a link out of the drive is not read.
+  int archive_fd = -1;
+  if (const platform::dos::Error e = dos.OpenForHostRead(archive_name, archive_fd); e != platform::dos::kOk) {
+    host::Say(prefix + "cannot open " + archive_name + ": DOS error " + std::to_string(e) + " (" +
+              std::string(platform::dos::ErrorText(e)) + ")");
     return kArchiveFailed;
   }
   std::string error;
-  const host::FileSource source(archive_host, error);
+  const host::FileSource source(archive_fd, error);
   if (!error.empty()) {
     host::Say(prefix + "cannot open " + archive_name + ": " + error);
     return kArchiveFailed;

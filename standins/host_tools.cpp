@@ -86,9 +86,11 @@ bool HasExtension(std::string_view dos_path) {
   return LastComponent(dos_path).find('.') != std::string_view::npos;
 }
 
-FileSource::FileSource(const fs::path& path, std::string& error) {
+FileSource::FileSource(const fs::path& path, std::string& error)
+    : FileSource(::open(path.c_str(), O_RDONLY | O_CLOEXEC), error) {}
+
+FileSource::FileSource(int fd, std::string& error) : fd_(fd) {
   error.clear();
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat st {};
   if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
     error = std::strerror(errno);

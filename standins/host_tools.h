@@ -31,6 +31,8 @@ class FileSource : public archive::Source {
  public:
   // Empty `error` on success.
   FileSource(const std::filesystem::path& path, std::string& error);
+  // Takes over `fd`, a file already open for reading.
+  FileSource(int fd, std::string& error);
   ~FileSource() override;
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;

@@ -41,9 +41,17 @@ class Collector {
   bool Add(const std::string& dos_path, std::string stored, int& code) {
     if (dos_.SameFile(dos_path, archive_)) return true;  // never the archive into itself
     if (stored.empty() || stored == "." || stored == "..") return Refuse(dos_path + " is not a file", kFileMissing, code);
-    fs::path host_path;
-    if (dos_.HostPath(dos_path, host_path) != dos::kOk) return Refuse("cannot find " + dos_path, kFileMissing, code);
-    host_path = fs::absolute(host_path);
+    // zip reads the file by its host path: it is taken as DOS reaches it, so a link out of the
+    // drive is refused, and zip is given the file that open found, with no link left on the way.
+    int fd = -1;
+    if (const dos::Error e = dos_.OpenForHostRead(dos_path, fd); e != dos::kOk)
+      return Refuse("cannot read " + dos_path + ": DOS error " + std::to_string(e) + " (" +
+                        std::string(dos::ErrorText(e)) + ")",
+                    kFileMissing, code);
+    std::error_code failed;
+    fs::path host_path = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), failed);
+    ::close(fd);
+    if (failed || !host_path.is_absolute()) return Refuse("cannot find " + dos_path, kFileMissing, code);
     const auto [it, fresh] = seen_.emplace(stored, host_path);
     if (!fresh) {
       if (dos_.SameFile(dos_path, it->second.string()) || it->second == host_path) return true;

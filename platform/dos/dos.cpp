@@ -167,6 +167,7 @@ class UniqueFd {
   UniqueFd& operator=(const UniqueFd&) = delete;
   ~UniqueFd() { Reset(); }
   int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
 
  private:
   void Reset() {
@@ -2068,6 +2069,23 @@ Error Dos::FullName(std::string_view path, std::string& full) const {
   std::vector<std::string> parts;
   if (Error e = m.Parse(path, drive, parts)) return m.Note(e);
   full = m.FullNameOf(drive, parts);
+  return kOk;
+}
+
+Error Dos::OpenForHostRead(std::string_view path, int& fd) {
+  Impl& m = *impl_;
+  Impl::Resolved r;
+  if (Error e = m.Resolve(path, r)) return m.Note(e);
+  if (Error e = Impl::NeedFile(r)) return m.Note(e);
+  if (r.parts.empty() || r.device != Device::kNone || S_ISDIR(r.st.st_mode)) return m.Note(kAccessDenied);
+  if (Error e = m.IoFault(r.host, IoOp::kOther)) return m.Note(e);
+  if (Error e = m.Count(OpKind::kOpen, false)) return m.Note(e);
+  UniqueFd opened(m.OpenOnDrive(r, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (opened.get() < 0) return m.Note(Impl::OpenError(errno));
+  struct stat st {};
+  // A FIFO or a device reached through a path would hang a reader or never end.
+  if (::fstat(opened.get(), &st) != 0 || !S_ISREG(st.st_mode)) return m.Note(kAccessDenied);
+  fd = opened.release();
   return kOk;
 }
 

@@ -283,6 +283,10 @@ class Dos {
   // The host path a DOS path reaches: existing components matched as DOS finds them, the
   // rest as given. For handing names to outside programs and for the stand-ins.
   Error HostPath(std::string_view path, std::filesystem::path& host) const;
+  // A file opened read-only as DOS reaches it, for a stand-in that reads it by the host's own
+  // calls: a link whose target leaves the drive's root is refused (5), and only a regular file
+  // is opened. `fd` is the caller's to close.
+  Error OpenForHostRead(std::string_view path, int& fd);
   // A DOS name as a message about the file gives it: its full DOS name and, where a drive maps
   // it, the host path behind it, "C:\ZORV\LISTWARD.LOG (/srv/bbs/zorv/LISTWARD.LOG)"; the
   // name as given when DOS cannot name it.

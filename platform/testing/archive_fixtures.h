@@ -63,6 +63,14 @@ struct ZipMember {
   // The CRC and sizes in a data descriptor behind the data, the local header's left 0, as an
   // archiver writing to a pipe leaves them.
   ZipMember& Descriptor() { return descriptor = true, *this; }
+  // A symbolic link to `target`, as a Unix archiver stores one: the target is the member's data,
+  // the link's mode in the high half of the external attributes.
+  ZipMember& Link(std::string target) {
+    data = std::move(target);
+    made_by = 3 << 8 | 20;
+    external = 0120777u << 16;
+    return *this;
+  }
 
   std::string name;
   std::string data;
@@ -77,6 +85,8 @@ struct ZipMember {
   std::optional<std::uint16_t> claimed_extra_length;
   std::optional<std::string> packed;
   bool descriptor = false;
+  std::uint16_t made_by = 20;  // the high byte the system: 0 DOS, 3 Unix
+  std::uint32_t external = 0;  // the central directory's external attributes
 };
 
 // A member imploded (method 6) the plainest way the method allows: a 4 KiB window, no literal
@@ -134,7 +144,7 @@ inline std::string Zip(const std::vector<ZipMember>& members, ZipEnd end = ZipEn
     }
 
     Le(central, 0x02014b50, 4);
-    Le(central, 20, 2);
+    Le(central, m.made_by, 2);
     Le(central, 20, 2);
     Le(central, flags, 2);
     Le(central, m.method, 2);
@@ -145,7 +155,8 @@ inline std::string Zip(const std::vector<ZipMember>& members, ZipEnd end = ZipEn
     Le(central, unpacked, 4);
     Le(central, m.name.size(), 2);
     Le(central, 0, 6);  // extra and comment lengths, disk
-    Le(central, 0, 6);  // internal and external attributes
+    Le(central, 0, 2);  // internal attributes
+    Le(central, m.external, 4);
     Le(central, offset, 4);
     central += m.name;
   }
