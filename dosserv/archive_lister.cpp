@@ -12,7 +12,7 @@
 #include "dosserv/dosserv.h"
 #include "dosserv/internal.h"
 #include "platform/text.h"
-#include "standins/archive_format.h"
+#include "platform/archive/archive_format.h"
 
 namespace dosserv {
 
@@ -181,7 +181,7 @@ bool DosServices::ReadExact(void* buffer, std::size_t count) {
 namespace {
 
 // The open archive as the central directory reader reads it, through the DOS file services.
-class HandleSource : public standins::archive::Source {
+class HandleSource : public platform::archive::Source {
  public:
   HandleSource(dos::Dos& dos, dos::Handle handle, std::uint32_t size) : dos_(dos), handle_(handle), size_(size) {}
   std::uint64_t size() const override { return size_; }
@@ -246,10 +246,10 @@ bool DosServices::ReadZipHeader(ArchiveMember& found, std::uint64_t& next) {
 bool DosServices::ContinueFromDirectory() {
   if (lister_.directory_read) return false;
   lister_.directory_read = true;
-  const standins::archive::Directory directory =
-      standins::archive::ReadZipDirectory(HandleSource(dos_, lister_.handle, lister_.file_size));
+  const platform::archive::Directory directory =
+      platform::archive::ReadZipDirectory(HandleSource(dos_, lister_.handle, lister_.file_size));
   if (!directory.error.empty()) return false;
-  for (const standins::archive::Member& m : directory.members) {
+  for (const platform::archive::Member& m : directory.members) {
     if (std::find(lister_.walked.begin(), lister_.walked.end(), m.begin) != lister_.walked.end()) continue;
     ArchiveMember member;
     member.name = m.name.substr(0, kMaxZipName);

@@ -4,15 +4,15 @@
 //
 // Input: the archive, read as ZIP and as ARC.
 #include "fuzz/fuzz_support.h"
-#include "standins/archive_format.h"
+#include "platform/archive/archive_format.h"
 
 namespace {
 
-void Write(standins::archive::Format format, const standins::archive::Source& source,
-           const standins::archive::Directory& directory) {
+void Write(platform::archive::Format format, const platform::archive::Source& source,
+           const platform::archive::Directory& directory) {
   std::size_t written = 0;
-  for (const standins::archive::Member& member : directory.members) {
-    standins::archive::WriteSingleMemberArchive(format, source, member, [&](std::string_view bytes) {
+  for (const platform::archive::Member& member : directory.members) {
+    platform::archive::WriteSingleMemberArchive(format, source, member, [&](std::string_view bytes) {
       written += bytes.size();
       return true;
     });
@@ -23,7 +23,7 @@ void Write(standins::archive::Format format, const standins::archive::Source& so
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   return zorv_fuzz::Guarded([&] {
-    using namespace standins::archive;
+    using namespace platform::archive;
     const BytesSource source{std::string(zorv_fuzz::Bytes(data, size))};
     Write(Format::kZip, source, ReadZipDirectory(source));
     Write(Format::kArc, source, ReadArcDirectory(source));

@@ -17,7 +17,7 @@
 #include "platform/testing/archive_fixtures.h"
 #include "platform/testing/board.h"
 #include "platform/testing/process.h"
-#include "standins/archive_format.h"
+#include "platform/archive/archive_format.h"
 #include "standins/host_tools.h"
 
 namespace standins {
@@ -336,7 +336,7 @@ std::vector<std::string> ZipNames(const fs::path& zip) {
   std::string error;
   const host::FileSource source(zip, error);
   std::vector<std::string> names;
-  for (const auto& m : archive::ReadZipDirectory(source).members) names.push_back(m.name);
+  for (const auto& m : platform::archive::ReadZipDirectory(source).members) names.push_back(m.name);
   return names;
 }
 
@@ -414,6 +414,31 @@ TEST(StandinTempDirectory, TheNextOneRemovesThoseOfEndedProcesses) {
     EXPECT_TRUE(fs::exists(other));
   }
   if (old_tmpdir.empty()) ::unsetenv("TMPDIR"); else ::setenv("TMPDIR", old_tmpdir.c_str(), 1);
+}
+
+TEST(DosNames, FileNamesAskedFor) {
+  const struct {
+    const char* asked;
+    std::optional<std::string> dos;
+  } cases[] = {
+      {"FILE_ID.DIZ", "FILE_ID.DIZ"}, {"file_id.diz", "FILE_ID.DIZ"}, {"VENDDATA", "VENDDATA"},
+      {"VENDDATA.", "VENDDATA"},       {"A&B.TXT", "A&B.TXT"},         {"$(X).ZIP", "$(X).ZIP"},
+      {"LONGNAME1.TXT", std::nullopt}, {"A.TEXT", std::nullopt},       {".DIZ", std::nullopt},
+      {"", std::nullopt},              {"*.DIZ", std::nullopt},        {"A?.DIZ", std::nullopt},
+      {"..\\X.DIZ", std::nullopt},     {"DIR/X.DIZ", std::nullopt},    {"C:X.DIZ", std::nullopt},
+      {"A B.DIZ", std::nullopt},       {"A.B.C", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(host::DosFileName(c.asked), c.dos) << c.asked;
+}
+
+TEST(DosNames, StoredNames) {
+  EXPECT_TRUE(host::StoredNameIs("VENDDATA.", "VENDDATA"));
+  EXPECT_TRUE(host::StoredNameIs("venddata", "VENDDATA"));
+  EXPECT_TRUE(host::StoredNameIs("File_Id.Diz", "FILE_ID.DIZ"));
+  EXPECT_FALSE(host::StoredNameIs("VENDDATA..", "VENDDATA"));
+  EXPECT_FALSE(host::StoredNameIs("DATA/VENDDATA", "VENDDATA"));
+  EXPECT_FALSE(host::StoredNameIs("DATA\\VENDDATA", "VENDDATA"));
+  EXPECT_FALSE(host::StoredNameIs("VENDDATA.BAK", "VENDDATA"));
 }
 
 }  // namespace

@@ -19,9 +19,9 @@
 namespace standins::extract {
 
 namespace fs = std::filesystem;
-using archive::Directory;
-using archive::Format;
-using archive::Member;
+using platform::archive::Directory;
+using platform::archive::Format;
+using platform::archive::Member;
 
 namespace {
 
@@ -79,7 +79,7 @@ Written Measure(int fd) {
     if (got == 0) break;
     const std::string_view part(buffer.data(), static_cast<std::size_t>(got));
     crc = crc32_z(crc, reinterpret_cast<const Bytef*>(part.data()), part.size());
-    w.crc16 = archive::Crc16Update(w.crc16, part);
+    w.crc16 = platform::archive::Crc16Update(w.crc16, part);
     w.size += part.size();
   }
   w.crc32 = static_cast<std::uint32_t>(crc);
@@ -96,7 +96,7 @@ std::uint32_t Le16(const unsigned char* p) { return static_cast<std::uint32_t>(p
 
 // Where a ZIP member's data begins: behind its local header, whose name and extra field may
 // differ in length from the central directory's. None when the header is not there.
-std::optional<std::uint64_t> ZipDataOffset(const archive::Source& source, const Member& member) {
+std::optional<std::uint64_t> ZipDataOffset(const platform::archive::Source& source, const Member& member) {
   constexpr std::size_t kLocalHeader = 30;
   unsigned char header[kLocalHeader];
   if (!source.ReadAt(member.begin, header, sizeof header)) return std::nullopt;
@@ -109,7 +109,7 @@ std::optional<std::uint64_t> ZipDataOffset(const archive::Source& source, const 
 // A stored or deflated ZIP member's bytes written to `out`, read from the archive chunk by
 // chunk; false when the archive ends before the member does or its data is not a deflate
 // stream. The caller checks the CRC.
-bool UnpackZipMember(const archive::Source& source, const Member& member, host::TempFile& out) {
+bool UnpackZipMember(const platform::archive::Source& source, const Member& member, host::TempFile& out) {
   const std::optional<std::uint64_t> data = ZipDataOffset(source, member);
   if (!data) return false;
   const std::uint64_t available = member.end - *data;
@@ -149,7 +149,7 @@ bool UnpackZipMember(const archive::Source& source, const Member& member, host::
 
 class Extractor {
  public:
-  Extractor(const Program& program, platform::dos::Dos& dos, const archive::Source& source,
+  Extractor(const Program& program, platform::dos::Dos& dos, const platform::archive::Source& source,
             const Directory& directory)
       : program_(program), dos_(dos), source_(source), directory_(directory) {}
 
@@ -160,7 +160,7 @@ class Extractor {
     if (member == nullptr) return Fail(wanted + " is not in the archive", kMemberMissing);
     if (member->encrypted) return Fail(wanted + " is encrypted; there is no password to extract it", kMemberUnreadable);
     if (member->link) return Fail(wanted + " is a symbolic link, not a file; it is not extracted", kMemberUnreadable);
-    if (program_.format == Format::kArc && !archive::ArcMethodReadable(member->method))
+    if (program_.format == Format::kArc && !platform::archive::ArcMethodReadable(member->method))
       return Fail(wanted + ": compression method " + std::to_string(member->method) + " cannot be read",
                   kMemberUnreadable);
 
@@ -209,7 +209,7 @@ class Extractor {
     const bool zip = program_.format == Format::kZip;
     host::TempFile single(work.path(), zip ? "MEMBER.ZIP" : "MEMBER.ARC");
     if (!single.ok() ||
-        !archive::WriteSingleMemberArchive(program_.format, source_, member,
+        !platform::archive::WriteSingleMemberArchive(program_.format, source_, member,
                                            [&single](std::string_view bytes) { return single.Write(bytes); }))
       return Fail("cannot read " + wanted + " from the archive", kMemberUnreadable);
     const std::vector<std::string> argv =
@@ -232,7 +232,7 @@ class Extractor {
  private:
   const Program& program_;
   platform::dos::Dos& dos_;
-  const archive::Source& source_;
+  const platform::archive::Source& source_;
   const Directory& directory_;
 };
 
@@ -279,8 +279,8 @@ int Run(const Program& program, std::span<const std::string> args, platform::dos
     host::Say(prefix + "cannot open " + archive_name + ": " + error);
     return kArchiveFailed;
   }
-  const Directory directory = program.format == Format::kZip ? archive::ReadZipDirectory(source)
-                                                             : archive::ReadArcDirectory(source);
+  const Directory directory = program.format == Format::kZip ? platform::archive::ReadZipDirectory(source)
+                                                             : platform::archive::ReadArcDirectory(source);
   if (!directory.error.empty()) {
     host::Say(prefix + archive_name + " is " + directory.error);
     return kArchiveFailed;

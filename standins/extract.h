@@ -21,19 +21,19 @@
 #include <string_view>
 
 #include "platform/dos/dos.h"
-#include "standins/archive_format.h"
+#include "platform/archive/archive_format.h"
 
 namespace standins::extract {
 
 struct Program {
   std::string_view name;               // "PKUNZIP"
-  archive::Format format;
+  platform::archive::Format format;
   std::string_view default_extension;  // added to an archive name without one
 };
 
-inline constexpr Program kPkunzip{"PKUNZIP", archive::Format::kZip, ".ZIP"};
-inline constexpr Program kPkxarc{"PKXARC", archive::Format::kArc, ".ARC"};
-inline constexpr Program kPkunpak{"PKUNPAK", archive::Format::kArc, ".PAK"};
+inline constexpr Program kPkunzip{"PKUNZIP", platform::archive::Format::kZip, ".ZIP"};
+inline constexpr Program kPkxarc{"PKXARC", platform::archive::Format::kArc, ".ARC"};
+inline constexpr Program kPkunpak{"PKUNPAK", platform::archive::Format::kArc, ".PAK"};
 
 // Exit codes; with several members, the first failure's.
 inline constexpr int kExtracted = 0;

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "standins/archive_format.h"
+#include "platform/archive/archive_format.h"
 
 namespace standins::host {
 
@@ -27,7 +27,7 @@ std::string_view LastComponent(std::string_view dos_path);
 bool HasExtension(std::string_view dos_path);
 
 // A regular host file opened for reading.
-class FileSource : public archive::Source {
+class FileSource : public platform::archive::Source {
  public:
   // Empty `error` on success.
   FileSource(const std::filesystem::path& path, std::string& error);

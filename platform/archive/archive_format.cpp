@@ -1,11 +1,11 @@
-#include "standins/archive_format.h"
+#include "platform/archive/archive_format.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
 
-namespace standins::archive {
+namespace platform::archive {
 
 namespace {
 
@@ -359,4 +359,4 @@ std::uint16_t Crc16Update(std::uint16_t crc, std::string_view bytes) {
   return crc;
 }
 
-}  // namespace standins::archive
+}  // namespace platform::archive

@@ -1,4 +1,4 @@
-#include "standins/archive_format.h"
+#include "platform/archive/archive_format.h"
 
 #include <gtest/gtest.h>
 
@@ -6,14 +6,10 @@
 #include <vector>
 
 #include "platform/testing/archive_fixtures.h"
-#include "standins/host_tools.h"
 
-namespace standins {
+namespace platform::archive {
 namespace {
 
-using archive::BytesSource;
-using archive::Directory;
-using archive::Format;
 using platform::testing::Arc;
 using platform::testing::ArcMember;
 using platform::testing::Zip;
@@ -25,9 +21,9 @@ std::vector<std::string> Names(const Directory& d) {
   return names;
 }
 
-std::string Single(Format format, const std::string& bytes, const archive::Member& member) {
+std::string Single(Format format, const std::string& bytes, const Member& member) {
   std::string out;
-  EXPECT_TRUE(archive::WriteSingleMemberArchive(format, BytesSource(bytes), member, [&out](std::string_view b) {
+  EXPECT_TRUE(WriteSingleMemberArchive(format, BytesSource(bytes), member, [&out](std::string_view b) {
     out += b;
     return true;
   }));
@@ -36,7 +32,7 @@ std::string Single(Format format, const std::string& bytes, const archive::Membe
 
 TEST(ZipDirectory, ListsMembersWithTheirBytes) {
   const std::string zip = Zip({ZipMember("FILE_ID.DIZ", "A description\r\n"), ZipMember("VENDDATA.", "record")});
-  const Directory d = archive::ReadZipDirectory(BytesSource(zip));
+  const Directory d = ReadZipDirectory(BytesSource(zip));
   ASSERT_TRUE(d.error.empty()) << d.error;
   EXPECT_EQ(Names(d), (std::vector<std::string>{"FILE_ID.DIZ", "VENDDATA."}));
   EXPECT_EQ(d.members[0].size, 15u);
@@ -48,7 +44,7 @@ TEST(ZipDirectory, ListsMembersWithTheirBytes) {
 
 TEST(ZipDirectory, DataInFrontShiftsEveryOffset) {
   const std::string zip = Zip({ZipMember("A.TXT", "alpha")});
-  const Directory d = archive::ReadZipDirectory(BytesSource("text in front\x1A" + zip));
+  const Directory d = ReadZipDirectory(BytesSource("text in front\x1A" + zip));
   ASSERT_TRUE(d.error.empty()) << d.error;
   EXPECT_EQ(d.members[0].begin, 14u);
 }
@@ -61,7 +57,7 @@ TEST(ZipDirectory, RefusesWhatIsNoArchive) {
   bad_offset[bad_offset.size() - 22 - 5 - 4] = 9;  // a local header offset that points at no header
   for (const std::string& bytes : {std::string(), std::string("PK\x05\x06"), std::string(100, 'x'),
                                    zip.substr(0, zip.size() - 30), bad_entries, bad_offset}) {
-    EXPECT_FALSE(archive::ReadZipDirectory(BytesSource(bytes)).error.empty());
+    EXPECT_FALSE(ReadZipDirectory(BytesSource(bytes)).error.empty());
   }
 }
 
@@ -89,14 +85,14 @@ TEST(ZipDirectory, FoundWhereverTheEndRecordsFieldsLeaveIt) {
       {"a size field beyond the file", platform::testing::StatingCentralSize(zip, 0xFFFFFF00), central_at, 0},
   };
   for (const auto& c : cases) {
-    const archive::CentralDirectory found = archive::FindCentralDirectory(BytesSource(c.bytes));
+    const CentralDirectory found = FindCentralDirectory(BytesSource(c.bytes));
     ASSERT_TRUE(found.error.empty()) << c.what << ": " << found.error;
     EXPECT_EQ(found.begin, c.begin) << c.what;
     EXPECT_EQ(found.shift, c.shift) << c.what;
     EXPECT_EQ(found.entries, 2u) << c.what;
     // The directory runs to the end record, whatever size the record states.
     EXPECT_EQ(found.bytes, c.bytes.substr(c.begin, central_size)) << c.what;
-    const Directory d = archive::ReadZipDirectory(BytesSource(c.bytes));
+    const Directory d = ReadZipDirectory(BytesSource(c.bytes));
     EXPECT_EQ(Names(d), (std::vector<std::string>{"FILE_ID.DIZ", "VENDDATA."})) << c.what << ": " << d.error;
   }
 }
@@ -111,27 +107,42 @@ TEST(ZipDirectory, NoPositionChainsUpToTheEndRecord) {
   broken[end + 16] = 1;  // neither field right, and the second entry's signature gone
   broken[end - 46 - 5 + 1] = 'X';
   for (const std::string& bytes : {three, broken, std::string("PK\x05\x06") + std::string(18, '\xFF')}) {
-    EXPECT_FALSE(archive::FindCentralDirectory(BytesSource(bytes)).error.empty());
-    EXPECT_FALSE(archive::ReadZipDirectory(BytesSource(bytes)).error.empty());
+    EXPECT_FALSE(FindCentralDirectory(BytesSource(bytes)).error.empty());
+    EXPECT_FALSE(ReadZipDirectory(BytesSource(bytes)).error.empty());
   }
 }
 
 TEST(ZipDirectory, SeesTheEncryptionFlag) {
   ZipMember secret("SECRET.TXT", "garbled");
   secret.flags = 1;
-  const Directory d = archive::ReadZipDirectory(BytesSource(Zip({ZipMember("OPEN.TXT", "x"), secret})));
+  const Directory d = ReadZipDirectory(BytesSource(Zip({ZipMember("OPEN.TXT", "x"), secret})));
   ASSERT_EQ(d.members.size(), 2u);
   EXPECT_FALSE(d.members[0].encrypted);
   EXPECT_TRUE(d.members[1].encrypted);
 }
 
+// A link is told by the mode a Unix archiver keeps; the same bits from DOS are no mode.
+TEST(ZipDirectory, SeesASymbolicLink) {
+  ZipMember from_dos("DOS.TXT", "x");
+  from_dos.external = 0120777u << 16;
+  ZipMember file("FILE.TXT", "x");
+  file.made_by = 3 << 8 | 20;
+  file.external = 0100644u << 16;
+  const Directory d = ReadZipDirectory(
+      BytesSource(Zip({ZipMember("LINK.TXT").Link("/etc/passwd"), file, from_dos})));
+  ASSERT_EQ(d.members.size(), 3u);
+  EXPECT_TRUE(d.members[0].link);
+  EXPECT_FALSE(d.members[1].link);
+  EXPECT_FALSE(d.members[2].link);
+}
+
 TEST(ZipDirectory, OneMemberStandsAlone) {
   const std::string zip =
       "front" + Zip({ZipMember("ONE.TXT", "first"), ZipMember("TWO.TXT", "second member"), ZipMember("THREE", "3")});
-  const Directory d = archive::ReadZipDirectory(BytesSource(zip));
+  const Directory d = ReadZipDirectory(BytesSource(zip));
   ASSERT_EQ(d.members.size(), 3u);
   const std::string single = Single(Format::kZip, zip, d.members[1]);
-  const Directory again = archive::ReadZipDirectory(BytesSource(single));
+  const Directory again = ReadZipDirectory(BytesSource(single));
   ASSERT_TRUE(again.error.empty()) << again.error;
   ASSERT_EQ(Names(again), std::vector<std::string>{"TWO.TXT"});
   EXPECT_EQ(again.members[0].begin, 0u);
@@ -144,7 +155,7 @@ TEST(ArcDirectory, ListsFilesAndSkipsInformation) {
                          ArcMember("INFO", "archive note").Method(20),
                          ArcMember("crushed.txt", "xxxx").Method(10)});
   arc += "PAK extra records behind the end mark";
-  const Directory d = archive::ReadArcDirectory(BytesSource(arc));
+  const Directory d = ReadArcDirectory(BytesSource(arc));
   ASSERT_TRUE(d.error.empty()) << d.error;
   EXPECT_EQ(Names(d), (std::vector<std::string>{"FILE_ID.DIZ", "crushed.txt"}));
   EXPECT_EQ(d.members[0].size, 4u);
@@ -159,7 +170,7 @@ TEST(ArcDirectory, TheOldHeaderHasNoSeparateSize) {
   platform::testing::Le(arc, 0, 6);
   arc += "abc";
   arc += std::string("\x1A\0", 2);
-  const Directory d = archive::ReadArcDirectory(BytesSource(arc));
+  const Directory d = ReadArcDirectory(BytesSource(arc));
   ASSERT_EQ(Names(d), std::vector<std::string>{"OLD.TXT"});
   EXPECT_EQ(d.members[0].size, 3u);
   EXPECT_EQ(d.members[0].end, 28u);
@@ -169,48 +180,23 @@ TEST(ArcDirectory, RefusesWhatIsNoArchive) {
   const std::string arc = Arc({{"A.TXT", "alpha"}});
   for (const std::string& bytes : {std::string(), std::string("PK\x03\x04"), arc.substr(0, 20), arc.substr(0, 31),
                                    std::string("\x1A\x82") + std::string(40, '\0')})
-    EXPECT_FALSE(archive::ReadArcDirectory(BytesSource(bytes)).error.empty());
+    EXPECT_FALSE(ReadArcDirectory(BytesSource(bytes)).error.empty());
   // Without its end mark the archive still lists.
-  EXPECT_EQ(Names(archive::ReadArcDirectory(BytesSource(arc.substr(0, arc.size() - 2)))),
+  EXPECT_EQ(Names(ReadArcDirectory(BytesSource(arc.substr(0, arc.size() - 2)))),
             std::vector<std::string>{"A.TXT"});
 }
 
 TEST(ArcDirectory, OneMemberStandsAlone) {
   const std::string arc = Arc({{"ONE.TXT", "first"}, {"TWO.TXT", "second"}});
-  const Directory d = archive::ReadArcDirectory(BytesSource(arc));
+  const Directory d = ReadArcDirectory(BytesSource(arc));
   ASSERT_EQ(d.members.size(), 2u);
   EXPECT_EQ(Single(Format::kArc, arc, d.members[1]), Arc({{"TWO.TXT", "second"}}));
 }
 
 TEST(ArcMethods, WhatNomarchReads) {
   for (int method = 0; method <= 12; ++method)
-    EXPECT_EQ(archive::ArcMethodReadable(method), method >= 1 && method <= 9 && method != 7) << method;
-}
-
-TEST(DosNames, FileNamesAskedFor) {
-  const struct {
-    const char* asked;
-    std::optional<std::string> dos;
-  } cases[] = {
-      {"FILE_ID.DIZ", "FILE_ID.DIZ"}, {"file_id.diz", "FILE_ID.DIZ"}, {"VENDDATA", "VENDDATA"},
-      {"VENDDATA.", "VENDDATA"},       {"A&B.TXT", "A&B.TXT"},         {"$(X).ZIP", "$(X).ZIP"},
-      {"LONGNAME1.TXT", std::nullopt}, {"A.TEXT", std::nullopt},       {".DIZ", std::nullopt},
-      {"", std::nullopt},              {"*.DIZ", std::nullopt},        {"A?.DIZ", std::nullopt},
-      {"..\\X.DIZ", std::nullopt},     {"DIR/X.DIZ", std::nullopt},    {"C:X.DIZ", std::nullopt},
-      {"A B.DIZ", std::nullopt},       {"A.B.C", std::nullopt},
-  };
-  for (const auto& c : cases) EXPECT_EQ(host::DosFileName(c.asked), c.dos) << c.asked;
-}
-
-TEST(DosNames, StoredNames) {
-  EXPECT_TRUE(host::StoredNameIs("VENDDATA.", "VENDDATA"));
-  EXPECT_TRUE(host::StoredNameIs("venddata", "VENDDATA"));
-  EXPECT_TRUE(host::StoredNameIs("File_Id.Diz", "FILE_ID.DIZ"));
-  EXPECT_FALSE(host::StoredNameIs("VENDDATA..", "VENDDATA"));
-  EXPECT_FALSE(host::StoredNameIs("DATA/VENDDATA", "VENDDATA"));
-  EXPECT_FALSE(host::StoredNameIs("DATA\\VENDDATA", "VENDDATA"));
-  EXPECT_FALSE(host::StoredNameIs("VENDDATA.BAK", "VENDDATA"));
+    EXPECT_EQ(ArcMethodReadable(method), method >= 1 && method <= 9 && method != 7) << method;
 }
 
 }  // namespace
-}  // namespace standins
+}  // namespace platform::archive

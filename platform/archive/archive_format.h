@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace standins::archive {
+namespace platform::archive {
 
 // Random access to an archive's bytes.
 class Source {
@@ -90,4 +90,4 @@ bool WriteSingleMemberArchive(Format format, const Source& source, const Member&
 // ARC's CRC-16 (polynomial A001h, register started at 0).
 std::uint16_t Crc16Update(std::uint16_t crc, std::string_view bytes);
 
-}  // namespace standins::archive
+}  // namespace platform::archive
