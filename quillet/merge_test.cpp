@@ -3,12 +3,16 @@
 // the others are named on stderr, the other writer's lines stay, and the run ends non-zero.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
+#include "platform/machine.h"
 #include "quillet/quillet.h"
 #include "quillet/test_support.h"
 
@@ -152,6 +156,54 @@ TEST(QuilletMerge, ARunEndedByAFailureStillNamesThePromptsTheTextFileCouldNotTak
   EXPECT_NE(out.err.find("ERROR - ZORV-PC.TXT was changed by another program: prompt 1 is saved in ZORV-PC.LNG only\n"),
             std::string::npos)
       << out.err;
+}
+
+// A second QUILLET on the same prompt files, started while the first one browses: its own
+// machine over the board's drives, its keys, its exit code.
+int OtherQuillet(TestBoard& board, const std::vector<Key>& script) {
+  platform::console::Headless* screen = nullptr;
+  auto clock = std::make_unique<platform::FixedClock>(platform::testing::BoardOptions{}.now);
+  std::unique_ptr<platform::console::Console> console = platform::console::MakeHeadlessConsole(*clock, screen);
+  auto dos = std::make_unique<platform::dos::Dos>(board.dos().drives(), board.dos().host_cwd(), board.root() / "locks");
+  platform::Machine machine(board.machine().env(), std::move(clock), std::move(dos), std::move(console));
+  screen->Script(script);
+  const int code = quillet::run({}, machine);
+  machine.console().Shutdown();
+  return code;
+}
+
+TEST(QuilletMerge, TwoQuilletsOnThePromptsKeepEachOthersSaves) {
+  struct Twin {
+    std::string label;
+    std::vector<Key> other;         // the second run's keys, after the first one's save
+    std::vector<std::string> prompts;  // the prompts of both files at the end
+  };
+  const std::vector<Key> third = Keys({{keys::kUp, keys::kUp}, kAppendAndSave, {keys::kEsc}});
+  const std::vector<Twin> twins = {
+      {"other prompts", third, {"prompt 1 +", "prompt 2", "prompt 3 +", "prompt 4", "prompt 5"}},
+      // The second run shows the first one's save and saves over it: both files take its text,
+      // the first run's is in neither and not named as kept in the record file.
+      {"the same prompt, saved again later", Keys({kAppendAndSave, {keys::kEsc}}),
+       {"prompt 1 + +", "prompt 2", "prompt 3", "prompt 4", "prompt 5"}},
+  };
+  for (const Twin& twin : twins) {
+    SCOPED_TRACE(twin.label);
+    TestBoard board(platform::testing::InZorv());
+    board.Write(kTextFile, CrLf({"prompt 1", "prompt 2", "prompt 3", "prompt 4", "prompt 5"}));
+    board.Write(kRecordFile, Records({"prompt 1", "prompt 2", "prompt 3", "prompt 4", "prompt 5"}));
+    board.screen().Script(kAppendAndSave);
+    int other_code = -1;
+    board.screen().OnIdle([&]() -> std::optional<Key> {
+      if (other_code == -1) other_code = OtherQuillet(board, twin.other);
+      return keys::kEsc;
+    });
+    EXPECT_EQ(board.Run(&quillet::run), 0) << board.last_failure();
+    board.machine().console().Shutdown();
+    EXPECT_EQ(other_code, 0);
+    EXPECT_EQ(board.screen().stderr_text(), "");
+    EXPECT_EQ(board.Read(kTextFile), CrLf(twin.prompts));
+    EXPECT_EQ(board.Read(kRecordFile), Records(twin.prompts));
+  }
 }
 
 }  // namespace

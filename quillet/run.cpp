@@ -47,6 +47,19 @@ std::optional<int> FindFile(Quillet& q, std::string_view name) {
 
 bool ReadOnly(int attribute) { return (attribute & platform::dos::kReadOnly) != 0; }
 
+// Whether record n still holds the prompt this run saved there: a later save of another QUILLET
+// replaces it in both files, which then agree on it. A record that cannot be read may.
+bool RecordHolds(Quillet& q, int n) {
+  try {
+    const PromptRecord record = q.records.Read(n);
+    std::string_view text = record.Text();
+    text = text.substr(0, text.find_last_not_of(' ') + 1);
+    return text == q.store.prompts[static_cast<std::size_t>(n)];
+  } catch (const platform::dos::DosFailure&) {
+    return true;
+  }
+}
+
 // The line of a run whose saved prompts the text file, changed by another writer meanwhile,
 // could not take; empty when it took every one.
 std::string NotHeldLine(const std::string& text_file, const std::string& record_file, const std::vector<int>& numbers) {
@@ -125,11 +138,22 @@ Outcome StartOnce(Quillet& q, const std::string& tail, bool rebuild) {
   // However the run ends after a save (ESC, the end of input, a second request to end, a file
   // failure), the text file takes the saved prompts first, so the two files agree. Where
   // another writer changed the text file meanwhile, the line names the saved prompts it could
-  // not take.
+  // not take and that stand in the record file only.
   auto close_and_rewrite = [&]() -> std::string {
+    if (!q.store.modified) {
+      q.records.Close();
+      return {};
+    }
+    std::vector<int> not_held;
+    try {
+      not_held = RewriteTextFile(q.video, dos, text_file, q.store);
+      std::erase_if(not_held, [&](int n) { return !RecordHolds(q, n); });
+    } catch (...) {
+      q.records.Close();
+      throw;
+    }
     q.records.Close();
-    if (!q.store.modified) return {};
-    return NotHeldLine(text_file, record_file, RewriteTextFile(q.video, dos, text_file, q.store));
+    return NotHeldLine(text_file, record_file, not_held);
   };
   try {
     Browser(q).Run();
