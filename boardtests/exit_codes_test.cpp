@@ -84,6 +84,20 @@ TEST(ExitCodes, EveryRowOfTheTable) {
       {0, "areas that hold no file", "listward", {"NONE.CFG"}, "ZORV",
        config("NONE.CFG", {"FILESPEC C:\\FILES\\UTIL\\*.EXE"}), "", ""},
       {0, "lines appended", "dirappnd", {}, "ZORV", Nothing, "", ""},
+      {0, "a package whose own check fails", "venddesc", {"VENDINFO.DIZ", "FILE_ID.DIZ"}, "WORK",
+       [](TestBoard& board) {
+         // The example upload's VENDINFO.DIZ with its first text byte changed.
+         const fs::path work = board.root() / "C/WORK";
+         fs::create_directories(work);
+         const Finished got = platform::testing::RunProcess(fs::path(ZORV_DOS_BIN_DIR) / "PKUNZIP.EXE",
+                                                            {"C:\\UPLOADS\\SYSKIT.ZIP", "VENDINFO.DIZ"},
+                                                            BoardEnvironment(board.root()), work);
+         ASSERT_EQ(got.exit_code, 0) << got.out;
+         std::string vendinfo = board.Read("C:\\WORK\\VENDINFO.DIZ");
+         vendinfo[0] ^= 1;
+         board.Write("C:\\WORK\\VENDINFO.DIZ", vendinfo);
+       },
+       "", "VENDDESC: warning: VALIDATION FAILED: Text portion"},
 
       // 1: a failure, or a stop the program reports.
       {1, "a stop: no configuration", "summalog", {}, "", Nothing, "",
