@@ -30,6 +30,7 @@ namespace fs = std::filesystem;
 using fms::testing::Entry;
 using fms::testing::Marked;
 using platform::testing::BoardEnvironment;
+using platform::testing::BuiltProgram;
 using platform::testing::BoardOptions;
 using platform::testing::CrLf;
 using platform::testing::Finished;
@@ -38,13 +39,11 @@ using platform::testing::OutputLines;
 using platform::testing::Running;
 using platform::testing::TestBoard;
 
-fs::path Program(std::string_view name) { return fs::path(ZORV_BIN_DIR) / name; }
-
 // Starts the programs at once in C:\ZORV and waits for them all.
 std::vector<Finished> RunTogether(TestBoard& board, const std::vector<std::string>& programs) {
   std::vector<std::unique_ptr<Running>> running;
   for (const std::string& name : programs)
-    running.push_back(std::make_unique<Running>(Program(name), std::vector<std::string>{},
+    running.push_back(std::make_unique<Running>(BuiltProgram(name), std::vector<std::string>{},
                                                 BoardEnvironment(board.root()), board.Host("C:\\ZORV")));
   std::vector<Finished> ends;
   for (auto& run : running) ends.push_back(run->Wait());

@@ -24,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::testing::BoardEnvironment;
+using platform::testing::BuiltProgram;
 using platform::testing::Finished;
 using platform::testing::HostFiles;
 using platform::testing::OutputLines;
@@ -32,8 +33,6 @@ using platform::testing::Running;
 using platform::testing::TempDir;
 using platform::testing::Terminal;
 using platform::testing::WriteHost;
-
-fs::path Program(std::string_view name) { return fs::path(ZORV_BIN_DIR) / name; }
 
 // Whether the process `pid` has a handler for `signal_number` in place.
 bool Catches(int pid, int signal_number) {
@@ -64,7 +63,7 @@ void Send(const Terminal& t, const Request& request) {
 void ForumistAtItsMenu(const fs::path& root, std::optional<Terminal>& t) {
   const fs::path zorv = root / "C/ZORV";
   WriteHost(zorv / "CONFMAIL.DEF", "1,GENERAL,,10,10,U,N,C:\\ZORV\\GENU.DAT,C:\\ZORV\\GENM.DAT,General chat\r\n");
-  t.emplace(Program("forumist"), std::vector<std::string>{}, BoardEnvironment(root), zorv);
+  t.emplace(BuiltProgram("forumist"), std::vector<std::string>{}, BoardEnvironment(root), zorv);
   ASSERT_TRUE(t->started());
   ASSERT_TRUE(t->WaitFor(" Line 1  Has 10")) << t->Pane();
   t->Send("Enter");
@@ -74,7 +73,7 @@ void ForumistAtItsMenu(const fs::path& root, std::optional<Terminal>& t) {
 // QUILLET in C:\ on a text file of prompts and a comment, at its browse screen.
 void QuilletAtItsPrompts(const fs::path& root, std::optional<Terminal>& t, const std::string& text) {
   WriteHost(root / "C/ZORV-PC.TXT", text);
-  t.emplace(Program("quillet"), std::vector<std::string>{}, BoardEnvironment(root), root / "C");
+  t.emplace(BuiltProgram("quillet"), std::vector<std::string>{}, BoardEnvironment(root), root / "C");
   ASSERT_TRUE(t->started());
   ASSERT_TRUE(t->WaitFor("Hello <First Name>")) << t->Pane();
 }
@@ -116,7 +115,7 @@ TEST(Signals, AtAKeyWaitTheFirstRequestEndsTheRun) {
     const fs::path zorv = dir.path() / "C/zorv";
     WriteHost(zorv / "confmail.num", "1,C:\\ZORV\\GENU.DAT,C:\\ZORV\\GENM.DAT,General chat\r\n");
     const auto before = HostFiles(dir.path() / "C");
-    Running run(Program(c.program), {}, BoardEnvironment(dir.path()), zorv);
+    Running run(BuiltProgram(c.program), {}, BoardEnvironment(dir.path()), zorv);
     ASSERT_TRUE(run.WaitUntilCatching(c.signal_number));
     run.Signal(c.signal_number);
     const Finished end = run.Wait();
@@ -141,7 +140,7 @@ TEST(Signals, TheOutsideProgramGetsTheRequestFirst) {
   env.push_back("ZORV_STANDINS=" + SlowSortFolder(dir.path()).string());
   const auto before = HostFiles(c);
 
-  Running run(Program("summalog"), {}, env, c);
+  Running run(BuiltProgram("summalog"), {}, env, c);
   ASSERT_TRUE(run.WaitForChild());
   run.Signal(SIGTERM);
   const Finished end = run.Wait();
@@ -163,7 +162,7 @@ TEST(Signals, ListwardAbortsAndSaysASignalEndedIt) {
   std::vector<std::string> env = BoardEnvironment(dir.path());
   env.push_back("ZORV_STANDINS=" + SlowSortFolder(dir.path()).string());
 
-  Running run(Program("listward"), {}, env, c);
+  Running run(BuiltProgram("listward"), {}, env, c);
   ASSERT_TRUE(run.WaitForChild());
   run.Signal(SIGTERM);
   const Finished end = run.Wait();
@@ -182,7 +181,7 @@ TEST(Signals, CtrlCAtATerminal) {
   TempDir dir;
   const fs::path zorv = dir.path() / "C/zorv";
   fs::create_directories(zorv);
-  const Terminal t(Program("confbld"), {}, BoardEnvironment(dir.path()), zorv);
+  const Terminal t(BuiltProgram("confbld"), {}, BoardEnvironment(dir.path()), zorv);
   ASSERT_TRUE(t.started());
   ASSERT_TRUE(Terminal::WaitUntil([&] { return t.Pid() > 0; }));
   Send(t, kTerminalRequests[0]);
@@ -335,7 +334,7 @@ TEST(Signals, TheDownloadCountToolsTakeTheFirstRequestAsEsc) {
     WriteHost(area / "COUNTS.LST", counts);
     WriteHost(area / (std::string(c.name) + ".CFG"), c.config);
     const auto before = HostFiles(dir.path() / "C");
-    Running run(Program(c.program), {}, BoardEnvironment(dir.path()), area);
+    Running run(BuiltProgram(c.program), {}, BoardEnvironment(dir.path()), area);
     ASSERT_TRUE(run.WaitUntilCatching(c.signal_number));
     run.Signal(c.signal_number);
     const Finished end = run.Wait();

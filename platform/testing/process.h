@@ -80,6 +80,11 @@ class Running {
 // locks in <root>/io, and a PATH of the system's own folders only.
 std::vector<std::string> BoardEnvironment(const std::filesystem::path& root);
 
+// The built program `name`: build/bin/<name>.
+inline std::filesystem::path BuiltProgram(std::string_view name) {
+  return std::filesystem::path(detail::kBuildPrograms) / name;
+}
+
 // Starts the built program `name` (build/bin/<name>) in `cwd` on the board under `root` with
 // BoardEnvironment(root).
 Finished Start(std::string_view name, const std::vector<std::string>& args, const std::filesystem::path& root,
