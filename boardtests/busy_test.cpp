@@ -1,11 +1,17 @@
 // Every program that writes the board's files, started as the host's batch files start it while
 // another process holds one of the files it would write: it refuses at once with exit 75 and one
 // line naming the holder, and leaves the board as it was.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/board_lock.h"
 #include "platform/exit_codes.h"
 #include "platform/testing/board.h"
 #include "platform/testing/lock_holder.h"
@@ -13,7 +19,11 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using platform::BoardTarget;
+using platform::testing::BoardEnvironment;
+using platform::testing::BuiltProgram;
+using platform::testing::Credentials;
 using platform::testing::BoardOptions;
 using platform::testing::Finished;
 using platform::testing::LockHolder;
@@ -72,6 +82,62 @@ TEST(BusyBoard, EveryWritingProgramRefusesWhileAnotherRunHoldsAFileItWrites) {
                                                              " is in use by TALLYUP (process " +
                                                              std::to_string(holder.pid()) + "), try again later"});
     EXPECT_EQ(board.Snapshot(), before);
+  }
+}
+
+// The host's user and the sysop take turns on one board, each with a umask that keeps the other
+// out and a temporary directory of their own: the built DIRAPPND of the one gets the busy line
+// while the other holds the list, never "Access denied", and leaves the board as it was.
+TEST(BusyBoard, UsersTakingTurnsWithTheirOwnTemporaryDirectoriesGetTheBusyLine) {
+  if (!platform::testing::CanChangeUser()) GTEST_SKIP() << "changing user needs root";
+  TestBoard board(BoardOptions{.cwd = "C:\\ZORV"});
+  board.Write("C:\\ZORV\\DIR\\FMS.DIR", "list\r\n");
+  board.Write("C:\\ZORV\\DIR\\APPEND.FMS", "");
+  ASSERT_EQ(::chmod(board.root().c_str(), 0755), 0);
+  for (const fs::path& dir : {board.root() / "C", board.root() / "C/ZORV", board.root() / "C/ZORV/DIR",
+                              board.root() / "io", board.root() / "tmp1001", board.root() / "tmp1003"}) {
+    fs::create_directories(dir);
+    ASSERT_EQ(::chmod(dir.c_str(), 02777), 0);
+  }
+  const Credentials host{1001, 1002, {1002}, 077};
+  const Credentials sysop{1003, 1004, {1004}, 077};
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const Credentials& holding = round == 0 ? host : sysop;
+    const Credentials& refused = round == 0 ? sysop : host;
+    std::error_code ec;
+    fs::remove(board.root() / "C/ZORV/DIR/.zl.FMS.DIR", ec);  // made anew by the holder
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+      ::_exit(platform::testing::RunAs(holding, [&] {
+        const platform::BoardLocks locks =
+            platform::BoardLocks::Take(board.machine(), "TALLYUP", {{"C:\\ZORV\\DIR\\FMS.DIR"}});
+        (void)!::write(ready[1], "1", 1);
+        char byte = 0;
+        (void)!::read(done[0], &byte, 1);
+        return 0;
+      }));
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    const auto before = board.Snapshot();
+    std::vector<std::string> env = BoardEnvironment(board.root());
+    env.push_back("TMPDIR=" + (board.root() / ("tmp" + std::to_string(refused.uid))).string());
+    const Finished end = platform::testing::RunProcess(BuiltProgram("dirappnd"), {}, env, board.Host("C:\\ZORV"), "",
+                                                       &refused);
+    EXPECT_EQ(end.exit_code, platform::kExitBusy) << end.err;
+    ASSERT_EQ(OutputLines(end.err).size(), 1u) << end.err;
+    EXPECT_TRUE(OutputLines(end.err)[0].starts_with("DIRAPPND: C:\\ZORV\\DIR\\FMS.DIR is in use by TALLYUP (process "))
+        << end.err;
+    EXPECT_EQ(board.Snapshot(), before);
+    (void)!::write(done[1], "1", 1);
+    int status = 0;
+    ::waitpid(holder, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
   }
 }
 
