@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
 #include "platform/machine.h"
 #include "quillet/quillet.h"
 #include "quillet/test_support.h"
@@ -160,15 +159,12 @@ TEST(QuilletMerge, ARunEndedByAFailureStillNamesThePromptsTheTextFileCouldNotTak
 
 // A second QUILLET on the same prompt files, started while the first one browses: its own
 // machine over the board's drives, its keys, its exit code.
-int OtherQuillet(TestBoard& board, const std::vector<Key>& script) {
+int OtherQuillet(const TestBoard& board, const std::vector<Key>& script) {
   platform::console::Headless* screen = nullptr;
-  auto clock = std::make_unique<platform::FixedClock>(platform::testing::BoardOptions{}.now);
-  std::unique_ptr<platform::console::Console> console = platform::console::MakeHeadlessConsole(*clock, screen);
-  auto dos = std::make_unique<platform::dos::Dos>(board.dos().drives(), board.dos().host_cwd(), board.root() / "locks");
-  platform::Machine machine(board.machine().env(), std::move(clock), std::move(dos), std::move(console));
+  const std::unique_ptr<platform::Machine> machine = board.OtherMachine(screen);
   screen->Script(script);
-  const int code = quillet::run({}, machine);
-  machine.console().Shutdown();
+  const int code = quillet::run({}, *machine);
+  machine->console().Shutdown();
   return code;
 }
 

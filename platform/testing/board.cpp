@@ -126,18 +126,19 @@ void TestBoard::Build() {
 
 TestBoard::~TestBoard() = default;
 
-void TestBoard::Restart() {
-  Environment env = machine_->env();
-  dos::DriveMap drives = machine_->dos().drives();
-  const fs::path locks = dir_.path() / "locks";
+std::unique_ptr<Machine> TestBoard::OtherMachine(console::Headless*& screen) const {
   auto clock = std::make_unique<FixedClock>(options_.now);
   clock->SetDelaysOff(clock_->delays_off());
-  FixedClock* clock_ptr = clock.get();
+  std::unique_ptr<console::Console> console = console::MakeHeadlessConsole(*clock, screen);
+  auto dos = std::make_unique<dos::Dos>(machine_->dos().drives(), Host(options_.cwd), dir_.path() / "locks");
+  return std::make_unique<Machine>(machine_->env(), std::move(clock), std::move(dos), std::move(console));
+}
+
+void TestBoard::Restart() {
   console::Headless* headless = nullptr;
-  std::unique_ptr<console::Console> console = console::MakeHeadlessConsole(*clock, headless);
-  auto dos = std::make_unique<dos::Dos>(std::move(drives), Host(options_.cwd), locks);
-  machine_ = std::make_unique<Machine>(std::move(env), std::move(clock), std::move(dos), std::move(console));
-  clock_ = clock_ptr;
+  std::unique_ptr<Machine> machine = OtherMachine(headless);
+  clock_ = static_cast<FixedClock*>(&machine->clock());  // OtherMachine's clock is a fixed one
+  machine_ = std::move(machine);
   headless_ = headless;
 }
 

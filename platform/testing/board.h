@@ -96,6 +96,9 @@ class TestBoard {
   // the program would start with: nothing a run before kept in its DOS layer (handles, searches,
   // directories swept of stale temporaries) carries over.
   void Restart();
+  // Another such machine beside the board's own, for a second process running meanwhile, with
+  // its headless console's control in `screen`.
+  std::unique_ptr<Machine> OtherMachine(console::Headless*& screen) const;
 
   // Points the board's command interpreter at another folder of stand-in programs.
   void UseStandins(const std::filesystem::path& folder);
