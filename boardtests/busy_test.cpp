@@ -66,6 +66,9 @@ TEST(BusyBoard, EveryWritingProgramRefusesWhileAnotherRunHoldsAFileItWrites) {
       {"VENDDESC", "venddesc", {"VENDINFO.DIZ", "FILE_ID.DIZ"}, "", {"C:\\ZORV\\VI_TEMP.ZIP"}, "C:\\ZORV\\VI_TEMP.ZIP"},
       {"LISTWARD", "listward", {}, "", {"C:\\ZORV\\DIRS\\ALPHA.LST"}, "C:\\ZORV\\DIRS\\ALPHA.LST"},
       {"LISTWARD", "listward", {}, "", {"C:\\ZORV\\OFFLINEG.TXT"}, "C:\\ZORV\\OFFLINEG.TXT"},
+      // Its work files, beside the lists and the name file here, are its own while it runs.
+      {"LISTWARD", "listward", {}, "", {"C:\\ZORV\\DIRS\\UTIL.SRT"}, "C:\\ZORV\\DIRS\\UTIL.SRT"},
+      {"LISTWARD", "listward", {}, "", {"C:\\ZORV\\FIDX.WRK"}, "C:\\ZORV\\FIDX.WRK"},
       // A directory files are moved into is held as a whole.
       {"LISTWARD", "listward", {}, "", {"C:\\OFFLINE", true}, "C:\\OFFLINE"},
   };

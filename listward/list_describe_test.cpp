@@ -175,7 +175,7 @@ TEST(ListwardDescriptions, FileIdOfAZipInBothKindsOfList) {
     std::vector<std::string> files = t.board.Files();
     std::erase_if(files, [](const std::string& f) { return f.starts_with("C/ZORV/") && f != "C/ZORV/FILES.DIR"; });
     EXPECT_EQ(files, (std::vector<std::string>{"C/FILES/OTHER.ZIP", "C/FILES/SYSKIT.ZIP", "C/ZORV/FILES.DIR"}));
-    EXPECT_TRUE(fs::is_empty(t.board.Host("C:\\WORK")));
+    EXPECT_TRUE(platform::testing::EmptyButLockFiles(t.board.Host("C:\\WORK")));
   }
 }
 
@@ -224,7 +224,7 @@ TEST(ListwardDescriptions, MembersOfEachKindOfArchive) {
     std::vector<std::string> expected = {Marked("\\FMS TOP"), Entry(c.file, t.Size(path), c.description)};
     expected.insert(expected.end(), c.lines.begin(), c.lines.end());
     EXPECT_EQ(t.Read(), expected);
-    EXPECT_TRUE(fs::is_empty(t.board.Host("C:\\WORK")));
+    EXPECT_TRUE(platform::testing::EmptyButLockFiles(t.board.Host("C:\\WORK")));
   }
 }
 
@@ -255,7 +255,7 @@ TEST(ListwardDescriptions, ArchivesWhoseHeadersDoNotChain) {
     ASSERT_EQ(t.Run(), 0) << t.board.last_failure();
     EXPECT_EQ(t.Read(), (std::vector<std::string>{Marked("\\FMS TOP"),
                                                   Entry("TOOLS.ZIP", c.bytes.size(), "Found behind the first")}));
-    EXPECT_TRUE(fs::is_empty(t.board.Host("C:\\WORK")));
+    EXPECT_TRUE(platform::testing::EmptyButLockFiles(t.board.Host("C:\\WORK")));
   }
 }
 
@@ -443,7 +443,7 @@ TEST(ListwardDescriptions, TheExtractorRunsInAPrivateDirectory) {
     }
     // Named for the process, made afresh for each archive and removed after it.
     EXPECT_EQ(directories[0], directories[1]);
-    EXPECT_TRUE(fs::is_empty(base));
+    EXPECT_TRUE(platform::testing::EmptyButLockFiles(base));
   }
 }
 
@@ -517,7 +517,7 @@ TEST(ListwardDescriptions, OnlyARegularFileIsRead) {
                                                         std::string(extractor) == "PKUNZIP" ? "Linked" : "Linked?"),
                                                   Entry("LOCKED.ZIP", t.Size("C:\\FILES\\LOCKED.ZIP"), "Locked?")}));
     EXPECT_EQ(t.board.Read("C:\\SECRET.TXT"), "The sysop's secret\r\n");
-    EXPECT_TRUE(fs::is_empty(t.board.Host("C:\\WORK")));
+    EXPECT_TRUE(platform::testing::EmptyButLockFiles(t.board.Host("C:\\WORK")));
     // Reset the description for the next extractor.
     t.List({Marked("\\FMS TOP"), Entry("LINKED.ZIP", 1, "Linked?"), Entry("LOCKED.ZIP", 1, "Locked?")});
   }
@@ -593,7 +593,7 @@ TEST(ListwardDescriptions, RelativeNamesKeepTheirMeaning) {
   EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) {
     return l.starts_with("! ") && l.find("Command line over 115 characters, not run: TOOLS\\MYZIP -o") != std::string::npos;
   }));
-  EXPECT_TRUE(fs::is_empty(t.board.Host("C:\\WORK")));
+  EXPECT_TRUE(platform::testing::EmptyButLockFiles(t.board.Host("C:\\WORK")));
 }
 
 // An entry whose file the index holds without a directory (the verification put a missing

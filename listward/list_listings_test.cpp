@@ -239,7 +239,7 @@ TEST(ListwardAlphaListing, AMalformedListLeavesTheListingAsItWas) {
       EXPECT_FALSE(t.board.Exists("C:\\ZORV\\TWO.IDX"));
     }
     EXPECT_EQ(t.Read("C:\\ZORV\\THREE.DIR"), other);
-    EXPECT_TRUE(fs::is_empty(t.board.Host("C:\\WORK")));
+    EXPECT_TRUE(platform::testing::EmptyButLockFiles(t.board.Host("C:\\WORK")));
     const std::vector<std::string> log = t.Read("C:\\ZORV\\RUN.LOG");
     EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) {
       return l.starts_with("! ") && l.ends_with("Line #2 not 82 characters long!  Aborting...");

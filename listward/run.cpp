@@ -17,6 +17,7 @@
 #include "listward/list_entries.h"
 #include "listward/list_index.h"
 #include "listward/list_verify.h"
+#include "listward/list_work.h"
 #include "platform/cp437.h"
 #include "platform/dos/file.h"
 #include "platform/end_signals.h"
@@ -218,16 +219,24 @@ platform::BoardTarget DirectoryTarget(std::string directory) {
   return {std::move(directory), true};
 }
 
-// The files a run may write: the log, the FFS index and its work file, each FMS list, the
-// alphabetical listing, the offline bulletin's four files, and the directories files are moved
-// into (offline directories, FMSDUPEPATH). Another run on any of them ends this one before its
-// first write.
+// The files a run may write: the log, the FFS index with its backups and work file, each FMS
+// list with its backup, index and work files, the alphabetical listing, the offline bulletin's
+// four files, and the directories files are moved into (offline directories, FMSDUPEPATH).
+// Another run on any of them (another configuration's with the same WORKDIR among them) ends
+// this one before its first write.
 void TakeLocks(RunState& run) {
   const Settings& s = run.settings;
-  std::vector<platform::BoardTarget> targets;
+  std::vector<platform::BoardTarget> targets = {{WorkFileName(s)}};
   for (const std::string& file : {s.log_file, s.name_file, s.location_file, s.tab_file, s.fms_alpha})
     if (!file.empty()) targets.push_back({file});
-  for (const std::string& list : s.fms_files) targets.push_back({list});
+  for (const std::string& file : {s.name_file, s.location_file, s.tab_file, s.fms_alpha})
+    if (!file.empty()) targets.push_back({BackupName(file)});
+  for (const std::string& list : s.fms_files) {
+    const ListWorkNames work = WorkNamesOf(s, list);
+    for (const std::string& file : {list, BackupName(list), ListIndexName(list), work.entry_sort, work.list_work,
+                                    work.extended})
+      targets.push_back({file});
+  }
   if (!s.bulletin_file.empty())
     for (const std::string& file : BulletinFileNames(s.bulletin_file)) targets.push_back({file});
   for (const FileSpec& spec : s.file_specs)

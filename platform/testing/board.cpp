@@ -279,6 +279,12 @@ int TestBoard::Run(ProgramRun run, std::vector<std::string> args, int failure_co
   return code;
 }
 
+bool EmptyButLockFiles(const fs::path& dir) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir))
+    if (entry.path().filename().string().rfind(kLockFilePrefix, 0) != 0) return false;
+  return true;
+}
+
 void CopyExampleFolder(TestBoard& board, std::string_view dos_folder) {
   if (dos_folder.size() < 2 || dos_folder[1] != ':') throw std::invalid_argument("no drive in " + std::string(dos_folder));
   fs::path below(std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(dos_folder[0])))));

@@ -132,6 +132,9 @@ void CopyExampleFolder(TestBoard& board, std::string_view dos_folder);
 // The whole example board (examples/board/C) copied onto C:.
 inline void CopyExampleBoard(TestBoard& board) { CopyExampleFolder(board, "C:\\"); }
 
+// Whether a host directory holds nothing but the board locks' lock files (a run leaves those).
+bool EmptyButLockFiles(const std::filesystem::path& dir);
+
 // Bytes of a file written as CR LF lines.
 std::string CrLf(const std::vector<std::string>& lines);
 
