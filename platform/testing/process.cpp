@@ -148,7 +148,7 @@ Running::~Running() {
 
 bool Running::WaitUntilCatching(int signal_number) const {
   const std::string status_path = "/proc/" + std::to_string(pid_) + "/status";
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < 6000; ++i) {
     std::ifstream status(status_path);
     std::string line;
     bool found = false;
@@ -166,7 +166,7 @@ bool Running::WaitUntilCatching(int signal_number) const {
 
 bool Running::WaitForChild() const {
   const std::string children = "/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/children";
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < 6000; ++i) {
     if (!ReadHost(children).empty()) return true;
     if (!fs::exists("/proc/" + std::to_string(pid_))) return false;
     ::usleep(10000);

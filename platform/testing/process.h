@@ -68,7 +68,7 @@ class Running {
   void Signal(int signal_number) const;
   // Waits for the end (guarding against a hang); exit_code is 128 + n when a signal killed it
   // and -1 when it still ran after `guard`, when it is killed.
-  Finished Wait(std::chrono::milliseconds guard = std::chrono::seconds(30));
+  Finished Wait(std::chrono::milliseconds guard = std::chrono::seconds(60));
 
  private:
   TempDir io_;

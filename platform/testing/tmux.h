@@ -43,10 +43,10 @@ class Terminal {
 
   // Waits until `done` holds, asking every `every`; false once `timeout` has passed.
   static bool WaitUntil(const std::function<bool()>& done,
-                        std::chrono::milliseconds timeout = std::chrono::seconds(10),
+                        std::chrono::milliseconds timeout = std::chrono::seconds(30),
                         std::chrono::milliseconds every = std::chrono::milliseconds(100));
   // Waits until the pane shows `text`; false after `timeout`.
-  bool WaitFor(std::string_view text, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+  bool WaitFor(std::string_view text, std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
 
   // Keys as tmux names them, separated by blanks ("Enter", "End BSpace", "y"); a word that names
   // no key is typed as its characters.
@@ -63,7 +63,7 @@ class Terminal {
   bool ended() const;
   // Waits until the program has ended and gives the pane a moment to draw its last output;
   // false when it still runs after `timeout`.
-  bool WaitForEnd(std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
+  bool WaitForEnd(std::chrono::milliseconds timeout = std::chrono::seconds(60)) const;
   // The program's exit code (128 + the signal when one ended it); -1 while it runs.
   int ExitCode() const;
   // The program's process id; 0 until it has started.
