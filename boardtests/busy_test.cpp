@@ -110,22 +110,8 @@ TEST(BusyBoard, UsersTakingTurnsWithTheirOwnTemporaryDirectoriesGetTheBusyLine) 
     const Credentials& refused = round == 0 ? sysop : host;
     std::error_code ec;
     fs::remove(board.root() / "C/ZORV/DIR/.zl.FMS.DIR", ec);  // made anew by the holder
-    int ready[2], done[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(done), 0);
-    const pid_t holder = ::fork();
-    if (holder == 0) {
-      ::_exit(platform::testing::RunAs(holding, [&] {
-        const platform::BoardLocks locks =
-            platform::BoardLocks::Take(board.machine(), "TALLYUP", {{"C:\\ZORV\\DIR\\FMS.DIR"}});
-        (void)!::write(ready[1], "1", 1);
-        char byte = 0;
-        (void)!::read(done[0], &byte, 1);
-        return 0;
-      }));
-    }
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    LockHolder holder(board, "TALLYUP", {{"C:\\ZORV\\DIR\\FMS.DIR"}}, &holding);
+    ASSERT_TRUE(holder.taken());
     const auto before = board.Snapshot();
     std::vector<std::string> env = BoardEnvironment(board.root());
     env.push_back("TMPDIR=" + (board.root() / ("tmp" + std::to_string(refused.uid))).string());
@@ -136,11 +122,6 @@ TEST(BusyBoard, UsersTakingTurnsWithTheirOwnTemporaryDirectoriesGetTheBusyLine) 
     EXPECT_TRUE(OutputLines(end.err)[0].starts_with("DIRAPPND: C:\\ZORV\\DIR\\FMS.DIR is in use by TALLYUP (process "))
         << end.err;
     EXPECT_EQ(board.Snapshot(), before);
-    (void)!::write(done[1], "1", 1);
-    int status = 0;
-    ::waitpid(holder, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
   }
 }
 

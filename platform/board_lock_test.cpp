@@ -117,21 +117,8 @@ TEST(BoardLocks, UsersTakingTurnsGetTheBusyLineNeverAccessDenied) {
     const testing::Credentials& second = round == 0 ? sysop : host;
     std::error_code ec;
     fs::remove(board.root() / "C/ZORV/DIR/.zl.FMS.DIR", ec);
-    int ready[2], done[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(done), 0);
-    const pid_t holder = ::fork();
-    if (holder == 0) {
-      ::_exit(testing::RunAs(first, [&] {
-        const BoardLocks locks = BoardLocks::Take(board.machine(), "TALLYUP", {{"C:\\ZORV\\DIR\\FMS.DIR"}});
-        (void)!::write(ready[1], "1", 1);
-        char byte = 0;
-        (void)!::read(done[0], &byte, 1);
-        return 0;
-      }));
-    }
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    Holder holder(board, "TALLYUP", {{"C:\\ZORV\\DIR\\FMS.DIR"}}, &first);
+    ASSERT_TRUE(holder.taken());
     struct stat st {};
     ASSERT_EQ(::stat((board.root() / "C/ZORV/DIR/.zl.FMS.DIR").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0664u);
@@ -146,11 +133,7 @@ TEST(BoardLocks, UsersTakingTurnsGetTheBusyLineNeverAccessDenied) {
       return 0;
     });
     EXPECT_EQ(code, 75) << "round " << round;
-    (void)!::write(done[1], "1", 1);
-    int status = 0;
-    ::waitpid(holder, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+    holder.Kill();
     // Free again: the second user takes it through the file the first one made.
     EXPECT_EQ(testing::RunAs(second, [&] {
                 try {

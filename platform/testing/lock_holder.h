@@ -9,19 +9,22 @@
 
 #include "platform/board_lock.h"
 #include "platform/testing/board.h"
+#include "platform/testing/process.h"
 
 namespace platform::testing {
 
-// A forked process that takes `targets` as `program` and holds them until it is killed (at the
-// latest when it goes out of scope).
+// A forked process that takes `targets` as `program` (as the user `as` where one is given) and
+// holds them until it is killed (at the latest when it goes out of scope).
 class LockHolder {
  public:
-  LockHolder(TestBoard& board, const char* program, std::vector<BoardTarget> targets) {
+  LockHolder(TestBoard& board, const char* program, std::vector<BoardTarget> targets,
+             const Credentials* as = nullptr) {
     int ready[2];
     if (::pipe(ready) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
       ::close(ready[0]);
+      if (as != nullptr && !Become(*as)) ::_exit(125);
       BoardLocks locks;
       try {
         locks = BoardLocks::Take(board.machine(), program, targets);

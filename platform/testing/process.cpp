@@ -20,13 +20,12 @@ namespace platform::testing {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// In a forked child: becomes `who`, groups first, the user last. False when it could not.
 bool Become(const Credentials& who) {
   ::umask(who.umask);
   return ::setgroups(who.groups.size(), who.groups.data()) == 0 && ::setgid(who.gid) == 0 && ::setuid(who.uid) == 0;
 }
+
+namespace {
 
 // The argument and environment lists of an exec, made before the fork.
 struct ExecLists {

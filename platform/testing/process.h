@@ -29,6 +29,8 @@ struct Credentials {
 // Whether this process may start others as other users (it is root); tests that need it skip
 // with a message otherwise.
 bool CanChangeUser();
+// In a forked child: becomes `who`, groups first, the user last. False when it could not.
+bool Become(const Credentials& who);
 
 // Runs `body` in a forked child as `who` and gives its exit code (-1: it died of a signal; 125:
 // the child could not become `who`). For checks of the DOS layer made as another user in
