@@ -5,7 +5,7 @@
 //
 // Input: a flags byte (1 a CD-ROM drive, 2 the backup counted in order, 4 no MAKEQDX) and its
 // line, then by kPartMark the name backup, the location file, the sorted work file, the tab file.
-#include "fuzz/fuzz_support.h"
+#include "fuzz/listward_run.h"
 #include "listward/config.h"
 #include "listward/date_check.h"
 #include "listward/ffs_records.h"
@@ -37,37 +37,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   board.Write("C:\\ZORV\\LIDX.DEF", parts[2]);
   board.Write("C:\\ZORV\\LIDX.BAK", parts[2]);
   board.Write("C:\\ZORV\\FIDX.WRK", parts[3]);
-  return zorv_fuzz::Guarded([&] {
+  return zorv_fuzz::GuardedListwardRun(board, [&](listward::RunState& run) {
     using namespace listward;
-    RunState run(board.machine());
-    run.current_drive = 'C';
-    run.current_directory = "ZORV";
-    try {
-      std::vector<std::string> lines = {"WRITEMODE APPEND", "FILESPEC C:\\FILES\\UTIL\\*.* C:\\OFFLINE 30",
-                                        "BULLETINFILE C:\\ZORV\\OFFLINE.TXT 10"};
-      if (!(flags & 4)) lines.push_back("MAKEQDX");
-      if (flags & 1) lines.push_back("CDROMDRIVE D");
-      for (const std::string& line : lines) ApplyConfigLine(run, line);
-      ApplyAfterReading(run);
-      const FfsLayout layout = FfsLayout::Of(run.settings);
-      for (const std::string& part : parts) ReadRecords(part, layout);
-      TabRecord tab;
-      (void)TabRecord::Read(parts[4], tab);
+    std::vector<std::string> lines = {"WRITEMODE APPEND", "FILESPEC C:\\FILES\\UTIL\\*.* C:\\OFFLINE 30",
+                                      "BULLETINFILE C:\\ZORV\\OFFLINE.TXT 10"};
+    if (!(flags & 4)) lines.push_back("MAKEQDX");
+    if (flags & 1) lines.push_back("CDROMDRIVE D");
+    for (const std::string& line : lines) ApplyConfigLine(run, line);
+    ApplyAfterReading(run);
+    const FfsLayout layout = FfsLayout::Of(run.settings);
+    for (const std::string& part : parts) ReadRecords(part, layout);
+    TabRecord tab;
+    (void)TabRecord::Read(parts[4], tab);
 
-      run.name_backup = Backup{"C:\\ZORV\\FIDX.DEF", "C:\\ZORV\\FIDX.BAK", true};
-      run.location_backup = Backup{"C:\\ZORV\\LIDX.DEF", "C:\\ZORV\\LIDX.BAK", true};
-      run.name_backup_dated = true;
-      CheckDates(run);
+    run.name_backup = Backup{"C:\\ZORV\\FIDX.DEF", "C:\\ZORV\\FIDX.BAK", true};
+    run.location_backup = Backup{"C:\\ZORV\\LIDX.DEF", "C:\\ZORV\\LIDX.BAK", true};
+    run.name_backup_dated = true;
+    CheckDates(run);
 
-      ApplyWriteMode(run);
-      run.work_file = "C:\\ZORV\\FIDX.WRK";
-      run.index.work_records = static_cast<std::uint32_t>(parts[3].size() / layout.work_record_length());
-      run.index.backup_in_order = (flags & 2) != 0;
-      BuildNameFile(run);
-      WriteTabFile(run);
-      if (run.settings.make_qdx) ReIndex(run);
-    } catch (const RunAborted&) {
-    } catch (const RunStopped&) {
-    }
+    ApplyWriteMode(run);
+    run.work_file = "C:\\ZORV\\FIDX.WRK";
+    run.index.work_records = static_cast<std::uint32_t>(parts[3].size() / layout.work_record_length());
+    run.index.backup_in_order = (flags & 2) != 0;
+    BuildNameFile(run);
+    WriteTabFile(run);
+    if (run.settings.make_qdx) ReIndex(run);
   });
 }

@@ -4,7 +4,7 @@
 // the sort program (none is on the board: the run stops there).
 //
 // Input: configuration lines (the list's widths, format, KEEPEXTENDED ...), kPartMark, the list.
-#include "fuzz/fuzz_support.h"
+#include "fuzz/listward_run.h"
 #include "listward/config.h"
 #include "listward/list_analysis.h"
 #include "listward/list_verify.h"
@@ -15,19 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto& board = zorv_fuzz::FreshBoard();
   const std::vector<std::string> parts = zorv_fuzz::Parts(zorv_fuzz::Bytes(data, size), 2);
   board.Write("C:\\ZORV\\DIR\\FMS.DIR", parts[1]);
-  return zorv_fuzz::Guarded([&] {
-    listward::RunState run(board.machine());
-    run.current_drive = 'C';
-    run.current_directory = "ZORV";
-    try {
-      for (const std::string& line : platform::dos::SplitTextLines(parts[0])) listward::ApplyConfigLine(run, line);
-      if (!listward::RefusedSetting(run.settings).empty()) return;
-      listward::ApplyAfterReading(run);
-      run.settings.fms_files = {"C:\\ZORV\\DIR\\FMS.DIR"};
-      listward::BackUpList(run, 0);
-      listward::AnalyseList(run, 0);
-    } catch (const listward::RunAborted&) {
-    } catch (const listward::RunStopped&) {
-    }
+  return zorv_fuzz::GuardedListwardRun(board, [&](listward::RunState& run) {
+    for (const std::string& line : platform::dos::SplitTextLines(parts[0])) listward::ApplyConfigLine(run, line);
+    if (!listward::RefusedSetting(run.settings).empty()) return;
+    listward::ApplyAfterReading(run);
+    run.settings.fms_files = {"C:\\ZORV\\DIR\\FMS.DIR"};
+    listward::BackUpList(run, 0);
+    listward::AnalyseList(run, 0);
   });
 }

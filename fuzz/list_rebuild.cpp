@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/fuzz_support.h"
+#include "fuzz/listward_run.h"
 #include "hostfiles/fms_line.h"
 #include "listward/config.h"
 #include "listward/common.h"
@@ -105,39 +105,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::string> parts = zorv_fuzz::Parts(zorv_fuzz::Bytes(data, size), 4);
   board.Write(kList, parts[1]);
   board.MakeDir(kFiles);
-  return zorv_fuzz::Guarded([&] {
+  return zorv_fuzz::GuardedListwardRun(board, [&](listward::RunState& run) {
     using namespace listward;
-    RunState run(board.machine());
-    run.current_drive = 'C';
-    run.current_directory = "ZORV";
+    for (const std::string& line : platform::dos::SplitTextLines(parts[0])) ApplyConfigLine(run, line);
+    if (!RefusedSetting(run.settings).empty()) return;
+    ApplyAfterReading(run);
+    run.settings.fms_files = {std::string(kList)};
+    run.work_file = WorkFileName(run.settings);
+
+    const std::vector<std::string> lines = platform::dos::SplitTextLines(parts[1]);
+    bool added = false, in_file = false;
+    const int location = run.scan.locations.Add(kFiles, added, in_file);
+    board.Write(run.work_file, IndexOf(run, lines, location));
+    PlaceFiles(board, run, lines, parts[2], parts[3]);
+
+    BackUpList(run, 0);
+    const std::string entry_sort = run.list_work_files[0];
     try {
-      for (const std::string& line : platform::dos::SplitTextLines(parts[0])) ApplyConfigLine(run, line);
-      if (!RefusedSetting(run.settings).empty()) return;
-      ApplyAfterReading(run);
-      run.settings.fms_files = {std::string(kList)};
-      run.work_file = WorkFileName(run.settings);
-
-      const std::vector<std::string> lines = platform::dos::SplitTextLines(parts[1]);
-      bool added = false, in_file = false;
-      const int location = run.scan.locations.Add(kFiles, added, in_file);
-      board.Write(run.work_file, IndexOf(run, lines, location));
-      PlaceFiles(board, run, lines, parts[2], parts[3]);
-
-      BackUpList(run, 0);
-      const std::string entry_sort = run.list_work_files[0];
-      try {
-        AnalyseList(run, 0);
-      } catch (const RunAborted&) {
-        if (!SortOfEntriesFailed(board, entry_sort)) throw;
-        std::vector<std::string> args = zorv_fuzz::Words(run.settings.alpha_sort);
-        args.insert(args.begin(), entry_sort);
-        std::string error;
-        if (standins::qsort::Run(args, board.dos(), error) != 0) return;
-      }
-      RebuildList(run, 0);
-      WriteListIndex(run, 0);
+      AnalyseList(run, 0);
     } catch (const RunAborted&) {
-    } catch (const RunStopped&) {
+      if (!SortOfEntriesFailed(board, entry_sort)) throw;
+      std::vector<std::string> args = zorv_fuzz::Words(run.settings.alpha_sort);
+      args.insert(args.begin(), entry_sort);
+      std::string error;
+      if (standins::qsort::Run(args, board.dos(), error) != 0) return;
     }
+    RebuildList(run, 0);
+    WriteListIndex(run, 0);
   });
 }
