@@ -329,6 +329,9 @@ int Phases(RunState& run, PhaseTimes& timed) {
 
   timed("scan", [&] { ScanFileSpecs(run); });
   timed("scan-lists", [&] { ScanFileLists(run); });
+  // The area's directories are searched no more this run: their listings' memory goes back
+  // for the lists.
+  run.dos.ForgetKeptListings();
   if (run.files_found == 0) return NoFilesToProcess(run);
 
   timed("index-sort", [&] { SortIndex(run); });

@@ -2020,6 +2020,11 @@ Error Dos::FindFirst(std::string_view spec, std::uint8_t attribute, FindRecord& 
 
 Error Dos::FindNext(FindRecord& record) { return impl_->Note(impl_->ListingNext(record)); }
 
+void Dos::ForgetKeptListings() {
+  impl_->kept_listings.clear();
+  impl_->kept_entries = 0;
+}
+
 Error Dos::FindSubdirectories(std::string_view spec, SubdirectoryListing& found) {
   return impl_->Note(impl_->FindSubdirectories(spec, found));
 }

@@ -268,6 +268,10 @@ class Dos {
   // entries and which of them are directories, with the directory's identity. Plain files are
   // asked only whether they are hidden or system. kNoMoreFiles when the search finds nothing.
   Error FindSubdirectories(std::string_view spec, SubdirectoryListing& found);
+  // Gives back the directory listings kept for later searches: a caller whose searches of
+  // many directories are over drops them. A search still going on keeps its own listing, and
+  // a later search lists its directory afresh.
+  void ForgetKeptListings();
 
   // --- Drives and directories. Drive numbers: 0 = A.
   int CurrentDrive() const;

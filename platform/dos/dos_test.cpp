@@ -536,6 +536,19 @@ TEST_F(DosTest, AListingIsReusedOnlyWhileItsDirectoryIsUnchanged) {
   EXPECT_EQ(Names("C:\\AREA\\*.*"), (List{"C.TXT", "D.TXT", "HID.DAT"}));
   EXPECT_LE(listings, settled + 1);
 
+  // Forgotten, the kept listings go: a search under way goes on with its own, the next one
+  // lists the directory afresh.
+  FindRecord record;
+  ASSERT_EQ(dos_->FindFirst("C:\\AREA\\*.*", 0, record), kOk);
+  const std::uint64_t forgotten = listings;
+  dos_->ForgetKeptListings();
+  List going = {record.name()};
+  while (dos_->FindNext(record) == kOk) going.push_back(record.name());
+  EXPECT_EQ(going, (List{"C.TXT", "D.TXT", "HID.DAT"}));
+  EXPECT_EQ(listings, forgotten);
+  EXPECT_EQ(Names("C:\\AREA\\*.*"), (List{"C.TXT", "D.TXT", "HID.DAT"}));
+  EXPECT_EQ(listings, forgotten + 1);
+
   // A link may lead elsewhere while its directory stands still.
   Put("C/store/t.dat");
   fs::create_directories(Host("C/linked"));
