@@ -41,14 +41,12 @@ void WriteAlphaListing(RunState& run, std::size_t) {
   if (!s.fms_alpha_header.empty()) listing.WriteLine(AlphaHeader(s.fms_alpha_header, to));
   std::string out;
   const std::size_t walked_length = ListWorkRecord::Length(from);
-  for (std::size_t i = 0; i < lists.walked_matched.size(); ++i) {
+  for (std::size_t at = 0; at + walked_length <= lists.walked.size(); at += walked_length) {
     PollAbortKey(run);
-    const ListWorkRecord entry =
-        ListWorkRecord::Read(std::string_view(lists.walked).substr(i * walked_length, walked_length), from);
-    // An old list gives the entries that matched its lines (a file new to it joins the listing
-    // on the next run); a new list gives its new entries.
-    if (lists.had_old_file ? !lists.walked_matched[i] : !entry.line.description.starts_with(s.unknown_desc))
-      continue;
+    const ListWorkRecord entry = ListWorkRecord::Read(std::string_view(lists.walked).substr(at, walked_length), from);
+    // An old list gives the entries that matched its lines (the rebuild kept no other); a new
+    // list gives its new entries.
+    if (!lists.had_old_file && !entry.line.description.starts_with(s.unknown_desc)) continue;
     entry.line.WriteTo(out, to);
     out += "\r\n";
     if (lists.had_old_file && entry.extended_count > 0) {

@@ -126,7 +126,8 @@ void WalkIndex(RunState& run, std::size_t k) {
 
   // Room for a record of every file the index holds, asked for once: grown by doubling, the
   // records walked would be held twice over while they move. Room never written takes no memory.
-  lists.walked.reserve(static_cast<std::size_t>(index.count()) * static_cast<std::size_t>(record_length));
+  const bool for_alpha = !s.fms_alpha.empty();
+  if (for_alpha) lists.walked.reserve(static_cast<std::size_t>(index.count()) * static_cast<std::size_t>(record_length));
   std::uint32_t processed = 0;
   std::string last;
   for (std::uint32_t p = 0; p < index.count(); ++p) {
@@ -200,8 +201,9 @@ void WalkIndex(RunState& run, std::size_t k) {
     CheckDriveSpace(run, drive, work.path(), record_length);
     std::string bytes = entry.Write(widths);
     work.Append(bytes);
-    lists.walked += bytes;
-    lists.walked_matched.push_back(matched);
+    // The alpha listing gives an old list's entries that matched it (a file new to the list
+    // joins the listing on the next run): a new entry of an old list is not kept for it.
+    if (for_alpha && (matched || !lists.had_old_file)) lists.walked += bytes;
   }
   work.Close();
 

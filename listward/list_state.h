@@ -37,11 +37,11 @@ struct CurrentList {
   bool alpha_backup_made = false;
   bool alpha_writable = true;
 
-  // Left by the rebuild: the list work records in index (name) order as the walk made them,
-  // one behind the other (each L + 10 bytes), whether each matched an entry of the old list,
-  // and the extended line file's records (each L + 6 bytes, numbered from 1).
+  // Left by the rebuild for the alpha listing: the list work records it may give, in index
+  // (name) order as the walk made them, one behind the other (each L + 10 bytes): of an old
+  // list those that matched its entries, of a new list every one; and the extended line
+  // file's records (each L + 6 bytes, numbered from 1).
   std::string walked;
-  std::vector<bool> walked_matched;
   std::string extended_image;
 };
 
