@@ -34,6 +34,14 @@ void SettingsLine(platform::console::Console& console, std::string_view label, s
   console.Color(11);
 }
 
+void SettingsValueAgain(platform::console::Console& console, std::string_view label, std::string_view value,
+                        int value_colour) {
+  console.Locate(console.CsrLin() - 1, 1 + static_cast<int>(label.size() + DotLeader(label).size()));
+  console.Color(value_colour);
+  console.PrintLine(value);
+  console.Color(11);
+}
+
 void BannerBox(platform::console::Console& console) {
   console.Color(15, 1);
   console.PrintLine(platform::cp437<"╔">().str() + std::string(76, '\xCD') + platform::cp437<"╗">().str());

@@ -21,6 +21,10 @@ inline constexpr int kCounterColour = 14;
 // then colour 11 again. Labels shorter than 45 characters put the value at column 47.
 void SettingsLine(platform::console::Console& console, std::string_view label, std::string_view value,
                   int value_colour = kSettingColour);
+// The same line written again over the one above the cursor, which SettingsLine wrote with
+// this label: only its value is put, the label and leader standing as they are.
+void SettingsValueAgain(platform::console::Console& console, std::string_view label, std::string_view value,
+                        int value_colour);
 
 // The box of the banner in 15 on 1, its text in 12 on 1.
 void BannerBox(platform::console::Console& console);

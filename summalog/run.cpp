@@ -134,9 +134,12 @@ void ReadCategories(RunState& run) {
 void Pass(RunState& run) {
   platform::console::Console& c = run.machine.console();
   run.totals = RunPass(run.machine.dos(), run.settings, run.table, run.work_file, [&c](std::int64_t files) {
-    // The counter stays on one screen line.
-    if (files > 1) c.Locate(c.CsrLin() - 1, 1);
-    SettingsLine(c, " Total Number of Files ", std::to_string(files), kCounterColour);
+    // The counter stays on one screen line, its figure rewritten (it only grows longer).
+    constexpr std::string_view kLabel = " Total Number of Files ";
+    if (files > 1)
+      SettingsValueAgain(c, kLabel, std::to_string(files), kCounterColour);
+    else
+      SettingsLine(c, kLabel, std::to_string(files), kCounterColour);
   });
   SettingsLine(c, " Total Number of Bytes ", Thousands(run.totals.bytes), kCounterColour);
 }
