@@ -2,12 +2,11 @@
 // every change: the FILE_ID.DIZ it writes, and the work files it unpacks and removes.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 
 #include "platform/testing/fault_harness.h"
+#include "platform/testing/process.h"
 #include "venddesc/venddesc.h"
 
 namespace venddesc {
@@ -20,8 +19,8 @@ TEST(VendDescCrash, TheExampleBoardsPackage) {
   CrashScenario scenario;
   scenario.board = {};
   scenario.prepare = [](TestBoard& board) {
-    std::ifstream in(std::string(ZORV_SOURCE_DIR) + "/examples/board/C/UPLOADS/SYSKIT.ZIP", std::ios::binary);
-    board.Write("C:\\UPLOADS\\SYSKIT.ZIP", std::string(std::istreambuf_iterator<char>(in), {}));
+    board.Write("C:\\UPLOADS\\SYSKIT.ZIP",
+                platform::testing::ReadHost(std::string(ZORV_SOURCE_DIR) + "/examples/board/C/UPLOADS/SYSKIT.ZIP"));
     if (board.machine().exec().Run("PKUNZIP -o C:\\UPLOADS\\SYSKIT.ZIP VENDINFO.DIZ > nul").exit_code != 0)
       throw std::runtime_error("VENDINFO.DIZ could not be unpacked");
   };

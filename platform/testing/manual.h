@@ -2,8 +2,6 @@
 // describes: every key a configuration reader knows is named on its program's page.
 #pragma once
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,13 +12,11 @@ namespace platform::testing {
 
 #ifdef ZORV_SOURCE_DIR
 inline std::string ManualPage(std::string_view name) {
-  std::ifstream in(std::string(ZORV_SOURCE_DIR) + "/docs/" + std::string(name) + ".md", std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return ReadHost(std::string(ZORV_SOURCE_DIR) + "/docs/" + std::string(name) + ".md");
 }
 
 inline std::string ExampleBoardFile(std::string_view host_path) {
-  std::ifstream in(std::string(ZORV_SOURCE_DIR) + "/examples/board/" + std::string(host_path), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return ReadHost(std::string(ZORV_SOURCE_DIR) + "/examples/board/" + std::string(host_path));
 }
 #endif
 
