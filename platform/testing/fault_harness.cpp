@@ -453,15 +453,7 @@ namespace {
 // could not be started.
 pid_t StartProcess(const fs::path& program, const std::vector<std::string>& args, const std::vector<std::string>& env,
                    const fs::path& cwd) {
-  std::vector<std::string> words = {program.string()};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> variables = env;
-  std::vector<char*> envp;
-  for (std::string& v : variables) envp.push_back(v.data());
-  envp.push_back(nullptr);
+  ExecLists lists(program, args, env);
   const std::string directory = cwd.string();
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -470,7 +462,7 @@ pid_t StartProcess(const fs::path& program, const std::vector<std::string>& args
     ::dup2(null, 0);
     ::dup2(null, 1);
     ::dup2(null, 2);
-    ::execve(argv[0], argv.data(), envp.data());
+    ::execve(lists.argv[0], lists.argv.data(), lists.envp.data());
     ::_exit(127);
   }
   return pid;

@@ -25,23 +25,16 @@ bool Become(const Credentials& who) {
   return ::setgroups(who.groups.size(), who.groups.data()) == 0 && ::setgid(who.gid) == 0 && ::setuid(who.uid) == 0;
 }
 
-namespace {
+ExecLists::ExecLists(const fs::path& program, const std::vector<std::string>& args, const std::vector<std::string>& env)
+    : words{program.string()}, variables(env) {
+  words.insert(words.end(), args.begin(), args.end());
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  for (std::string& v : variables) envp.push_back(v.data());
+  envp.push_back(nullptr);
+}
 
-// The argument and environment lists of an exec, made before the fork.
-struct ExecLists {
-  ExecLists(const fs::path& program, const std::vector<std::string>& args, const std::vector<std::string>& env)
-      : words{program.string()}, variables(env) {
-    words.insert(words.end(), args.begin(), args.end());
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    for (std::string& v : variables) envp.push_back(v.data());
-    envp.push_back(nullptr);
-  }
-  std::vector<std::string> words;
-  std::vector<std::string> variables;
-  std::vector<char*> argv;
-  std::vector<char*> envp;
-};
+namespace {
 
 int WaitFor(pid_t pid) {
   int status = 0;

@@ -37,6 +37,18 @@ bool Become(const Credentials& who);
 // process: the child does nothing but `body` and exits.
 int RunAs(const Credentials& who, const std::function<int()>& body);
 
+// The argument and environment lists of an exec: `program`, then `args`; exactly the variables
+// of `env`. Made before the fork, so the child does nothing between the fork and its exec but
+// system calls.
+struct ExecLists {
+  ExecLists(const std::filesystem::path& program, const std::vector<std::string>& args,
+            const std::vector<std::string>& env);
+  std::vector<std::string> words;
+  std::vector<std::string> variables;
+  std::vector<char*> argv;
+  std::vector<char*> envp;
+};
+
 struct Finished {
   int exit_code = -1;  // -1: it did not exit by itself (a signal) or could not be waited for
   std::string out;
