@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <numeric>
 
 #include "platform/dos/file.h"
 
@@ -133,49 +132,86 @@ struct Sorting {
   std::vector<std::uint32_t> order;
 };
 
+// A record's keys as one string of bytes that orders as Compare orders the records, cut to its
+// first 16 bytes. Each field's bytes (a year's century in front) stand as they are, a NUL as
+// 00 FF; a field cut short by the line's end, or one running to it, ends in 00 00, so it sorts
+// before any longer field it begins; a descending field's bytes are inverted. No field's string
+// begins another's, so a cut string orders records as the whole one does wherever the two cuts
+// differ, and two records whose whole strings fit in the cut and are equal compare equal.
+struct SortItem {
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+  std::uint32_t record = 0;
+  bool whole = false;  // the key string fits in the 16 bytes
+};
+
+class KeyString {
+ public:
+  void Add(const Field& field, bool descending, bool ends) {
+    invert_ = descending ? 0xFF : 0x00;
+    const std::size_t n = field.size();
+    for (std::size_t i = 0; i < n && size_ <= 16; ++i) {
+      const unsigned char byte = field.at(i);
+      Put(byte);
+      if (byte == 0) Put(0xFF);
+    }
+    if (ends) {
+      Put(0);
+      Put(0);
+    }
+  }
+  // Past the cut: the keys still to come change nothing.
+  bool cut() const { return size_ > 16; }
+  SortItem Done(std::uint32_t record) {
+    item_.record = record;
+    item_.whole = !cut();
+    return item_;
+  }
+
+ private:
+  void Put(unsigned char byte) {
+    if (size_ < 16) {
+      std::uint64_t& word = size_ < 8 ? item_.high : item_.low;
+      word |= static_cast<std::uint64_t>(byte ^ invert_) << (8 * (7 - size_ % 8));
+    }
+    ++size_;
+  }
+
+  SortItem item_;
+  std::size_t size_ = 0;
+  unsigned char invert_ = 0;
+};
+
+SortItem ItemOf(std::string_view content, std::span<const SortKey> keys, std::uint32_t record) {
+  KeyString key;
+  if (keys.empty()) key.Add(Field{content}, false, true);
+  for (const SortKey& k : keys) {
+    if (key.cut()) break;
+    const Field field = FieldOf(content, k);
+    key.Add(field, k.descending, k.length == 0 || field.bytes.size() < k.length);
+  }
+  return key.Done(record);
+}
+
 Sorting Order(std::string_view bytes, std::span<const SortKey> keys) {
   Sorting sorting{SplitRecords(bytes), {}};
-  const Records& records = sorting.records;
-  const std::size_t count = records.lines.size();
-  // Each record's fields are cut once, side by side, so a comparison touches only them.
-  const std::size_t per_record = keys.empty() ? 1 : keys.size();
-  std::vector<Field> fields;
-  fields.reserve(count * per_record);
-  for (std::string_view line : records.lines) {
-    const std::string_view content = Content(line);
-    if (keys.empty()) {
-      fields.push_back(Field{content});
-    } else {
-      for (const SortKey& key : keys) fields.push_back(FieldOf(content, key));
-    }
-  }
+  const std::vector<std::string_view>& lines = sorting.records.lines;
+  const std::size_t count = lines.size();
+  std::vector<SortItem> items(count);
+  for (std::size_t r = 0; r < count; ++r)
+    items[r] = ItemOf(Content(lines[r]), keys, static_cast<std::uint32_t>(r));
 
-  // The first eight bytes of each record's first field, big-endian and zero-filled: where two
-  // differ they order the records as the whole fields do (a field that ends first is a prefix
-  // of the other and fills with the least byte), so most comparisons end on one integer.
-  std::vector<std::uint64_t> prefixes(count);
-  for (std::size_t r = 0; r < count; ++r) {
-    const Field& field = fields[r * per_record];
-    std::uint64_t prefix = 0;
-    for (std::size_t i = 0; i < 8; ++i) prefix = prefix << 8 | (i < field.size() ? field.at(i) : 0u);
-    prefixes[r] = prefix;
-  }
-  const bool first_descending = !keys.empty() && keys[0].descending;
-
-  std::vector<std::uint32_t>& order = sorting.order;
-  order.resize(count);
-  std::iota(order.begin(), order.end(), 0u);
-  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
-    if (prefixes[x] != prefixes[y]) return first_descending ? prefixes[x] > prefixes[y] : prefixes[x] < prefixes[y];
-    const Field* a = &fields[x * per_record];
-    const Field* b = &fields[y * per_record];
-    for (std::size_t k = 0; k < per_record; ++k) {
-      int c = CompareFields(a[k], b[k]);
-      if (!keys.empty() && keys[k].descending) c = -c;
-      if (c != 0) return c < 0;
+  // Equal keys keep the records' own order, so the order is total and a plain sort is stable.
+  std::sort(items.begin(), items.end(), [&](const SortItem& a, const SortItem& b) {
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    if (!a.whole || !b.whole) {
+      if (const int c = Compare(Content(lines[a.record]), Content(lines[b.record]), keys); c != 0) return c < 0;
     }
-    return false;
+    return a.record < b.record;
   });
+  sorting.order.resize(count);
+  for (std::size_t i = 0; i < count; ++i) sorting.order[i] = items[i].record;
   return sorting;
 }
 

@@ -143,13 +143,14 @@ TEST(Sort, StableOnAFileLargeEnoughToPartition) {
   }
 }
 
-// The sort agrees with the comparison of lines on fields of every kind: shorter than eight bytes,
-// sharing their first eight, holding NUL and high bytes, years, descending, and no key at all.
+// The sort agrees with the comparison of lines on fields of every kind: short, sharing their first
+// sixteen bytes, holding NUL, 01 and FF, years, descending, several short keys in turn (one ending
+// exactly where another begins or the line ends), and no key at all.
 TEST(Sort, OrdersAsTheComparisonOfLines) {
   std::vector<std::string> lines;
   std::uint32_t seed = 1994;
   auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
-  constexpr char kBytes[] = {'a', 'b', '9', '0', '\0', '\xE9', ' ', 'A'};
+  constexpr char kBytes[] = {'a', 'b', '9', '0', '\0', '\xE9', ' ', 'A', '\xFF', '\x01'};
   for (int i = 0; i < 3000; ++i) {
     std::string line = "commonpre";  // nine bytes alike at the front
     const std::size_t length = next() % 12;
@@ -158,7 +159,9 @@ TEST(Sort, OrdersAsTheComparisonOfLines) {
   }
   const std::string input = CrLf(lines);
   const std::vector<std::vector<std::string>> key_sets = {
-      {}, {"/1"}, {"/-1"}, {"/10:3"}, {"/-10:2Y", "/12"}, {"/11:1Y"}, {"/14:5", "/-1:9"}};
+      {}, {"/1"}, {"/-1"}, {"/10:3"}, {"/-10:2Y", "/12"}, {"/11:1Y"}, {"/14:5", "/-1:9"},
+      {"/+10:1", "/-11:2Y", "/-13:3"}, {"/-10:2", "/12:2Y", "/-14"}, {"/1:16"}, {"/-3:14", "/20:2"},
+      {"/10:2Y", "/10:2Y", "/10:2Y", "/10:2Y", "/10:2Y", "/10:2Y"}};
   for (const std::vector<std::string>& words : key_sets) {
     std::string said;
     for (const std::string& w : words) said += w + " ";
