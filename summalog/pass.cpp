@@ -1,6 +1,7 @@
 #include "summalog/pass.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 
 #include "hostfiles/fms_line.h"
@@ -16,33 +17,35 @@ std::string_view Field(std::string_view line, std::size_t at, std::size_t length
   return at < line.size() ? line.substr(at, length) : std::string_view();
 }
 
-std::string Padded(std::string_view text, std::size_t width) {
-  std::string out(text);
-  out.resize(width, ' ');
-  return out;
+// A category's code as the lookup keys it: its length and up to three bytes; longer codes match
+// no line's last three characters and get none.
+std::optional<std::uint32_t> CodeKey(std::string_view code) {
+  if (code.size() > 3) return std::nullopt;
+  std::uint32_t key = static_cast<std::uint32_t>(code.size()) << 24;
+  for (std::size_t i = 0; i < code.size(); ++i) key |= static_cast<std::uint32_t>(static_cast<unsigned char>(code[i])) << (8 * i);
+  return key;
 }
 
-std::string Index3(std::size_t index) {
-  std::string text = std::to_string(index);
-  return std::string(text.size() < 3 ? 3 - text.size() : 0, ' ') + text;
+// `text` cut or blank-padded to `width`, behind `out`.
+void AppendPadded(std::string& out, std::string_view text, std::size_t width) {
+  out.append(text.substr(0, width));
+  out.append(width - std::min(width, text.size()), ' ');
 }
 
-// One entry's work lines: its marker line and entry line, then its extended description lines.
-struct HeldEntry {
-  std::string prefix;
-  std::vector<std::string> lines;  // already prefixed
-  std::vector<std::string> continuations;  // FMS lines, in the order they are written
-  bool held = false;
-};
-
+// An entry's work lines are written as they are made: its marker line and entry line at once,
+// the extended description lines of a name-ordered list as they follow it, those a date-sorted
+// list gathered above it behind it, last gathered first.
 class Pass {
  public:
   Pass(platform::dos::Dos& dos, const Settings& s, std::vector<Category>& table, const std::string& work_file,
        const std::function<void(std::int64_t)>& on_entry)
       : s_(s), table_(table), out_(dos, work_file), on_entry_(on_entry) {
     // The first category of a code decides, as a scan of the table in order would.
-    for (std::size_t i = 0; i < table_.size(); ++i) by_code_.try_emplace(table_[i].code, i);
+    for (std::size_t i = 0; i < table_.size(); ++i)
+      if (const std::optional<std::uint32_t> key = CodeKey(table_[i].code)) by_code_.try_emplace(*key, i);
     continuation_length_ = kDescriptionAt + static_cast<std::size_t>(s_.description_width());
+    offline_marker_ = OfflineMarker(s_.off_info);
+    offline_size_ = OfflineSizeColumn();
   }
 
   PassTotals Run(platform::dos::Dos& dos) {
@@ -54,24 +57,29 @@ class Pass {
       first = false;
       if (!line.empty() && line.front() == '\\') continue;
       if (!line.empty() && line.back() == fms::kMarkChar) {
-        if (!name_ordered_) gathered_.push_back(line);
-        else if (held_.held) held_.continuations.push_back(line);
+        if (!name_ordered_) Gather(line);
+        else if (open_) WriteContinuation(line);
         continue;
       }
-      if (name_ordered_) WriteHeld();
+      open_ = false;
       Entry(line);
     }
-    if (name_ordered_) WriteHeld();
-    out_.Commit();
+    out_.Close();
     return totals_;
   }
 
  private:
+  void Gather(std::string_view line) {
+    gathered_.append(line);
+    gathered_ends_.push_back(gathered_.size());
+  }
+
   void Entry(std::string_view line) {
     const std::string_view code = line.substr(line.size() < 3 ? 0 : line.size() - 3);
-    const auto found = by_code_.find(std::string(code));
+    const std::optional<std::uint32_t> key = CodeKey(code);
+    const auto found = key ? by_code_.find(*key) : by_code_.end();
     if (found == by_code_.end()) {
-      gathered_.clear();
+      ForgetGathered();
       return;
     }
     Category& category = table_[found->second];
@@ -79,76 +87,82 @@ class Pass {
     category.bytes += size;
     if (size > 0 || s_.offline) ++category.files;
 
-    std::string size_column;
     if (size > 0) {
-      size_column = KilobyteText(static_cast<std::uint64_t>(size)) + "k ";
       totals_.bytes += size;
     } else if (!s_.offline) {
-      gathered_.clear();
+      ForgetGathered();
       return;
-    } else {
-      size_column = OfflineSizeColumn();
     }
     ++totals_.files;
     if (on_entry_) on_entry_(totals_.files);
 
     const std::string_view name = Field(line, kNameAt, kNameLength);
     const std::string_view date = Field(line, kDateAt, kDateLength);
-    std::string count_column;
-    if (s_.has_count())
-      count_column = CountText(ReadNumber(
-          Field(line, kDescriptionAt + static_cast<std::size_t>(s_.description_width()),
-                static_cast<std::size_t>(s_.count_width()))));
+    prefix_.clear();
+    const std::string index = std::to_string(found->second + 1);
+    prefix_.append(index.size() < 3 ? 3 - index.size() : 0, ' ');
+    prefix_.append(index);
+    AppendPadded(prefix_, name, kNameLength);
+    if (s_.date_sort) AppendPadded(prefix_, date, kDateLength);
 
-    HeldEntry entry;
-    entry.prefix = Index3(found->second + 1) + Padded(name, kNameLength);
-    if (s_.date_sort) entry.prefix += Padded(date, kDateLength);
-    if (size == 0) entry.lines.push_back(entry.prefix + OfflineMarker(s_.off_info));
-    std::string text = entry.prefix;
-    text += name;
-    text += size_column;
-    text += date;
-    text += Field(line, kDescriptionAt, static_cast<std::size_t>(s_.description_width()));
-    text += count_column;
-    entry.lines.push_back(std::move(text));
+    if (size == 0) WriteLine(prefix_, offline_marker_);
+    text_.clear();
+    text_.append(name);
+    if (size > 0) {
+      text_.append(KilobyteText(static_cast<std::uint64_t>(size)));
+      text_.append("k ");
+    } else {
+      text_.append(offline_size_);
+    }
+    text_.append(date);
+    text_.append(Field(line, kDescriptionAt, static_cast<std::size_t>(s_.description_width())));
+    if (s_.has_count())
+      text_.append(CountText(ReadNumber(
+          Field(line, kDescriptionAt + static_cast<std::size_t>(s_.description_width()),
+                static_cast<std::size_t>(s_.count_width())))));
+    WriteLine(prefix_, text_);
 
     if (name_ordered_) {
-      entry.held = true;
-      held_ = std::move(entry);
+      open_ = true;
       return;
     }
     // A date-sorted list holds the lines above their entry, last line first.
-    entry.continuations.assign(gathered_.rbegin(), gathered_.rend());
+    for (std::size_t i = gathered_ends_.size(); i-- > 0;) {
+      const std::size_t begin = i == 0 ? 0 : gathered_ends_[i - 1];
+      WriteContinuation(std::string_view(gathered_).substr(begin, gathered_ends_[i] - begin));
+    }
+    ForgetGathered();
+  }
+
+  void ForgetGathered() {
     gathered_.clear();
-    Write(entry);
+    gathered_ends_.clear();
   }
 
-  void WriteHeld() {
-    if (!held_.held) return;
-    Write(held_);
-    held_ = HeldEntry{};
+  void WriteContinuation(std::string_view line) {
+    WriteLine(prefix_, line.substr(0, std::min(line.size(), continuation_length_)));
   }
 
-  void Write(const HeldEntry& entry) {
-    for (const std::string& l : entry.lines) WriteLine(l);
-    for (const std::string& c : entry.continuations)
-      WriteLine(entry.prefix + std::string(c.substr(0, std::min(c.size(), continuation_length_))));
-  }
-
-  void WriteLine(std::string_view l) {
-    out_.WriteLine(l);
+  void WriteLine(std::string_view prefix, std::string_view rest) {
+    out_.Write(prefix);
+    out_.WriteLine(rest);
     ++totals_.work_lines;
   }
 
   const Settings& s_;
   std::vector<Category>& table_;
-  platform::dos::ReplaceFile out_;
+  platform::dos::WorkFileWriter out_;
   const std::function<void(std::int64_t)>& on_entry_;
-  std::unordered_map<std::string, std::size_t> by_code_;
+  std::unordered_map<std::uint32_t, std::size_t> by_code_;
   std::size_t continuation_length_ = 0;
+  std::string offline_marker_;
+  std::string offline_size_;
   bool name_ordered_ = false;
-  std::vector<std::string> gathered_;
-  HeldEntry held_;
+  bool open_ = false;  // a name-ordered list's extended lines belong to the entry just written
+  std::string prefix_;
+  std::string text_;
+  std::string gathered_;  // a date-sorted list's lines above the coming entry, one after another
+  std::vector<std::size_t> gathered_ends_;
   PassTotals totals_;
 };
 

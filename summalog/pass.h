@@ -45,8 +45,8 @@ std::string OfflineSizeColumn();
 // The marker line's text behind the prefix: 16 blanks, "┌───« " and the OFFINFO text.
 std::string OfflineMarker(std::string_view off_info);
 
-// Reads the list and writes the work file (replaced whole). `on_entry` is told the running file
-// count after every entry listed.
+// Reads the list and writes the work file (in its place, unflushed: the run removes it when it is
+// done). `on_entry` is told the running file count after every entry listed.
 PassTotals RunPass(platform::dos::Dos& dos, const Settings& settings, std::vector<Category>& table,
                    const std::string& work_file, const std::function<void(std::int64_t)>& on_entry);
 

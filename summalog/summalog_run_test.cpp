@@ -161,6 +161,8 @@ TEST_F(SummalogRun, NameOrderWithOfflineOff) {
   EXPECT_FALSE(B().Exists("C:\\ZORV\\WORK\\SUMMALOG.TMP"));
   EXPECT_EQ(B().Files(), (std::vector<std::string>{"C/ZORV/ALLFILES.TXT", "C/ZORV/CATS.LST", "C/ZORV/MASTER.DIR",
                                                       "C/ZORV/SUMMALOG.CFG"}));
+  // Only the list is flushed to disk: the work file, which the run removes, never is.
+  EXPECT_EQ(B().machine().dos().faults().count(platform::dos::OpKind::kFlush), 1u);
 }
 
 TEST_F(SummalogRun, DateOrderWithOfflineOn) {

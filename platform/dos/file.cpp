@@ -258,6 +258,22 @@ void ReplaceFile::Flush() {
   pending_.clear();
 }
 
+// --- WorkFileWriter.
+
+WorkFileWriter::WorkFileWriter(Dos& dos, std::string_view path) : file_(File::Create(dos, path)) {
+  pending_.reserve(kBuffer + 4096);
+}
+
+void WorkFileWriter::Flush() {
+  file_.Write(pending_);
+  pending_.clear();
+}
+
+void WorkFileWriter::Close() {
+  Flush();
+  file_.Close();
+}
+
 namespace {
 
 // Writes what is pending and closes the temporary file, so that a late write failure shows

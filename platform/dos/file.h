@@ -107,6 +107,31 @@ class ReplaceFile {
   bool done_ = false;
 };
 
+// A program's private work file, written front to back through a buffer: created (or emptied)
+// in its place and never flushed to disk, for a file the run itself removes when it is done and
+// that nothing reads after a crash: the next run writes it anew. Write failures throw
+// DosFailure; Close writes what is pending.
+class WorkFileWriter {
+ public:
+  WorkFileWriter(Dos& dos, std::string_view path);
+  void Write(std::string_view bytes) {
+    pending_.append(bytes);
+    if (pending_.size() >= kBuffer) Flush();
+  }
+  void WriteLine(std::string_view line) {
+    pending_.append(line);
+    pending_.append("\r\n");
+    if (pending_.size() >= kBuffer) Flush();
+  }
+  void Close();
+
+ private:
+  static constexpr std::size_t kBuffer = 256 * 1024;
+  void Flush();
+  File file_;
+  std::string pending_;
+};
+
 // Throws the refusal (DosFailure, code 5, its line from Dos::ReplaceRefusal) when `target`
 // could not be replaced (by a copy of `model`, where given) without taking the host's access
 // away. A program checks every file it will replace or move this way before its first change.

@@ -130,5 +130,33 @@ TEST_F(FileTest, FilesOwnTheirHandles) {
   EXPECT_EQ(std::string(DosFailure("x", "F", 99).what()), "x: F: DOS error 99");
 }
 
+TEST_F(FileTest, WorkFileWriterEmptiesItsFileAndWritesItUnflushed) {
+  Put("WORK.TMP", std::string(400000, 'x'));  // longer than what comes: emptied, not overwritten
+  const std::uint64_t flushes = dos_->faults().count(OpKind::kFlush);
+  std::string expected;
+  {
+    WorkFileWriter out(*dos_, "C:\\WORK.TMP");
+    // Lines that fill the buffer several times, and one longer than the buffer itself.
+    for (int i = 0; i < 30000; ++i) {
+      const std::string line = "line " + std::to_string(i);
+      out.WriteLine(line);
+      expected += line + "\r\n";
+    }
+    const std::string long_line(300000, 'y');
+    out.Write(long_line);
+    expected += long_line;
+    out.Close();
+  }
+  std::string bytes;
+  ASSERT_EQ(ReadWholeFile(*dos_, "WORK.TMP", bytes), kOk);
+  EXPECT_EQ(bytes, expected);
+  EXPECT_EQ(dos_->faults().count(OpKind::kFlush), flushes);
+
+  dos_->faults().bytes_left = 10;
+  WorkFileWriter full(*dos_, "C:\\FULL.TMP");
+  full.WriteLine("more than ten bytes");
+  EXPECT_THROW(full.Close(), DosFailure);
+}
+
 }  // namespace
 }  // namespace platform::dos
