@@ -176,15 +176,23 @@ void SortBackup(RunState& run) {
                 std::to_string(after) + " after)");
 }
 
-struct Survivor {
-  WorkRecord record;
-  std::string path;  // its directory and name
-};
-
 std::string PathOf(RunState& run, const WorkRecord& record) {
   const std::string* directory = LocationDirectory(run, record.location);
   return (directory ? *directory : std::string()) + std::string(DisplayName(record.name));
 }
+
+// The record kept for a name, and its file's path, made when a second record of the name asks
+// for it (most names have one record).
+struct Survivor {
+  WorkRecord record;
+  std::string path;  // its directory and name, once asked for
+
+  Survivor(WorkRecord kept, std::string its_path = {}) : record(std::move(kept)), path(std::move(its_path)) {}
+  const std::string& Path(RunState& run) {
+    if (path.empty()) path = PathOf(run, record);
+    return path;
+  }
+};
 
 }  // namespace
 
@@ -348,9 +356,10 @@ void BuildNameFile(RunState& run) {
     index.tab.Note(kept->record.name[0], index.names);
   };
 
+  std::string bytes;
   for (std::uint32_t i = 1; i <= count; ++i) {
     PollAbortKey(run);
-    const std::string bytes = work.Read(i);
+    work.Read(i, bytes);
     if (bytes.compare(length - 2, 2, "\r\n") != 0)
       Fail(run, "The sort of " + run.work_file + " changed its record length (record " + std::to_string(i) + ")");
     WorkRecord record = WorkRecord::Read(bytes, layout);
@@ -360,7 +369,7 @@ void BuildNameFile(RunState& run) {
 
     if (!kept || record.name != kept->record.name) {
       put_name();
-      kept = Survivor{record, PathOf(run, record)};
+      kept.emplace(std::move(record));
       const long long n = index.names + 1;
       if (marks) {
         shown.Draw(n);
@@ -379,14 +388,14 @@ void BuildNameFile(RunState& run) {
     // file is touched. A record of the file found on disk is the one kept, so that a copy of
     // it elsewhere is compared with a file the scan has seen.
     const std::string path = PathOf(run, record);
-    if (record.location == kept->record.location || run.dos.SameFile(path, kept->path)) {
+    if (record.location == kept->record.location || run.dos.SameFile(path, kept->Path(run))) {
       if (!kept->record.on_disk() && record.on_disk()) kept = Survivor{record, path};
       continue;
     }
 
     shown.Draw(index.names + 1);
     const int row = console.CsrLin(), column = console.Pos();
-    run.log.Write('!', "Duplicate File: " + kept->path, LogClass::kDuplicate);
+    run.log.Write('!', "Duplicate File: " + kept->Path(run), LogClass::kDuplicate);
     run.log.Write('!', "Duplicate File: " + path, LogClass::kDuplicate);
     console.Color(31, 0);
     // Only files found on disk by the FILESPEC scan are moved or deleted; a name read from a
@@ -397,7 +406,7 @@ void BuildNameFile(RunState& run) {
     if (acts) {
       console.Print(s.delete_duplicates ? "DELETING " : "MOVING ");
       console.Print("DUPLICATE");
-      removed = RemoveDuplicate(run, path, kept->path);
+      removed = RemoveDuplicate(run, path, kept->Path(run));
     } else {
       console.Print("DUPLICATE");
     }

@@ -57,23 +57,25 @@ std::string NameField13(std::string_view name) {
 }
 
 // The old list's entries, read front to back from the sorted entry sort file as the walk over
-// the index (also in name order) asks for them.
+// the index (also in name order) asks for them. An entry is taken apart only when a file of the
+// index matches it.
 class OldEntries {
  public:
   OldEntries(RunState& run, const std::string& path, const fms::Widths& widths)
       : widths_(widths), file_(RecordFile::Open(run.dos, path, ListWorkRecord::Length(widths))) {}
 
-  // The old entry of this name, if the list has one; the entries before it that sort lower
-  // belong to no file of this list and are passed over for good.
-  std::optional<ListWorkRecord> Take(const std::string& name) {
+  // The old entry of this 13-character name field, if the list has one; the entries before it
+  // that sort lower belong to no file of this list and are passed over for good.
+  std::optional<ListWorkRecord> Take(std::string_view name) {
     while (Current()) {
-      const std::string old_name = NameField13(current_->line.name);
+      // A record is longer than its name field, which is its first 13 bytes.
+      const std::string_view old_name = std::string_view(current_).substr(0, fms::kNameWidth);
       if (old_name < name) {
         Advance();
         continue;
       }
       if (old_name > name) return std::nullopt;
-      std::optional<ListWorkRecord> match = std::move(current_);
+      std::optional<ListWorkRecord> match = ListWorkRecord::Read(current_, widths_);
       Advance();
       return match;
     }
@@ -82,18 +84,30 @@ class OldEntries {
 
  private:
   bool Current() {
-    if (!current_ && position_ <= file_.count()) current_ = ListWorkRecord::Read(file_.Read(position_), widths_);
-    return current_.has_value();
+    if (!have_current_ && position_ <= file_.count()) {
+      file_.Read(position_, current_);
+      have_current_ = true;
+    }
+    return have_current_;
   }
   void Advance() {
-    current_.reset();
+    have_current_ = false;
     ++position_;
   }
 
   fms::Widths widths_;
   RecordFile file_;
   std::uint32_t position_ = 1;
-  std::optional<ListWorkRecord> current_;
+  std::string current_;
+  bool have_current_ = false;
+};
+
+// What a directory of the index gives the entries of its files: its name (empty for none) and
+// the CATEGORYDIRCHANGE code of its files, worked out at its first file.
+struct EntryPlace {
+  bool known = false;
+  std::string directory;
+  const std::string* code = nullptr;
 };
 
 // Steps 1-4 of the rebuild: the list work file, one record per file of the index given to this
@@ -129,7 +143,10 @@ void WalkIndex(RunState& run, std::size_t k) {
   const bool for_alpha = !s.fms_alpha.empty();
   if (for_alpha) lists.walked.reserve(static_cast<std::size_t>(index.count()) * static_cast<std::size_t>(record_length));
   std::uint32_t processed = 0;
-  std::string last;
+  std::string_view last;  // in the index, which stays through the walk
+  std::vector<EntryPlace> places;
+  ListWorkRecord entry;
+  std::string bytes;
   for (std::uint32_t p = 0; p < index.count(); ++p) {
     PollAbortKey(run);
     const std::uint32_t i = index.InNameOrder(p);
@@ -146,15 +163,22 @@ void WalkIndex(RunState& run, std::size_t k) {
     }
 
     ++processed;
-    last = std::string(name);
+    last = name;
     const std::string file_name = Trimmed(name);
-    const std::string* location = LocationDirectory(run, record.location);
-    const std::string directory = location ? Trimmed(*location) : std::string();
+    if (static_cast<std::size_t>(record.location) >= places.size())
+      places.resize(static_cast<std::size_t>(record.location) + 1);
+    EntryPlace& place = places[static_cast<std::size_t>(record.location)];
+    if (!place.known) {
+      const std::string* location = LocationDirectory(run, record.location);
+      place.directory = location ? Trimmed(*location) : std::string();
+      place.code = DirectoryCode(s, place.directory);
+      place.known = true;
+    }
+    const std::string& directory = place.directory;
     const bool missing = !s.fms_missing.empty() && directory.empty();
     const std::string size_text = Trimmed(record.size);
     const std::optional<int> file_key = DateKeyOfIndexDate(record.file_date);
 
-    ListWorkRecord entry;
     entry.line.name = file_name;
     entry.line.size = fms::SizeField(missing ? fms::MissingLabel(s.fms_missing) : size_text);
     // A file's own date when FMSDATE is "." and the index knows it (a name from a file list
@@ -162,8 +186,10 @@ void WalkIndex(RunState& run, std::size_t k) {
     entry.line.date = own_date && file_key ? fms::DateFieldOfIndexDate(record.file_date, s.date_separator) : today;
     entry.line.description = s.unknown_desc;
     entry.line.count = fms::ZeroCount(s.fms_extra);
-    const std::string* code = DirectoryCode(s, directory);
+    const std::string* code = place.code;
     entry.line.category = code ? FirstOf(*code, s.fms_cat_len) : s.fms_cat_code;
+    entry.extended_count = 0;
+    entry.extended_position = 0;
 
     row.Show(file_name, processed);
 
@@ -179,7 +205,7 @@ void WalkIndex(RunState& run, std::size_t k) {
         }
         if (code) category = FirstOf(*code, s.fms_cat_len);
         entry.line.name = was->line.name;
-        entry.line.description = was->line.description;
+        entry.line.description = std::move(was->line.description);
         entry.line.count = was->line.count;
         entry.line.category = category;
         entry.extended_count = was->extended_count;
@@ -199,7 +225,8 @@ void WalkIndex(RunState& run, std::size_t k) {
     }
 
     CheckDriveSpace(run, drive, work.path(), record_length);
-    std::string bytes = entry.Write(widths);
+    bytes.clear();
+    entry.AppendTo(bytes, widths);
     work.Append(bytes);
     // The alpha listing gives an old list's entries that matched it (a file new to the list
     // joins the listing on the next run): a new entry of an old list is not kept for it.

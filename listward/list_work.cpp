@@ -109,13 +109,21 @@ std::string SortCause(RunState& run, const std::string& path, const platform::ex
 std::string ListWorkRecord::Write(const fms::Widths& widths) const {
   std::string out;
   out.reserve(Length(widths));
-  fms::Line fields = line;
-  fields.tail.clear();
-  fields.WriteTo(out, widths);
-  out += ZeroPadded(extended_count, kExtendedCountWidth);
-  out += ZeroPadded(extended_position, kExtendedPositionWidth);
-  out += "\r\n";
+  AppendTo(out, widths);
   return out;
+}
+
+void ListWorkRecord::AppendTo(std::string& out, const fms::Widths& widths) const {
+  if (line.tail.empty()) {
+    line.WriteTo(out, widths);
+  } else {
+    fms::Line fields = line;
+    fields.tail.clear();
+    fields.WriteTo(out, widths);
+  }
+  AppendZeroPadded(out, extended_count, kExtendedCountWidth);
+  AppendZeroPadded(out, extended_position, kExtendedPositionWidth);
+  out += "\r\n";
 }
 
 ListWorkRecord ListWorkRecord::Read(std::string_view bytes, const fms::Widths& widths) {
@@ -185,9 +193,20 @@ std::uint32_t DigitsValue(std::string_view field) {
 }
 
 std::string ZeroPadded(std::uint32_t value, std::size_t width) {
-  std::string digits = std::to_string(value);
-  if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+  std::string digits;
+  AppendZeroPadded(digits, value, width);
   return digits;
+}
+
+void AppendZeroPadded(std::string& out, std::uint32_t value, std::size_t width) {
+  char digits[10];
+  std::size_t n = 0;
+  do {
+    digits[sizeof digits - ++n] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  if (n < width) out.append(width - n, '0');
+  out.append(digits + sizeof digits - n, n);
 }
 
 ListWorkNames WorkNamesOf(const Settings& settings, std::string list) {

@@ -34,6 +34,8 @@ struct ListWorkRecord {
 
   static std::size_t Length(const fms::Widths& widths) { return widths.line_length() + 12; }
   std::string Write(const fms::Widths& widths) const;
+  // The same bytes added to `out`.
+  void AppendTo(std::string& out, const fms::Widths& widths) const;
   static ListWorkRecord Read(std::string_view bytes, const fms::Widths& widths);
 };
 
@@ -69,6 +71,8 @@ class WorkRecordReader {
 std::uint32_t DigitsValue(std::string_view field);
 // A number written with leading zeros to `width` digits.
 std::string ZeroPadded(std::uint32_t value, std::size_t width);
+// The same added to `out`.
+void AppendZeroPadded(std::string& out, std::uint32_t value, std::size_t width);
 
 // The names of a list's work files: in WORKDIR when it is set, else beside the list; the list's
 // base name with ".SRT", ".WRK" and ".EXT".

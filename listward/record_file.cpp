@@ -31,10 +31,16 @@ RecordFile RecordFile::Open(dos::Dos& dos, std::string_view path, std::size_t re
 }
 
 std::string RecordFile::Read(std::uint32_t n) {
-  std::string record(length_, ' ');
-  if (n == 0) return record;
+  std::string record;
+  Read(n, record);
+  return record;
+}
+
+void RecordFile::Read(std::uint32_t n, std::string& record) {
+  record.assign(length_, ' ');
+  if (n == 0) return;
   const std::uint64_t offset = static_cast<std::uint64_t>(n - 1) * length_;
-  if (offset >= size_) return record;
+  if (offset >= size_) return;
   if (offset < buffer_start_ || offset + length_ > buffer_start_ + buffer_.size()) {
     // Refill from this record on; a record larger than the read-ahead is read whole.
     const std::size_t want = std::max(kReadAhead, length_);
@@ -46,7 +52,6 @@ std::string RecordFile::Read(std::uint32_t n) {
   const std::size_t from = static_cast<std::size_t>(offset - buffer_start_);
   const std::size_t have = std::min(length_, buffer_.size() - std::min(from, buffer_.size()));
   record.replace(0, have, buffer_, from, have);
-  return record;
 }
 
 void RecordFile::Write(std::uint32_t n, std::string_view record) {

@@ -29,6 +29,8 @@ class RecordFile {
   // Record n (from 1). Bytes past the end of the file read as blanks, so a short last record
   // comes back at full length.
   std::string Read(std::uint32_t n);
+  // The same into `record`, whose room serves record after record.
+  void Read(std::uint32_t n, std::string& record);
   // Writes record n (from 1), blank-padded or cut to the record length; a record past the end
   // extends the file.
   void Write(std::uint32_t n, std::string_view record);
