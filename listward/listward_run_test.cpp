@@ -406,6 +406,42 @@ TEST_P(AbortAfterBackups, RestoresTheBackupsOfThisRun) {
 
 INSTANTIATE_TEST_SUITE_P(ListwardEscOrSignal, AbortAfterBackups, ::testing::Values(false, true));
 
+// ESC or a signal that comes deep into a phase of many files, where the keyboard is looked at
+// only every so many polls, still ends the run in that phase and puts the index back.
+class AbortDeepInAPhase : public ::testing::TestWithParam<bool> {};
+
+TEST_P(AbortDeepInAPhase, EndsTheRunAndRestores) {
+  const bool signal = GetParam();
+  TestBoard board;
+  WriteIndex(board);
+  board.MakeDir("C:\\FILES");
+  for (int i = 0; i < 1500; ++i) board.Write("C:\\FILES\\F" + std::to_string(i) + ".ZIP", "x");
+  board.WriteLines("C:\\LISTWARD.CFG", {"LOGFILE C:\\RUN.LOG", "LOGLEVEL 2", "FILESPEC C:\\FILES\\*.*"});
+  // The 70th look behind the backups comes some hundreds of files into the scan.
+  int looks = 0;
+  board.screen().OnIdle([&]() -> std::optional<platform::console::Key> {
+    if (!board.Exists("C:\\FIDX.BAK") || ++looks != 70) return std::nullopt;
+    if (signal) {
+      board.machine().Interrupt();
+      return std::nullopt;
+    }
+    return keys::kEsc;
+  });
+  EXPECT_EQ(RunListward(board), 255);
+  EXPECT_EQ(looks, 70);
+  EXPECT_EQ(board.Read("C:\\FIDX.DEF"), kNames);
+  EXPECT_FALSE(board.Exists("C:\\FIDX.BAK"));
+  EXPECT_TRUE(Shows(board, "Restoring FIDX.DEF"));
+  // The scan had not reached its end.
+  EXPECT_FALSE(Shows(board, "Sorting FIDX"));
+  std::vector<std::string> log = LogLines(board);
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_EQ(log[log.size() - 3], signal ? "! 04-03 14:05:00 aborted by a request to end"
+                                        : "! 04-03 14:05:00 aborted from keyboard");
+}
+
+INSTANTIATE_TEST_SUITE_P(ListwardEscOrSignal, AbortDeepInAPhase, ::testing::Values(false, true));
+
 TEST(ListwardRun, AnotherRunOnItsFilesEndsTheRunBeforeItWritesAnything) {
   // Whichever of its files another run holds, LISTWARD refuses at once with 75, naming the
   // holder, and leaves the board, its log included, as it was.

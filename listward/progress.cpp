@@ -14,6 +14,10 @@ namespace {
 // Checks answered from one reading of the free space before it is read again.
 constexpr int kChecksPerReading = 64;
 constexpr std::int64_t kDrawIntervalUs = 100'000;
+// A phase's first polls each look at the keyboard; after them every 64th does. A look costs more
+// than most records a phase polls for, and 64 records take well under a millisecond.
+constexpr std::uint64_t kPollsEachLooking = 64;
+constexpr std::uint64_t kPollsPerLook = 64;
 }  // namespace
 
 void ProgressSpinner(RunState& run) {
@@ -29,7 +33,12 @@ void ProgressSpinner(RunState& run) {
   }
 }
 
+void BeginPolling(RunState& run) { run.progress.polls = 0; }
+
 void PollAbortKey(RunState& run) {
+  Progress& p = run.progress;
+  // A signal is looked for at every poll.
+  if (++p.polls > kPollsEachLooking && p.polls % kPollsPerLook != 0 && !run.machine.interrupted()) return;
   auto& console = run.console;
   const bool key = console.KeyWait(std::chrono::milliseconds(0));
   // A signal reaches the poll as Esc; one that came while a key sat in the buffer, or during

@@ -10,9 +10,10 @@ namespace listward {
 
 struct RunState;
 
-// The spinner's call counter and the free-space figure last read.
+// The spinner's call counter, the phase's abort-key polls, and the free-space figure last read.
 struct Progress {
   int spinner_calls = 0;
+  std::uint64_t polls = 0;
   char space_drive = 0;           // the drive the figure belongs to, 0 = none yet
   std::int64_t space_free = 0;    // its free bytes, -1 when it could not be read
   int space_checks = 0;           // checks answered from the figure since it was read
@@ -23,8 +24,12 @@ struct Progress {
 void ProgressSpinner(RunState& run);
 
 // Looks at the keyboard without waiting: ESC (or an interrupt signal, which the console also
-// delivers as ESC) aborts the run; any other key is read and ignored.
+// delivers as ESC) aborts the run; any other key is read and ignored. Every poll looks for a
+// signal; the keyboard is looked at by each of a phase's first 64 polls and by every 64th after
+// them, as a phase of many records polls for each.
 void PollAbortKey(RunState& run);
+// A new phase begins: its first polls look at the keyboard again.
+void BeginPolling(RunState& run);
 
 // Aborts the run with "Out of Drive Space" when the drive named by the text's first letter has
 // fewer free bytes than `file`, about to be written there, needs, or cannot be read; stderr then

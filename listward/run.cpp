@@ -311,8 +311,12 @@ bool StartUp(RunState& run, std::span<const std::string> args) {
   return true;
 }
 
-int Phases(RunState& run, PhaseTimes& timed) {
+int Phases(RunState& run, PhaseTimes& timed_phase) {
   const Settings& s = run.settings;
+  auto timed = [&](std::string_view phase, auto&& step) -> decltype(auto) {
+    BeginPolling(run);
+    return timed_phase(phase, step);
+  };
   timed("backups", [&] {
     RefuseListCollisions(run);
     RefuseUnreplaceable(run);
