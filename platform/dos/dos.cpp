@@ -28,6 +28,7 @@
 #include <utility>
 
 #include "platform/dos/names.h"
+#include "platform/dos/parallel_reads.h"
 #include "platform/end_signals.h"
 
 namespace platform::dos {
@@ -551,6 +552,7 @@ struct Dos::Impl {
   std::array<std::vector<std::string>, 26> cwd;  // per drive, host spellings
   FaultSeam faults;
   bool have_getxattrat = kGetXattrAt >= 0;
+  ParallelReads reads;  // shares out a listing's reads of its entries
   std::vector<std::unique_ptr<OpenFile>> handles;
   std::array<Listing, kListingSlots> listings;
   std::uint32_t next_generation = 1;
@@ -979,6 +981,52 @@ struct Dos::Impl {
 
   // --- Searches.
 
+  // What one read of an entry's stored attribute value gave.
+  struct StoredRead {
+    long length = -1;
+    int error = 0;
+    std::optional<std::uint8_t> bits;
+    bool no_getxattrat = false;  // the kernel turned getxattrat down
+  };
+
+  // Reads the stored attribute value of a listed entry through the listing's directory; it
+  // changes nothing of this object, so the helpers may read several entries at once.
+  static StoredRead ReadStored(const Listing& listing, const Listing::Entry& entry, bool use_getxattrat) {
+    char value[256];
+    StoredRead read;
+    if (use_getxattrat) {
+      XattrArgs args;
+      args.value = reinterpret_cast<std::uintptr_t>(value);
+      args.size = sizeof value;
+      read.length = ::syscall(kGetXattrAt, listing.dir_fd.get(), entry.host_name.data(), 0, kDosAttribName, &args,
+                              sizeof args);
+      read.error = read.length < 0 ? errno : 0;
+      read.no_getxattrat = read.error == ENOSYS;
+    }
+    // Without the call, or for an answer other than "none" or "not kept here", the full path
+    // is asked, as it was before the call existed.
+    if (!use_getxattrat || read.no_getxattrat ||
+        (read.length < 0 && read.error != ENODATA && read.error != ENOTSUP && read.error != EOPNOTSUPP)) {
+      read.length = ::getxattr((listing.dir / entry.host_name.data()).c_str(), kDosAttribName, value, sizeof value);
+      read.error = read.length < 0 ? errno : 0;
+    }
+    read.bits = StoredBits(value, read.length);
+    return read;
+  }
+
+  // The attributes a read of the entry's stored value gives it, the read noted for the entries
+  // after it (a file system that keeps no extended attributes, a kernel without getxattrat)
+  // and in the kept listing.
+  std::uint8_t TakeStored(Listing& listing, const Listing::Entry& entry, const struct stat& st,
+                          const StoredRead& read) {
+    if (read.no_getxattrat) have_getxattrat = false;
+    const bool unsupported = read.length < 0 && (read.error == ENOTSUP || read.error == EOPNOTSUPP);
+    if (unsupported) listing.attributes_unsupported_on = st.st_dev;
+    if (listing.kept != nullptr && (read.length >= 0 || read.error == ENODATA || unsupported))
+      listing.kept->stored[entry.kept] = read.bits ? *read.bits : kNoneKept;
+    return Attributes(st, read.bits);
+  }
+
   // The attributes of a listed entry, its stored value read through the listing's directory.
   // `st` is the entry's status as just read, where `status_read`; a kept listing's value for it
   // then serves while the entry has not changed since the listing was made.
@@ -990,33 +1038,11 @@ struct Dos::Impl {
       const std::uint8_t stored = kept->stored[entry.kept];
       return Attributes(st, stored == kNoneKept ? std::nullopt : std::optional<std::uint8_t>(stored));
     }
-    char value[256];
     // A file system that keeps no extended attributes says so for each of its files: once is
     // enough for the listing.
     if (listing.attributes_unsupported_on && *listing.attributes_unsupported_on == st.st_dev)
-      return Attributes(st, value, -1);
-    long length = -1;
-    int error = 0;
-    if (have_getxattrat) {
-      XattrArgs args;
-      args.value = reinterpret_cast<std::uintptr_t>(value);
-      args.size = sizeof value;
-      length = ::syscall(kGetXattrAt, listing.dir_fd.get(), entry.host_name.data(), 0, kDosAttribName, &args,
-                         sizeof args);
-      error = length < 0 ? errno : 0;
-      if (error == ENOSYS) have_getxattrat = false;
-    }
-    // Without the call, or for an answer other than "none" or "not kept here", the full path
-    // is asked, as it was before the call existed.
-    if (!have_getxattrat || (length < 0 && error != ENODATA && error != ENOTSUP && error != EOPNOTSUPP)) {
-      length = ::getxattr((listing.dir / entry.host_name.data()).c_str(), kDosAttribName, value, sizeof value);
-      error = length < 0 ? errno : 0;
-    }
-    if (length < 0 && (error == ENOTSUP || error == EOPNOTSUPP)) listing.attributes_unsupported_on = st.st_dev;
-    const std::optional<std::uint8_t> stored = StoredBits(value, length);
-    if (kept != nullptr && (length >= 0 || error == ENODATA || error == ENOTSUP || error == EOPNOTSUPP))
-      kept->stored[entry.kept] = stored ? *stored : kNoneKept;
-    return Attributes(st, stored);
+      return Attributes(st, std::nullopt);
+    return TakeStored(listing, entry, st, ReadStored(listing, entry, have_getxattrat));
   }
 
   // The status and attributes of a listed entry as it is now; false when it is gone since the
@@ -1305,13 +1331,21 @@ struct Dos::Impl {
     struct stat own {};
     if (::fstat(listing.dir_fd.get(), &own) != 0) return FromErrno(errno, IoOp::kRead);
     found.identity = {static_cast<std::uint64_t>(own.st_dev), static_cast<std::uint64_t>(own.st_ino)};
-    for (const Listing::Entry& entry : listing.entries) {
+    // The plain files' stored values, read on the helpers at once; each then counts in order.
+    const auto plain = [](const Listing::Entry& entry) { return entry.type == DT_REG && !entry.dot() && !entry.dot_dot(); };
+    std::vector<StoredRead> stored(listing.entries.size());
+    const bool use_getxattrat = have_getxattrat;
+    reads.ForEach(listing.entries.size(), [&](std::size_t i) {
+      if (plain(listing.entries[i])) stored[i] = ReadStored(listing, listing.entries[i], use_getxattrat);
+    });
+    for (std::size_t i = 0; i < listing.entries.size(); ++i) {
+      const Listing::Entry& entry = listing.entries[i];
       struct stat st {};
       std::uint8_t attribute = 0;
-      if (entry.type == DT_REG && !entry.dot() && !entry.dot_dot()) {
+      if (plain(entry)) {
         st.st_mode = S_IFREG | S_IWUSR;
         st.st_dev = own.st_dev;
-        attribute = EntryAttributes(listing, entry, st, false);
+        attribute = TakeStored(listing, entry, st, stored[i]);
         if ((attribute & (kHidden | kSystem)) != 0) continue;
       } else if (!ReadEntry(listing, entry, kDirectory, st, attribute)) {
         continue;

@@ -427,9 +427,24 @@ TEST_F(DosTest, SubdirectoriesAreWhatADirectorySearchHandsOut) {
   Put("D/top.dat");
   fs::create_directories(Host("D/dir"));
   fs::create_directories(Host("D/bare"));
+  // Enough files for their stored attributes to be read on several threads at once.
+  for (int i = 0; i < 300; ++i) {
+    const std::string name = "C/many/f" + std::to_string(i) + ".dat";
+    Put(name);
+    if (i % 7 == 3) ::setxattr(Host(name).c_str(), "user.DOSATTRIB", "0x22", 4, 0);
+    if (i % 11 == 5) ::setxattr(Host(name).c_str(), "user.DOSATTRIB", "0x4", 3, 0);
+    if (i % 50 == 0) fs::create_directories(Host("C/many/d" + std::to_string(i)));
+  }
+  Put("C/manyhid/h.dat");
+  for (int i = 0; i < 100; ++i) {
+    const std::string name = "C/manyhid/h" + std::to_string(i) + ".dat";
+    Put(name);
+    ::setxattr(Host(name).c_str(), "user.DOSATTRIB", i % 2 ? "0x22" : "0x4", i % 2 ? 4 : 3, 0);
+  }
 
   for (const char* spec : {"C:\\STORE\\*.*", "C:\\EMPTY\\*.*", "C:\\ONLYHID\\*.*", "D:\\*.*", "D:\\BARE\\*.*",
-                           "C:\\STORE\\S*.*", "C:\\NOWHERE\\*.*"}) {
+                           "C:\\STORE\\S*.*", "C:\\NOWHERE\\*.*", "C:\\MANY\\*.*", "C:\\MANY\\F1*.*",
+                           "C:\\MANYHID\\*.*"}) {
     SCOPED_TRACE(spec);
     Error end = kOk;
     const List names = Names(spec, kDirectory, &end);
