@@ -1,5 +1,6 @@
 #include "tally/config.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -48,12 +49,17 @@ bool IsNone(std::string_view line) { return platform::AsciiUpper(platform::TrimB
 std::string ReadWhole(platform::dos::Dos& dos, std::string_view name, std::uint8_t mode) {
   platform::dos::File file = platform::dos::File::Open(dos, name, mode);
   std::string bytes;
-  char buffer[65536];
+  // Read straight into the text, sized for the file as it is now; a file that grows meanwhile
+  // is read to its end all the same.
+  std::size_t had = 0;
+  bytes.resize(std::max<std::size_t>(file.Size(), 1) + 1);
   for (;;) {
-    const std::size_t n = file.Read(buffer, sizeof buffer);
+    if (had == bytes.size()) bytes.resize(bytes.size() * 2);
+    const std::size_t n = file.Read(bytes.data() + had, bytes.size() - had);
     if (n == 0) break;
-    bytes.append(buffer, n);
+    had += n;
   }
+  bytes.resize(had);
   file.Close();
   return bytes;
 }

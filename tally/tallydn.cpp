@@ -56,8 +56,8 @@ class TallyDn {
   std::size_t CountAt(std::size_t length) const {
     return length - static_cast<std::size_t>(settings_.category) - kCountWidth;
   }
-  void CheckLines(const std::vector<std::string>& lines) const;
-  void WriteCopies(const std::vector<std::string>& lines);
+  void CheckLines(const std::vector<std::string_view>& lines) const;
+  void WriteCopies(const std::vector<std::string_view>& lines);
 
   platform::Machine& machine_;
   dos::Dos& dos_;
@@ -97,48 +97,48 @@ void TallyDn::DrawScreen() {
 
 // Every line is looked at before anything is written: a count read from the wrong columns
 // would be lost, and a line too short for the fields has none to take out.
-void TallyDn::CheckLines(const std::vector<std::string>& lines) const {
+void TallyDn::CheckLines(const std::vector<std::string_view>& lines) const {
   const fms::Widths widths{settings_.description, static_cast<int>(kCountWidth), settings_.category};
   const std::size_t minimum = static_cast<std::size_t>(settings_.category) + kCountWidth;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string& line = lines[i];
-    const std::string where = "line " + std::to_string(i + 1) + " of " + settings_.list;
+    const std::string_view line = lines[i];
+    const auto where = [&] { return "line " + std::to_string(i + 1) + " of " + settings_.list; };
     const bool entry = line.empty() || (line[0] != ' ' && line[0] != '\\');
     if (entry && line.size() != widths.line_length())
-      throw Stop(where + " has " + std::to_string(line.size()) +
+      throw Stop(where() + " has " + std::to_string(line.size()) +
                  " characters; a file entry of description width " + std::to_string(settings_.description) +
                  " and category width " + std::to_string(settings_.category) + " has " +
                  std::to_string(widths.line_length()));
     if (line.size() < minimum)
-      throw Stop(where + " has " + std::to_string(line.size()) +
+      throw Stop(where() + " has " + std::to_string(line.size()) +
                  " characters, too few for the download count and " + "category fields");
-    const std::string_view field = std::string_view(line).substr(CountAt(line.size()), kCountWidth);
+    const std::string_view field = line.substr(CountAt(line.size()), kCountWidth);
     const bool digits = fms::CountValue(field).has_value();
     if (!digits && (entry || field != fms::CountMark(static_cast<int>(kCountWidth))))
-      throw Stop(where + " has " + Quoted(field) + " in its download count field" +
+      throw Stop(where() + " has " + Quoted(field) + " in its download count field" +
                  (entry ? ", not five digits" : ", neither five digits nor the mark \"    .\""));
   }
 }
 
-void TallyDn::WriteCopies(const std::vector<std::string>& lines) {
+void TallyDn::WriteCopies(const std::vector<std::string_view>& lines) {
   dos::ReplaceFile out(dos_, settings_.output);
   std::optional<tally::CountListWriter> counts;
   if (!settings_.none) counts.emplace(dos_, settings_.data);
 
   const std::size_t keep = static_cast<std::size_t>(settings_.category);
   std::string shortened;
-  for (const std::string& line : lines) {
+  for (const std::string_view line : lines) {
     poll_.Check();
     const std::size_t count_at = CountAt(line.size());
-    shortened.assign(line, 0, count_at);
-    shortened.append(line, line.size() - keep, keep);
+    shortened.assign(line.substr(0, count_at));
+    shortened.append(line.substr(line.size() - keep, keep));
     if (shortened.empty() || shortened[0] != ' ') {
       const std::string_view name = std::string_view(shortened).substr(0, fms::kNameWidth);
       console_.Locate(console_.CsrLin(), 1);
       console_.Print(name);
       if (counts) {
         const std::uint32_t value =
-            fms::CountValue(std::string_view(line).substr(count_at, kCountWidth)).value_or(0);
+            fms::CountValue(line.substr(count_at, kCountWidth)).value_or(0);
         if (value != 0) counts->Write(platform::TrimTrailingBlanks(name), std::to_string(value));
       }
     }
@@ -173,8 +173,8 @@ int TallyDn::Run(std::span<const std::string> args) {
     if (!settings_.none && dos_.SameFile(settings_.data, settings_.output))
       throw Stop("the download count list " + settings_.data + " is the output file " + settings_.output);
 
-    const std::vector<std::string> lines =
-        dos::SplitTextLines(tally::ReadWhole(dos_, settings_.list, Shared()));
+    const std::string bytes = tally::ReadWhole(dos_, settings_.list, Shared());
+    const std::vector<std::string_view> lines = dos::SplitTextLineViews(bytes);
     CheckLines(lines);
     WriteCopies(lines);
     return 0;

@@ -133,21 +133,26 @@ Error ReadWholeFile(Dos& dos, std::string_view path, std::string& bytes) {
   return result ? result : closed;
 }
 
-std::vector<std::string> SplitTextLines(std::string_view bytes) {
+std::vector<std::string_view> SplitTextLineViews(std::string_view bytes) {
   bytes = bytes.substr(0, bytes.find(kCtrlZ));
-  std::vector<std::string> lines;
+  std::vector<std::string_view> lines;
   while (!bytes.empty()) {
     const std::size_t lf = bytes.find('\n');
     if (lf == std::string_view::npos) {
-      lines.emplace_back(bytes);
+      lines.push_back(bytes);
       break;
     }
     std::string_view line = bytes.substr(0, lf);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.emplace_back(line);
+    lines.push_back(line);
     bytes.remove_prefix(lf + 1);
   }
   return lines;
+}
+
+std::vector<std::string> SplitTextLines(std::string_view bytes) {
+  const std::vector<std::string_view> views = SplitTextLineViews(bytes);
+  return std::vector<std::string>(views.begin(), views.end());
 }
 
 // --- TextReader.

@@ -61,6 +61,8 @@ Error ReadWholeFile(Dos& dos, std::string_view path, std::string& bytes);
 // Splits text-file bytes into lines: CR LF or LF ends a line, a lone CR stays in the line,
 // the first Ctrl-Z ends the text; a last line without a line end counts when not empty.
 std::vector<std::string> SplitTextLines(std::string_view bytes);
+// The same lines as views into `bytes`, for a caller that keeps the bytes while it reads them.
+std::vector<std::string_view> SplitTextLineViews(std::string_view bytes);
 
 // Reads a text file line by line through a 64 KiB buffer, with the rules of SplitTextLines.
 class TextReader {
