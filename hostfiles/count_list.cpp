@@ -16,20 +16,22 @@ platform::ItemOptions PairItemOptions() {
 std::string WithoutEmptyLines(std::string_view bytes) {
   bytes = bytes.substr(0, bytes.find('\x1A'));
   std::string text;
-  text.reserve(bytes.size());
+  text.reserve(bytes.size() + 1);
+  const std::size_t size = bytes.size();
   std::size_t at = 0;
-  while (at < bytes.size()) {
-    std::size_t end = bytes.find_first_of("\r\n", at);
-    if (end == std::string_view::npos) end = bytes.size();
-    const std::string_view line = bytes.substr(at, end - at);
-    if (line.find_first_not_of(' ') != std::string_view::npos) {
-      text += line;
+  while (at < size) {
+    // The lines are short: one look at each byte finds the line's end and whether it is blank.
+    std::size_t end = at;
+    bool blank = true;
+    for (; end < size && bytes[end] != '\r' && bytes[end] != '\n'; ++end) blank = blank && bytes[end] == ' ';
+    if (!blank) {
+      text += bytes.substr(at, end - at);
       text += '\n';
     }
     // CR LF, LF and a lone CR each end a line.
     at = end;
-    if (at < bytes.size() && bytes[at] == '\r') ++at;
-    if (at < bytes.size() && bytes[at] == '\n') ++at;
+    if (at < size && bytes[at] == '\r') ++at;
+    if (at < size && bytes[at] == '\n') ++at;
   }
   return text;
 }

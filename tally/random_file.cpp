@@ -25,7 +25,7 @@ dos::PackedDateTime RandomFile::Time() {
   return when;
 }
 
-std::string RandomFile::Read(std::uint32_t n) {
+std::string_view RandomFile::View(std::uint32_t n) {
   if (n == 0) throw std::invalid_argument("record numbers count from 1");
   const std::uint64_t start = static_cast<std::uint64_t>(n - 1) * record_length_;
   const std::uint64_t end = start + record_length_;
@@ -44,7 +44,14 @@ std::string RandomFile::Read(std::uint32_t n) {
   }
   const std::uint64_t offset = start - block_start_;
   if (offset >= block_.size()) return {};
-  return block_.substr(static_cast<std::size_t>(offset), record_length_);
+  return std::string_view(block_).substr(static_cast<std::size_t>(offset), record_length_);
+}
+
+std::string_view RandomFile::Peek(std::uint32_t n) const {
+  if (n == 0) return {};
+  const std::uint64_t start = static_cast<std::uint64_t>(n - 1) * record_length_;
+  if (start < block_start_ || start + record_length_ > block_start_ + block_.size()) return {};
+  return std::string_view(block_).substr(static_cast<std::size_t>(start - block_start_), record_length_);
 }
 
 void RandomFile::Write(std::uint32_t n, std::string_view record) {

@@ -39,7 +39,11 @@ class RandomFile {
   platform::dos::PackedDateTime Time();
   // Record n, counted from 1: record_length() bytes, fewer for the last part of a file whose
   // length is no multiple of it, none past the end.
-  std::string Read(std::uint32_t n);
+  std::string Read(std::uint32_t n) { return std::string(View(n)); }
+  // The same bytes in place, good until the next read or write.
+  std::string_view View(std::uint32_t n);
+  // Record n when the block last read holds it whole, else nothing; reads nothing.
+  std::string_view Peek(std::uint32_t n) const;
   // Writes the bytes of record n (counted from 1) at its place.
   void Write(std::uint32_t n, std::string_view record);
   void Close();

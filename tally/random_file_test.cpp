@@ -68,8 +68,19 @@ TEST(RandomFile, ReadsAcrossBlocks) {
   std::uint32_t count = 0;
   OpenRandomCount(services, board.dos(), channel, "C:\\BIG.DIR", count, 89, Access::kRead);
   ASSERT_EQ(count, 3000u);
-  for (std::uint32_t n = 1; n <= count; ++n) ASSERT_EQ(channel.Read(n), bytes.substr((n - 1) * 89, 89)) << n;
+  for (std::uint32_t n = 1; n <= count; ++n) {
+    ASSERT_EQ(channel.Read(n), bytes.substr((n - 1) * 89, 89)) << n;
+    // A look ahead gives a record the block holds whole, and nothing else.
+    const std::string_view ahead = channel.Peek(n + 8);
+    if (!ahead.empty()) {
+      ASSERT_EQ(ahead, std::string_view(bytes).substr((n + 7) * 89, 89)) << n;
+    }
+  }
   EXPECT_EQ(channel.Read(17), bytes.substr(16 * 89, 89));  // and back again
+  EXPECT_EQ(channel.Peek(17), channel.View(17));
+  EXPECT_EQ(channel.Peek(16), "");  // the block begins at record 17
+  EXPECT_EQ(channel.Peek(0), "");
+  EXPECT_EQ(channel.Peek(count + 1), "");
   EXPECT_EQ(SharingMode(services), platform::dos::kShareDenyNone);
 }
 

@@ -254,9 +254,17 @@ std::optional<std::string> TallyUp::Pass(const std::string& list) {
   const std::size_t count_at = widths_.count_offset();
   std::string written;
   poll_.Restart();
+  constexpr std::uint32_t kAhead = 8;  // entries whose search is prepared ahead of their turn
+  const auto prepare = [&](std::uint32_t n, bool record) {
+    if (settings_.none) return;
+    const std::string_view ahead = channel.Peek(n);
+    if (!ahead.empty() && ahead[0] != ' ') work_.Prefetch(ahead.substr(0, fms::kNameWidth), record);
+  };
   for (std::uint32_t m = 1; m <= records; ++m) {
     poll_.Check();
-    std::string record = channel.Read(m);
+    const std::string_view record = channel.View(m);
+    prepare(m + 2 * kAhead, false);
+    prepare(m + kAhead, true);
     if (record.size() != record_length_ || !record.ends_with("\r\n"))
       throw Stop("the list " + list + " is malformed: line " + std::to_string(m) + " is not " +
                  std::to_string(record_length_ - 2) + " characters long like the first");

@@ -67,41 +67,87 @@ std::uint64_t NameHash(std::string_view name) {
   return hash;
 }
 
+constexpr std::uint64_t kTagMask = 0xFFFFFFFF00000000ULL;
+
+// A name field as the table keys it: 13 characters, blank-padded or cut.
+std::array<char, WorkRecord::kNameWidth> Key(std::string_view name_field) {
+  std::array<char, WorkRecord::kNameWidth> key;
+  const std::size_t n = std::min(name_field.size(), key.size());
+  std::copy_n(name_field.data(), n, key.data());
+  std::fill(key.data() + n, key.data() + key.size(), ' ');
+  return key;
+}
+
+std::string_view View(const std::array<char, WorkRecord::kNameWidth>& key) { return {key.data(), key.size()}; }
+
 }  // namespace
 
 void WorkFile::Clear() {
   records_.clear();
   slots_.clear();
+  entered_ = 0;
 }
 
-std::size_t WorkFile::Slot(std::string_view name) const {
+std::size_t WorkFile::Slot(std::string_view name, std::uint64_t hash) const {
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t at = NameHash(name) & mask;; at = (at + 1) & mask)
-    if (slots_[at] == 0 || records_[slots_[at] - 1].name() == name) return at;
+  const std::uint64_t tag = hash & kTagMask;
+  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    const std::uint64_t slot = slots_[at];
+    if (slot == 0) return at;
+    if ((slot & kTagMask) == tag && records_[(slot & ~kTagMask) - 1].name() == name) return at;
+  }
 }
 
-void WorkFile::Grow() {
-  std::vector<std::uint32_t> old = std::move(slots_);
-  slots_.assign(std::max<std::size_t>(old.size() * 2, 64), 0);
-  for (std::uint32_t index : old)
-    if (index != 0) slots_[Slot(records_[index - 1].name())] = index;
+void WorkFile::Append(const WorkRecord& record) { records_.push_back(record); }
+
+// Enters the records appended since the last search, in their order (so the first record of a
+// name keeps its slot), the table sized once for all of them; each slot is asked of the memory
+// a few records ahead of its use.
+void WorkFile::Enter() {
+  if (entered_ == records_.size()) return;
+  std::size_t size = std::max<std::size_t>(slots_.size(), 64);
+  while (size < 2 * records_.size()) size *= 2;
+  if (size != slots_.size()) {
+    std::vector<std::uint64_t> old = std::move(slots_);
+    slots_.assign(size, 0);
+    for (const std::uint64_t slot : old)
+      if (slot != 0) {
+        const std::string_view name = records_[(slot & ~kTagMask) - 1].name();
+        slots_[Slot(name, NameHash(name))] = slot;
+      }
+  }
+  const std::size_t mask = slots_.size() - 1;
+  std::vector<std::uint64_t> hashes(records_.size() - entered_);
+  for (std::size_t i = 0; i < hashes.size(); ++i) hashes[i] = NameHash(records_[entered_ + i].name());
+  constexpr std::size_t kAhead = 16;
+  for (std::size_t i = 0; i < hashes.size(); ++i) {
+    if (i + kAhead < hashes.size()) __builtin_prefetch(&slots_[hashes[i + kAhead] & mask]);
+    const std::size_t index = entered_ + i;
+    std::uint64_t& slot = slots_[Slot(records_[index].name(), hashes[i])];
+    if (slot == 0) slot = (hashes[i] & kTagMask) | (index + 1);
+  }
+  entered_ = records_.size();
 }
 
-void WorkFile::Append(const WorkRecord& record) {
-  records_.push_back(record);
-  if (2 * records_.size() > slots_.size()) Grow();
-  std::uint32_t& slot = slots_[Slot(record.name())];
-  if (slot == 0) slot = static_cast<std::uint32_t>(records_.size());
-}
-
-const WorkRecord* WorkFile::Find(std::string_view name_field) const {
+const WorkRecord* WorkFile::Find(std::string_view name_field) {
+  Enter();
   if (slots_.empty()) return nullptr;
-  std::array<char, WorkRecord::kNameWidth> key;
-  const std::size_t n = std::min(name_field.size(), key.size());
-  std::copy_n(name_field.data(), n, key.data());
-  std::fill(key.data() + n, key.data() + key.size(), ' ');
-  const std::uint32_t index = slots_[Slot(std::string_view(key.data(), key.size()))];
-  return index == 0 ? nullptr : &records_[index - 1];
+  const auto key = Key(name_field);
+  const std::string_view name = View(key);
+  const std::uint64_t slot = slots_[Slot(name, NameHash(name))];
+  return slot == 0 ? nullptr : &records_[(slot & ~kTagMask) - 1];
+}
+
+void WorkFile::Prefetch(std::string_view name_field, bool record) const {
+  if (slots_.empty()) return;
+  const auto key = Key(name_field);
+  const std::uint64_t hash = NameHash(View(key));
+  const std::uint64_t* slot = &slots_[hash & (slots_.size() - 1)];
+  if (!record) {
+    __builtin_prefetch(slot);
+    return;
+  }
+  if ((*slot & kTagMask) == (hash & kTagMask) && *slot != 0) __builtin_prefetch(&records_[(*slot & ~kTagMask) - 1]);
 }
 
 }  // namespace tally

@@ -44,18 +44,24 @@ class WorkFile {
   // Record n, counted from 1.
   const WorkRecord& record(std::uint32_t n) const { return records_[n - 1]; }
   // The first record whose 13 name characters equal `name_field` (blank-padded or cut to 13;
-  // case matters); nullptr when there is none.
-  const WorkRecord* Find(std::string_view name_field) const;
+  // case matters); nullptr when there is none. The records appended since the last search are
+  // entered in the table first.
+  const WorkRecord* Find(std::string_view name_field);
+  // Asks the memory for what a search for `name_field` will read: its slot, and (`record`, once
+  // the slot is at hand) the record it names. A pass over entries in turn asks for the ones a
+  // few entries ahead, so its searches do not wait on the memory one after another.
+  void Prefetch(std::string_view name_field, bool record) const;
 
  private:
   // The slot of a name: where it stands in slots_, or the empty slot where it would go.
-  std::size_t Slot(std::string_view name) const;
-  void Grow();
+  std::size_t Slot(std::string_view name, std::uint64_t hash) const;
+  void Enter();
 
   std::vector<WorkRecord> records_;
-  // Record index + 1 of the first record of each name, 0 for an empty slot; a power of two in
-  // size, at most half full.
-  std::vector<std::uint32_t> slots_;
+  std::size_t entered_ = 0;  // records_ up to here are in the table
+  // For each name, its first record's index + 1 in the low half and the high half of the name's
+  // hash in the high half; 0 for an empty slot. A power of two in size, at most half full.
+  std::vector<std::uint64_t> slots_;
 };
 
 }  // namespace tally

@@ -53,6 +53,27 @@ TEST(WorkFile, ManyNamesKeepTheirFirstRecords) {
   }
 }
 
+// Records appended after a search are entered before the next, the table growing under names
+// already in it: a name's first record still wins, whichever side of a search it came.
+TEST(WorkFile, SearchesBetweenAppends) {
+  WorkFile work;
+  work.Append(WorkRecord::From("A.ZIP", "1"));
+  EXPECT_EQ(work.Find("A.ZIP")->count(), "1    ");
+  EXPECT_EQ(work.Find("B.ZIP"), nullptr);
+  for (int i = 0; i < 500; ++i) work.Append(WorkRecord::From("F" + std::to_string(i) + ".ZIP", std::to_string(i)));
+  work.Append(WorkRecord::From("A.ZIP", "2"));
+  work.Append(WorkRecord::From("B.ZIP", "3"));
+  work.Append(WorkRecord::From("B.ZIP", "4"));
+  work.Prefetch("F7.ZIP", false);  // only asks the memory; changes nothing
+  work.Prefetch("F7.ZIP", true);
+  EXPECT_EQ(work.Find("A.ZIP")->count(), "1    ");
+  EXPECT_EQ(work.Find("B.ZIP")->count(), "3    ");
+  for (int i = 0; i < 500; ++i) ASSERT_EQ(work.Find("F" + std::to_string(i) + ".ZIP"), &work.record(i + 2)) << i;
+  work.Append(WorkRecord::From("F7.ZIP", "99"));
+  EXPECT_EQ(work.Find("F7.ZIP")->count(), "7    ");
+  EXPECT_EQ(work.record_count(), 505u);
+}
+
 TEST(WorkFile, DollarNames) {
   struct Case {
     std::string name;
