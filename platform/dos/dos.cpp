@@ -40,6 +40,10 @@ namespace {
 constexpr Handle kFirstHandle = 5;  // 0-4 are DOS's standard handles
 constexpr std::size_t kMaxHandles = 250;
 constexpr std::size_t kListingSlots = 64;
+// A find-next reads this many entries ahead of its own at once, when at least kReadAheadLeast
+// are left.
+constexpr std::size_t kReadAhead = 256;
+constexpr std::size_t kReadAheadLeast = 32;
 // The entries of the directory listings kept for reuse, all together (about 33 bytes each).
 constexpr std::size_t kKeptEntries = std::size_t{1} << 20;
 constexpr std::uint32_t kGenerationMask = 0xFFFFFF;  // 24 bits in the record
@@ -472,6 +476,24 @@ struct Dos::Impl {
 
   struct KeptListing;
 
+  // What one read of an entry's stored attribute value gave.
+  struct StoredRead {
+    long length = -1;
+    int error = 0;
+    std::optional<std::uint8_t> bits;
+    bool no_getxattrat = false;  // the kernel turned getxattrat down
+  };
+
+  // An entry's status and, where its attributes need one, its stored value, read ahead of the
+  // find-next that hands it out.
+  struct EntryRead {
+    struct stat st {};
+    bool there = false;        // the status was read
+    bool stored_read = false;  // `stored` holds a read of its stored value
+    bool taken = false;        // a find-next used it already
+    StoredRead stored;
+  };
+
   // One find-first's listing: the matching entries in order, walked by find-next.
   struct Listing {
     bool in_use = false;
@@ -501,6 +523,11 @@ struct Dos::Impl {
     static_assert(sizeof(Entry) == 32);
     std::vector<Entry> entries;
     std::shared_ptr<KeptListing> kept;  // the whole listing these entries were taken from
+    // The entries from `ahead_from` on, read together by the find-next that reached the first
+    // of them (see ReadAhead); they serve while this process has changed nothing since.
+    std::vector<EntryRead> ahead;
+    std::size_t ahead_from = 0;
+    std::uint64_t ahead_changes = 0;
   };
 
   // What a stored attribute value read for an entry of a kept listing gave.
@@ -553,6 +580,7 @@ struct Dos::Impl {
   FaultSeam faults;
   bool have_getxattrat = kGetXattrAt >= 0;
   ParallelReads reads;  // shares out a listing's reads of its entries
+  std::uint64_t changes_made = 0;  // changing operations asked for, to tell entries read ahead stale
   std::vector<std::unique_ptr<OpenFile>> handles;
   std::array<Listing, kListingSlots> listings;
   std::uint32_t next_generation = 1;
@@ -602,6 +630,7 @@ struct Dos::Impl {
     // write or new directory as the disk failing there would fail it, so that it ends through
     // the failure path that keeps its files old or new; the clean-up calls after it go on.
     if (const Error e = EndRequestFailure(kind)) return e;
+    if (changes) ++changes_made;
     const std::uint64_t n = ++faults.counts[static_cast<std::size_t>(kind)];
     if (changes && ++faults.changes == faults.stop_at_change) ::_exit(faults.stop_exit_code);
     const std::optional<FaultSeam::CountedFault>& fault = faults.counted_fault;
@@ -981,14 +1010,6 @@ struct Dos::Impl {
 
   // --- Searches.
 
-  // What one read of an entry's stored attribute value gave.
-  struct StoredRead {
-    long length = -1;
-    int error = 0;
-    std::optional<std::uint8_t> bits;
-    bool no_getxattrat = false;  // the kernel turned getxattrat down
-  };
-
   // Reads the stored attribute value of a listed entry through the listing's directory; it
   // changes nothing of this object, so the helpers may read several entries at once.
   static StoredRead ReadStored(const Listing& listing, const Listing::Entry& entry, bool use_getxattrat) {
@@ -1032,7 +1053,14 @@ struct Dos::Impl {
   // then serves while the entry has not changed since the listing was made.
   std::uint8_t EntryAttributes(Listing& listing, const Listing::Entry& entry, const struct stat& st,
                                bool status_read = true) {
-    KeptListing* kept = listing.kept.get();
+    if (const std::optional<std::uint8_t> known = KnownAttributes(listing, entry, st, status_read)) return *known;
+    return TakeStored(listing, entry, st, ReadStored(listing, entry, have_getxattrat));
+  }
+
+  // The attributes of a listed entry where they are known without reading its stored value.
+  static std::optional<std::uint8_t> KnownAttributes(const Listing& listing, const Listing::Entry& entry,
+                                                     const struct stat& st, bool status_read = true) {
+    const KeptListing* kept = listing.kept.get();
     if (kept != nullptr && status_read && kept->stored[entry.kept] != kNotRead &&
         Before(st.st_ctim, kept->listed_at)) {
       const std::uint8_t stored = kept->stored[entry.kept];
@@ -1042,13 +1070,53 @@ struct Dos::Impl {
     // enough for the listing.
     if (listing.attributes_unsupported_on && *listing.attributes_unsupported_on == st.st_dev)
       return Attributes(st, std::nullopt);
-    return TakeStored(listing, entry, st, ReadStored(listing, entry, have_getxattrat));
+    return std::nullopt;
+  }
+
+  // Whether a search for `wanted` goes on to an entry's attributes once its status is read.
+  static bool Searchable(const struct stat& st, std::uint8_t wanted) {
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return false;
+    // A directory's attributes always hold the directory bit, whatever it has stored.
+    return !S_ISDIR(st.st_mode) || (wanted & kDirectory) != 0;
+  }
+
+  // The read of the entry at `at` made ahead of this find-next, if there is one. A find-next
+  // that finds none reads the entries from `at` on together (their status, and their stored
+  // values where needed), on the helpers at once, when enough of them are left; the find-nexts
+  // after it take them in order. A change this process makes meanwhile drops them.
+  const EntryRead* ReadAhead(Listing& listing, std::size_t at, std::uint8_t wanted) {
+    const std::uint64_t changes = changes_made;
+    if (at >= listing.ahead_from && at - listing.ahead_from < listing.ahead.size() &&
+        listing.ahead_changes == changes) {
+      EntryRead& read = listing.ahead[at - listing.ahead_from];
+      if (read.taken) return nullptr;
+      read.taken = true;
+      return &read;
+    }
+    listing.ahead.clear();
+    const std::size_t left = listing.entries.size() - at;
+    if (left < kReadAheadLeast) return nullptr;
+    listing.ahead.resize(std::min(left, kReadAhead));
+    listing.ahead_from = at;
+    listing.ahead_changes = changes;
+    const bool use_getxattrat = have_getxattrat;
+    reads.ForEach(listing.ahead.size(), [&](std::size_t i) {
+      const Listing::Entry& entry = listing.entries[at + i];
+      EntryRead& read = listing.ahead[i];
+      if (entry.dot() || entry.dot_dot()) return;
+      read.there = ::fstatat(listing.dir_fd.get(), entry.host_name.data(), &read.st, 0) == 0;
+      if (!read.there || !Searchable(read.st, wanted) || KnownAttributes(listing, entry, read.st)) return;
+      read.stored = ReadStored(listing, entry, use_getxattrat);
+      read.stored_read = true;
+    });
+    listing.ahead[0].taken = true;
+    return &listing.ahead[0];
   }
 
   // The status and attributes of a listed entry as it is now; false when it is gone since the
   // listing, is neither a file nor a directory, or has an attribute the search leaves out.
   bool ReadEntry(Listing& listing, const Listing::Entry& entry, std::uint8_t wanted, struct stat& st,
-                 std::uint8_t& attribute) {
+                 std::uint8_t& attribute, const EntryRead* ahead = nullptr) {
     const bool directories = (wanted & kDirectory) != 0;
     char value[256];
     if (entry.dot() || entry.dot_dot()) {
@@ -1062,17 +1130,22 @@ struct Dos::Impl {
         if (::stat(parent.c_str(), &st) != 0 || (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))) return false;
         attribute = HostAttributes(parent, st);
       }
+    } else if (ahead != nullptr) {
+      if (!ahead->there) return false;
+      st = ahead->st;
+      if (!Searchable(st, wanted)) return false;
+      attribute = ahead->stored_read ? TakeStored(listing, entry, st, ahead->stored) : EntryAttributes(listing, entry, st);
     } else {
       if (::fstatat(listing.dir_fd.get(), entry.host_name.data(), &st, 0) != 0) return false;
-      if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return false;
-      // A directory's attributes always hold the directory bit, whatever it has stored.
-      if (S_ISDIR(st.st_mode) && !directories) return false;
+      if (!Searchable(st, wanted)) return false;
       attribute = EntryAttributes(listing, entry, st);
     }
     return (attribute & (kHidden | kSystem | kDirectory) & ~wanted) == 0;
   }
 
-  Error ListingNext(FindRecord& record) {
+  // `read_ahead`: a find-next, which may read the entries after its own with it (a find-first
+  // reads its one entry alone: it is often the only one wanted).
+  Error ListingNext(FindRecord& record, bool read_ahead) {
     const std::uint8_t slot = record.bytes[17];
     const std::uint32_t generation = static_cast<std::uint32_t>(record.bytes[18]) |
                                      static_cast<std::uint32_t>(record.bytes[19]) << 8 |
@@ -1088,11 +1161,13 @@ struct Dos::Impl {
     listing.last_use = ++use_clock;
     const std::uint8_t wanted = record.bytes[12];
     while (position < listing.entries.size()) {
-      const Listing::Entry& entry = listing.entries[position++];
+      const std::size_t at = position++;
+      const Listing::Entry& entry = listing.entries[at];
       listing.handed_out = std::max<std::size_t>(listing.handed_out, position);
       struct stat st {};
       std::uint8_t attribute = 0;
-      if (!ReadEntry(listing, entry, wanted, st, attribute)) continue;
+      const EntryRead* ahead = read_ahead && !entry.dot() && !entry.dot_dot() ? ReadAhead(listing, at, wanted) : nullptr;
+      if (!ReadEntry(listing, entry, wanted, st, attribute, ahead)) continue;
       const PackedDateTime when = PackTime(st.st_mtim.tv_sec);
       const std::uint32_t size = S_ISDIR(st.st_mode) ? 0 : ClampSize(st.st_size);
       record.bytes[13] = static_cast<std::uint8_t>(position);
@@ -1313,7 +1388,7 @@ struct Dos::Impl {
     next.bytes[18] = static_cast<std::uint8_t>(listings[slot].generation);
     next.bytes[19] = static_cast<std::uint8_t>(listings[slot].generation >> 8);
     next.bytes[20] = static_cast<std::uint8_t>(listings[slot].generation >> 16);
-    const Error e = ListingNext(next);
+    const Error e = ListingNext(next, false);
     if (e == kOk) record = next;
     return e;
   }
@@ -2052,7 +2127,7 @@ Error Dos::FindFirst(std::string_view spec, std::uint8_t attribute, FindRecord& 
   return impl_->Note(impl_->FindFirst(spec, attribute, record));
 }
 
-Error Dos::FindNext(FindRecord& record) { return impl_->Note(impl_->ListingNext(record)); }
+Error Dos::FindNext(FindRecord& record) { return impl_->Note(impl_->ListingNext(record, true)); }
 
 void Dos::ForgetKeptListings() {
   impl_->kept_listings.clear();

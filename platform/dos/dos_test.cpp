@@ -382,6 +382,90 @@ TEST_F(DosTest, AnEntryGoneSinceTheListingIsSkipped) {
   EXPECT_EQ(record.name(), "C.TXT");
 }
 
+// A search through many entries hands out what it would one entry at a time: each entry's
+// size, time and attributes in name order, whatever it reads at once. What this process changes
+// through the DOS layer between two find-nexts shows in the entries after them: a file deleted,
+// hidden or grown. A copy of the record put back reads its entries anew.
+TEST_F(DosTest, AManyEntrySearchGivesEachEntryAsItIsAndSeesItsOwnChanges) {
+  struct Expected {
+    std::string name;
+    std::uint8_t attribute = kArchive;
+    std::uint32_t size = 0;
+  };
+  std::vector<Expected> expected;
+  for (int i = 0; i < 700; ++i) {
+    const std::string name = "F" + std::to_string(i) + ".DAT";
+    Put("C/many/" + name, std::string(static_cast<std::size_t>(i), 'x'));
+    Expected e{name, kArchive, static_cast<std::uint32_t>(i)};
+    if (i % 9 == 4) {
+      ::setxattr(Host("C/many/" + name).c_str(), "user.DOSATTRIB", "0x22", 4, 0);
+      e.attribute |= kHidden;
+    }
+    if (i % 13 == 6) {
+      fs::permissions(Host("C/many/" + name), fs::perms::owner_read);
+      e.attribute |= kReadOnly;
+    }
+    if (i % 100 == 50) fs::create_directories(Host("C/many/D" + std::to_string(i)));
+    if (i % 9 != 4) expected.push_back(e);
+  }
+  std::sort(expected.begin(), expected.end(), [](const Expected& a, const Expected& b) { return a.name < b.name; });
+
+  const auto search = [&](const std::vector<std::string>& skipped) {
+    std::vector<Expected> got;
+    FindRecord record;
+    for (Error e = dos_->FindFirst("C:\\MANY\\*.*", 0, record); e == kOk; e = dos_->FindNext(record))
+      got.push_back({record.name(), record.attribute(), record.size()});
+    std::vector<Expected> want;
+    for (const Expected& e : expected)
+      if (std::find(skipped.begin(), skipped.end(), e.name) == skipped.end()) want.push_back(e);
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      SCOPED_TRACE(want[i].name);
+      EXPECT_EQ(got[i].name, want[i].name);
+      EXPECT_EQ(got[i].attribute, want[i].attribute);
+      EXPECT_EQ(got[i].size, want[i].size);
+    }
+  };
+  search({});
+  search({});  // the kept listing and its stored attributes serve alike
+
+  // Changes between find-nexts, each to an entry a few after the one just handed out.
+  FindRecord record;
+  ASSERT_EQ(dos_->FindFirst("C:\\MANY\\*.*", 0, record), kOk);
+  ASSERT_EQ(dos_->FindNext(record), kOk);
+  ASSERT_EQ(record.name(), expected[1].name);
+  const FindRecord copy = record;
+  const std::string deleted = expected[3].name, hidden = expected[6].name, grown = expected[9].name;
+  ASSERT_EQ(dos_->Delete("C:\\MANY\\" + deleted), kOk);
+  ASSERT_EQ(dos_->FindNext(record), kOk);
+  EXPECT_EQ(record.name(), expected[2].name);
+  ASSERT_EQ(dos_->SetAttributes("C:\\MANY\\" + hidden, kHidden), kOk);
+  Handle handle = -1;
+  ASSERT_EQ(dos_->Open("C:\\MANY\\" + grown, kOpenReadWrite, handle), kOk);
+  std::uint32_t end = 0;
+  ASSERT_EQ(dos_->Seek(handle, 0, 2, end), kOk);
+  std::size_t written = 0;
+  ASSERT_EQ(dos_->Write(handle, "12345", 5, written), kOk);
+  ASSERT_EQ(dos_->Close(handle), kOk);
+  List rest;
+  std::uint32_t grown_size = 0;
+  while (dos_->FindNext(record) == kOk && rest.size() < 8) {
+    rest.push_back(record.name());
+    if (record.name() == grown) grown_size = record.size();
+  }
+  EXPECT_EQ(rest, (List{expected[4].name, expected[5].name, expected[7].name, expected[8].name, expected[9].name,
+                        expected[10].name, expected[11].name, expected[12].name}));
+  EXPECT_EQ(grown_size, expected[9].size + 5);
+  // The copy taken before the changes reads the entries after it as they are now.
+  FindRecord resumed = copy;
+  ASSERT_EQ(dos_->FindNext(resumed), kOk);
+  EXPECT_EQ(resumed.name(), expected[2].name);
+  ASSERT_EQ(dos_->FindNext(resumed), kOk);
+  EXPECT_EQ(resumed.name(), expected[4].name);
+  expected[9].size += 5;
+  search({deleted, hidden});
+}
+
 // A listing reads each entry where the name leads: a link shows its target's size and stored
 // attributes, and a link that leads nowhere is no entry.
 TEST_F(DosTest, SearchesFollowLinksToTheirTargets) {
