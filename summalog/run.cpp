@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/board_lock.h"
+#include "platform/console/backend.h"
 #include "platform/dos/file.h"
 #include "summalog/archive.h"
 #include "summalog/checks.h"
@@ -133,14 +134,23 @@ void ReadCategories(RunState& run) {
 
 void Pass(RunState& run) {
   platform::console::Console& c = run.machine.console();
-  run.totals = RunPass(run.machine.dos(), run.settings, run.table, run.work_file, [&c](std::int64_t files) {
-    // The counter stays on one screen line, its figure rewritten (it only grows longer).
-    constexpr std::string_view kLabel = " Total Number of Files ";
+  // The counter stays on one screen line, its figure rewritten (it only grows longer).
+  static constexpr std::string_view kLabel = " Total Number of Files ";
+  std::int64_t shown = 0;
+  const auto show = [&c, &shown](std::int64_t files) {
     if (files > 1)
       SettingsValueAgain(c, kLabel, std::to_string(files), kCounterColour);
     else
       SettingsLine(c, kLabel, std::to_string(files), kCounterColour);
+    shown = files;
+  };
+  // Where the console draws nowhere no one sees the figures between the first and the last,
+  // which leave the screen as every figure in turn would.
+  const bool draws = c.backend().draws();
+  run.totals = RunPass(run.machine.dos(), run.settings, run.table, run.work_file, [&](std::int64_t files) {
+    if (draws || shown == 0) show(files);
   });
+  if (run.totals.files > shown) show(run.totals.files);
   SettingsLine(c, " Total Number of Bytes ", Thousands(run.totals.bytes), kCounterColour);
 }
 
