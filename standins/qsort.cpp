@@ -226,7 +226,7 @@ std::string Sort(std::string_view bytes, std::span<const SortKey> keys) {
   return sorted;
 }
 
-int Run(std::span<const std::string> args, platform::dos::Dos& dos, std::string& error) {
+int Run(std::span<const std::string> args, platform::dos::Dos& dos, std::string& error, std::string_view work_file) {
   namespace pd = platform::dos;
   std::vector<SortKey> keys;
   std::string file;
@@ -267,18 +267,29 @@ int Run(std::span<const std::string> args, platform::dos::Dos& dos, std::string&
   if (std::is_sorted(sorting.order.begin(), sorting.order.end())) return kSorted;
   try {
     // Written a chunk at a time, so the file is held once, not twice.
-    pd::ReplaceFile out(dos, file);
-    std::string chunk;
-    for (std::uint32_t i : sorting.order) {
-      chunk += sorting.records.lines[i];
-      if (chunk.size() >= (1u << 20)) {
-        out.Write(chunk);
-        chunk.clear();
+    const auto write = [&sorting](auto& out) {
+      std::string chunk;
+      for (std::uint32_t i : sorting.order) {
+        chunk += sorting.records.lines[i];
+        if (chunk.size() >= (1u << 20)) {
+          out.Write(chunk);
+          chunk.clear();
+        }
       }
+      chunk += sorting.records.tail;
+      out.Write(chunk);
+    };
+    if (!work_file.empty() && dos.SameFile(work_file, file)) {
+      // The same bytes in another order: the file keeps its length, and nothing reads it after a
+      // crash but the caller's next run, which writes it anew.
+      pd::File out = pd::File::Open(dos, file, pd::kOpenReadWrite);
+      write(out);
+      out.Close();
+    } else {
+      pd::ReplaceFile out(dos, file);
+      write(out);
+      out.Commit();
     }
-    chunk += sorting.records.tail;
-    out.Write(chunk);
-    out.Commit();
   } catch (const pd::DosFailure& failure) {
     // The failure's text already names the step, the file and the DOS error.
     error = failure.what();

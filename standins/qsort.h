@@ -52,7 +52,11 @@ inline constexpr int kFileFailed = 2;  // the file could not be read or rewritte
 
 // The program: args are the command line's words after the program name, the file a DOS path
 // on `dos`. Returns the exit code; `error` gets one line when the run fails, and the file is
-// then as it was.
-int Run(std::span<const std::string> args, platform::dos::Dos& dos, std::string& error);
+// then as it was. The sorted file is written beside the old one and renamed over it, flushed
+// first, unless it is the caller's private work file, named in `work_file` (the variable
+// platform::dos::kWorkFileVariable): that one is written over in place, unflushed, which a
+// failure may leave part sorted for the caller to remove.
+int Run(std::span<const std::string> args, platform::dos::Dos& dos, std::string& error,
+        std::string_view work_file = {});
 
 }  // namespace standins::qsort

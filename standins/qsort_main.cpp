@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/file.h"
 #include "platform/dos/process_dos.h"
 #include "standins/qsort.h"
 
@@ -13,8 +14,9 @@ int main(int argc, char** argv) {
   std::string error;
   int code = standins::qsort::kFileFailed;
   try {
-    const auto dos = platform::dos::ProcessDos(platform::Environment::FromProcess());
-    code = standins::qsort::Run(args, *dos, error);
+    const platform::Environment env = platform::Environment::FromProcess();
+    const auto dos = platform::dos::ProcessDos(env);
+    code = standins::qsort::Run(args, *dos, error, env.Get(platform::dos::kWorkFileVariable).value_or(""));
   } catch (const std::exception& failure) {
     error = failure.what();
     code = standins::qsort::kFileFailed;

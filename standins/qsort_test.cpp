@@ -246,5 +246,36 @@ TEST(QsortRun, InProcessReportsOneLine) {
   EXPECT_EQ(board.Read("C:\\A.TXT"), CrLf({"1", "2"}));
 }
 
+// A file named as the caller's work file is sorted over itself, unflushed; any other file, also
+// beside a work file named, is replaced as ever: flushed, then renamed over the old one.
+TEST(QsortRun, AWorkFileIsSortedInItsPlace) {
+  platform::testing::TestBoard board;
+  const auto inode = [&board](const char* name) {
+    struct stat st {};
+    EXPECT_EQ(::stat(board.Host(name).c_str(), &st), 0);
+    return st.st_ino;
+  };
+  const auto flushes = [&board] { return board.dos().faults().count(platform::dos::OpKind::kFlush); };
+  struct Case {
+    const char* work_file;  // as the caller names it
+    bool in_place;
+  };
+  for (const Case& c : {Case{"C:\\WORK\\SUMMALOG.TMP", true}, Case{"c:\\work\\..\\work\\summalog.tmp", true},
+                        Case{"C:\\WORK\\OTHER.TMP", false}, Case{"", false}}) {
+    SCOPED_TRACE(c.work_file);
+    board.MakeDir("C:\\WORK");
+    board.Write("C:\\WORK\\SUMMALOG.TMP", CrLf({"003 c", "001 a", "002 bb"}) + "\x1A");
+    const auto before = inode("C:\\WORK\\SUMMALOG.TMP");
+    const std::uint64_t flushed = flushes();
+    std::string error;
+    const std::vector<std::string> args = {"C:\\WORK\\SUMMALOG.TMP", "/+1:3"};
+    ASSERT_EQ(qsort::Run(args, board.dos(), error, c.work_file), kSorted) << error;
+    EXPECT_EQ(board.Read("C:\\WORK\\SUMMALOG.TMP"), CrLf({"001 a", "002 bb", "003 c"}) + "\x1A");
+    EXPECT_EQ(inode("C:\\WORK\\SUMMALOG.TMP") == before, c.in_place);
+    EXPECT_EQ(flushes() - flushed, c.in_place ? 0u : 1u);
+    EXPECT_EQ(board.Files(), std::vector<std::string>{"C/WORK/SUMMALOG.TMP"});
+  }
+}
+
 }  // namespace
 }  // namespace standins::qsort

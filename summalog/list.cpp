@@ -138,7 +138,20 @@ void SortWorkFile(RunState& run) {
   SettingsLine(console, " Sorting Output file ", "\x0F", 31);
   // The row the line stands on now, also when printing it scrolled the screen.
   run.sorting_row = console.CsrLin() - 1;
-  const std::string failure = QuietShell(run.machine, run.qsort, SortArguments(run.settings, run.work_file));
+  // QSORT is told the file is this run's work file, which it may sort in place, unflushed; no
+  // program started later is.
+  struct NamedWorkFile {
+    platform::Environment& env;
+    NamedWorkFile(platform::Environment& e, const std::string& file) : env(e) {
+      env.Set(platform::dos::kWorkFileVariable, file);
+    }
+    ~NamedWorkFile() { env.Unset(platform::dos::kWorkFileVariable); }
+  };
+  std::string failure;
+  {
+    const NamedWorkFile named(run.machine.env(), run.work_file);
+    failure = QuietShell(run.machine, run.qsort, SortArguments(run.settings, run.work_file));
+  }
   if (!failure.empty()) throw Stop(" QSORT failed: " + failure, kFailureExitCode);
   console.Locate(run.sorting_row, 1);
   SettingsLine(console, " Sorting Output file ", "Done", kCounterColour);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/file.h"
 #include "platform/testing/board.h"
 #include "summalog/archive.h"
 #include "summalog/console_lines.h"
@@ -434,6 +435,22 @@ TEST_F(SummalogRun, FailedOrUntrustworthySortLeavesTheOldList) {
     EXPECT_FALSE(B().Exists("C:\\ZORV\\WORK\\SUMMALOG.TMP"));
     EXPECT_NE(B().screen().stderr_text().find(c.message), std::string::npos) << B().screen().stderr_text();
   }
+}
+
+// The sort is told the file is SUMMALOG's work file (so it may sort it in place, unflushed);
+// the environment of the programs started after it no longer names it.
+TEST_F(SummalogRun, TheSortIsToldOfTheWorkFile) {
+  const fs::path said = B().root() / "said.txt";
+  FakeStandin("QSORT.EXE", "printf '%s\\n' \"$ZORV_WORK_FILE\" >> '" + said.string() + "'; exec '" +
+                               (fs::path(ZORV_DOS_BIN_DIR) / "QSORT.EXE").string() + "' \"$@\"");
+  Config({});
+  ASSERT_EQ(Run(), 0) << B().last_failure();
+  std::ifstream in(said);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(text, "C:\\ZORV\\WORK\\SUMMALOG.TMP\n");
+  EXPECT_FALSE(B().machine().env().Get(platform::dos::kWorkFileVariable));
+  EXPECT_FALSE(B().Exists("C:\\ZORV\\WORK\\SUMMALOG.TMP"));
+  EXPECT_NE(B().Read(kList).find("CHESS.ZIP"), std::string::npos);
 }
 
 TEST_F(SummalogRun, SortThatLosesLinesIsCaught) {

@@ -109,6 +109,11 @@ class ReplaceFile {
   bool done_ = false;
 };
 
+// The environment variable by which a program names to the sort program it starts the file it
+// has it sort, when that file is the program's private work file (see WorkFileWriter): the sort
+// may then write the sorted records over it in place, unflushed.
+inline constexpr char kWorkFileVariable[] = "ZORV_WORK_FILE";
+
 // A program's private work file, written front to back through a buffer: created (or emptied)
 // in its place and never flushed to disk, for a file the run itself removes when it is done and
 // that nothing reads after a crash: the next run writes it anew. Write failures throw
