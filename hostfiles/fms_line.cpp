@@ -162,6 +162,11 @@ std::optional<std::string> ChainMark(std::string_view line) {
 
 Line Line::Read(std::string_view text, const Widths& widths) {
   Line line;
+  Read(text, widths, line);
+  return line;
+}
+
+void Line::Read(std::string_view text, const Widths& widths, Line& line) {
   line.name = Part(text, kNameOffset, kNameWidth);
   line.size = Part(text, kSizeOffset, kSizeWidth);
   line.date = Part(text, kDateOffset, kDateWidth);
@@ -169,7 +174,7 @@ Line Line::Read(std::string_view text, const Widths& widths) {
   line.count = Part(text, widths.count_offset(), static_cast<std::size_t>(widths.count));
   line.category = Part(text, widths.category_offset(), static_cast<std::size_t>(widths.category));
   if (text.size() > widths.line_length()) line.tail = text.substr(widths.line_length());
-  return line;
+  else line.tail.clear();
 }
 
 void Line::WriteTo(std::string& out, const Widths& widths) const {

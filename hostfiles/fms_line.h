@@ -161,6 +161,8 @@ struct Line {
   // The fields of `text` (a line without its CR LF) laid out at `widths`. A field that runs past
   // the end of a short line holds only the characters the line has.
   static Line Read(std::string_view text, const Widths& widths);
+  // The same into `line`, whose fields' room serves line after line.
+  static void Read(std::string_view text, const Widths& widths, Line& line);
   // The line at `widths`: each field blank-padded or cut to its width, then the tail. The
   // description is cut on the right; a count or category field that is too long is cut too,
   // so the line always has the length the widths give (plus the tail).

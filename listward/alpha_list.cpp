@@ -41,9 +41,10 @@ void WriteAlphaListing(RunState& run, std::size_t) {
   if (!s.fms_alpha_header.empty()) listing.WriteLine(AlphaHeader(s.fms_alpha_header, to));
   std::string out;
   const std::size_t walked_length = ListWorkRecord::Length(from);
+  ListWorkRecord entry;
   for (std::size_t at = 0; at + walked_length <= lists.walked.size(); at += walked_length) {
     PollAbortKey(run);
-    const ListWorkRecord entry = ListWorkRecord::Read(std::string_view(lists.walked).substr(at, walked_length), from);
+    ListWorkRecord::Read(std::string_view(lists.walked).substr(at, walked_length), from, entry);
     // An old list gives the entries that matched its lines (the rebuild kept no other); a new
     // list gives its new entries.
     if (!lists.had_old_file && !entry.line.description.starts_with(s.unknown_desc)) continue;

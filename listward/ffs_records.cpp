@@ -18,9 +18,20 @@ std::string Field(std::string_view text, std::size_t at, std::size_t count) {
   return field;
 }
 
-std::string WithoutPadding(std::string field) {
-  field.erase(field.find_last_not_of(' ') + 1);
-  return field;
+// The bytes Field gives, without the blanks that end them, set into `field`.
+void SetUnpadded(std::string& field, std::string_view text, std::size_t at, std::size_t count) {
+  std::string_view part = at < text.size() ? text.substr(at, count) : std::string_view{};
+  field.assign(part.substr(0, part.find_last_not_of(' ') + 1));
+}
+
+// The bytes Field gives, set into `field`.
+void SetField(std::string& field, std::string_view text, std::size_t at, std::size_t count) {
+  field.assign(at < text.size() ? text.substr(at, count) : std::string_view{});
+  field.resize(count, ' ');
+}
+
+std::string_view Part(std::string_view text, std::size_t at, std::size_t count) {
+  return at < text.size() ? text.substr(at, count) : std::string_view{};
 }
 
 // Left-aligned in `width` characters, cut when longer.
@@ -134,13 +145,14 @@ std::string WorkRecord::Write(const FfsLayout& layout) const {
 
 WorkRecord WorkRecord::Read(std::string_view bytes, const FfsLayout& layout) {
   WorkRecord record;
-  record.name = Field(bytes, 0, kFfsNameWidth);
-  record.location = ParseLocation(Field(bytes, kFfsNameWidth, kFfsLocationWidth));
-  if (layout.dated) record.date_added = Field(bytes, kFfsNameWidth + kFfsLocationWidth, kFfsDateAddedWidth);
-  record.size = WithoutPadding(Field(bytes, layout.work_size_offset(), kFfsSizeWidth));
-  record.file_date = WithoutPadding(Field(bytes, layout.work_file_date_offset(), kFfsFileDateWidth));
+  SetField(record.name, bytes, 0, kFfsNameWidth);
+  // The location's blanks, a short record's missing bytes among them, are passed over.
+  record.location = ParseLocation(Part(bytes, kFfsNameWidth, kFfsLocationWidth));
+  if (layout.dated) SetField(record.date_added, bytes, kFfsNameWidth + kFfsLocationWidth, kFfsDateAddedWidth);
+  SetUnpadded(record.size, bytes, layout.work_size_offset(), kFfsSizeWidth);
+  SetUnpadded(record.file_date, bytes, layout.work_file_date_offset(), kFfsFileDateWidth);
   if (layout.cd) record.cd_flag = Field(bytes, layout.work_cd_offset(), 1)[0];
-  record.list_number = WithoutPadding(Field(bytes, layout.work_list_number_offset(), kFfsListNumberWidth));
+  SetUnpadded(record.list_number, bytes, layout.work_list_number_offset(), kFfsListNumberWidth);
   return record;
 }
 

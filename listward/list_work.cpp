@@ -128,13 +128,18 @@ void ListWorkRecord::AppendTo(std::string& out, const fms::Widths& widths) const
 
 ListWorkRecord ListWorkRecord::Read(std::string_view bytes, const fms::Widths& widths) {
   ListWorkRecord record;
+  Read(bytes, widths, record);
+  return record;
+}
+
+void ListWorkRecord::Read(std::string_view bytes, const fms::Widths& widths, ListWorkRecord& record) {
   const std::size_t text = widths.line_length();
-  record.line = fms::Line::Read(bytes.substr(0, std::min(text, bytes.size())), widths);
+  fms::Line::Read(bytes.substr(0, std::min(text, bytes.size())), widths, record.line);
   const std::string_view numbers = bytes.size() > text ? bytes.substr(text) : std::string_view{};
   record.extended_count = DigitsValue(numbers.substr(0, std::min(kExtendedCountWidth, numbers.size())));
+  record.extended_position = 0;
   if (numbers.size() > kExtendedCountWidth)
     record.extended_position = DigitsValue(numbers.substr(kExtendedCountWidth, kExtendedPositionWidth));
-  return record;
 }
 
 std::string ExtendedRecord::Write(std::string_view text, std::uint32_t number, const fms::Widths& widths) {
@@ -176,7 +181,7 @@ bool WorkRecordReader::Next(ListWorkRecord& record) {
     buffer_.resize(got);
     if (got < length_) return false;
   }
-  record = ListWorkRecord::Read(std::string_view(buffer_).substr(at_, length_), widths_);
+  ListWorkRecord::Read(std::string_view(buffer_).substr(at_, length_), widths_, record);
   at_ += length_;
   ++read_;
   return true;

@@ -37,6 +37,8 @@ struct ListWorkRecord {
   // The same bytes added to `out`.
   void AppendTo(std::string& out, const fms::Widths& widths) const;
   static ListWorkRecord Read(std::string_view bytes, const fms::Widths& widths);
+  // The same into `record`, whose fields' room serves record after record.
+  static void Read(std::string_view bytes, const fms::Widths& widths, ListWorkRecord& record);
 };
 
 // One record of the extended line file: a line of L - 2 characters, six digits, CR LF.

@@ -11,8 +11,10 @@
 namespace listward {
 
 namespace {
-// Checks answered from one reading of the free space before it is read again.
-constexpr int kChecksPerReading = 64;
+// Checks answered from one reading of the free space before it is read again. A reading costs
+// two system calls, more than the record most checks are for; 1,024 records of the longest
+// kind (a list work record) are some 100 KiB.
+constexpr int kChecksPerReading = 1024;
 constexpr std::int64_t kDrawIntervalUs = 100'000;
 // A phase's first polls each look at the keyboard; after them every 64th does. A look costs more
 // than most records a phase polls for, and 64 records take well under a millisecond.

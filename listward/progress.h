@@ -34,7 +34,7 @@ void BeginPolling(RunState& run);
 // Aborts the run with "Out of Drive Space" when the drive named by the text's first letter has
 // fewer free bytes than `file`, about to be written there, needs, or cannot be read; stderr then
 // names the drive, the room there was and the file. The figure is re-read at every new directory
-// (ForgetDriveSpace), every 64 checks, and always before the run is aborted on it.
+// (ForgetDriveSpace), every 1,024 checks, and always before the run is aborted on it.
 void CheckDriveSpace(RunState& run, std::string_view drive, std::string_view file, std::int64_t bytes);
 void ForgetDriveSpace(RunState& run);
 
