@@ -151,10 +151,11 @@ class Pass {
 
   void WriteEntry(const std::string& line, std::uint32_t count) {
     CheckDriveSpace(run_, drive_, sort_file_.path(), static_cast<std::int64_t>(line.size() + 12));
-    std::string record = line;
+    std::string& record = record_;
+    record.assign(line);
     record.resize(text_length_, ' ');
-    record += ZeroPadded(count, kExtendedCountWidth);
-    record += ZeroPadded(run_.lists.list.extended_records - count, kExtendedPositionWidth);
+    AppendZeroPadded(record, count, kExtendedCountWidth);
+    AppendZeroPadded(record, run_.lists.list.extended_records - count, kExtendedPositionWidth);
     record += "\r\n";
     sort_file_.Append(record);
   }
@@ -170,6 +171,7 @@ class Pass {
   std::optional<std::string> pending_;  // a name-ordered list's entry, waiting for its lines
   bool pending_first_ = false;          // that entry is the list's first line
   std::uint32_t analysed_ = 0;
+  std::string record_;  // the room of each entry's record
   FileRow row_;
   Describer describer_;
 };

@@ -13,6 +13,19 @@ namespace listward {
 
 namespace dos = platform::dos;
 
+namespace {
+
+constexpr std::size_t kPrefixWidth = 8;
+
+std::uint64_t Prefix(std::string_view name) {
+  std::uint64_t value = 0;
+  for (std::size_t i = 0; i < kPrefixWidth; ++i)
+    value = value << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
+  return value;
+}
+
+}  // namespace
+
 IndexImage IndexImage::Load(RunState& run) {
   IndexImage image;
   image.layout_ = FfsLayout::Of(run.settings);
@@ -32,6 +45,8 @@ IndexImage IndexImage::Load(RunState& run) {
     std::stable_sort(image.order_.begin(), image.order_.end(),
                      [&image](std::uint32_t a, std::uint32_t b) { return image.Name(a) < image.Name(b); });
   }
+  image.prefixes_.resize(image.count_);
+  for (std::uint32_t p = 0; p < image.count_; ++p) image.prefixes_[p] = Prefix(image.Name(image.At(p)));
   return image;
 }
 
@@ -44,10 +59,17 @@ std::string_view IndexImage::Name(std::uint32_t i) const { return Record(i).subs
 std::string IndexImage::Key(std::string_view name) const { return NameField(name); }
 
 std::pair<std::uint32_t, std::uint32_t> IndexImage::Range(std::string_view key) const {
+  // Names and key are 12 characters: equal prefixes leave the last four to tell them apart.
+  const std::uint64_t want = Prefix(key);
+  const auto below = [&](std::uint32_t position) {
+    const std::uint64_t have = prefixes_[position];
+    if (have != want) return have < want;
+    return Name(At(position)).substr(kPrefixWidth) < key.substr(kPrefixWidth);
+  };
   std::uint32_t lo = 0, hi = count_;
   while (lo < hi) {
     const std::uint32_t mid = lo + (hi - lo) / 2;
-    if (Name(At(mid)) < key) lo = mid + 1;
+    if (below(mid)) lo = mid + 1;
     else hi = mid;
   }
   std::uint32_t end = lo;

@@ -53,6 +53,9 @@ class IndexImage {
   // Record numbers in name order when the file itself is not in name order (a sorter that
   // orders differently): the searches stay logarithmic and still find the first of a name.
   std::vector<std::uint32_t> order_;
+  // The first eight bytes of each name in name order as a number that sorts as they do: most
+  // steps of a search compare these, held together, in place of names spread over the records.
+  std::vector<std::uint64_t> prefixes_;
   std::string path_;
 
   std::string Key(std::string_view name) const;

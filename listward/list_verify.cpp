@@ -168,7 +168,7 @@ void VerifyFirstList(RunState& run) {
       PollAbortKey(run);
       // An empty line names no file (and fails the analysis's length test).
       if (line.empty() || line.front() == ' ' || fms::BeginsHeader(line)) continue;
-      const std::string name = NameField(line.substr(0, std::min(line.size(), kFfsNameWidth)));
+      const std::string name = NameField(std::string_view(line).substr(0, kFfsNameWidth));
       if (index.Find(name)) {
         ++verified;
         if (marked) {

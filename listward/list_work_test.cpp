@@ -123,6 +123,26 @@ TEST_F(ListwardIndexSearch, AWorkFileOutOfNameOrderIsStillSearched) {
   EXPECT_EQ(index.ListNumber(0), 1u);
 }
 
+TEST_F(ListwardIndexSearch, NamesAlikeInTheirFirstEightCharactersAndNamesPastZ) {
+  // In byte order: a name's first eight characters decide most steps of a search, its last
+  // four the rest; a character above 127 sorts behind every letter.
+  const std::vector<std::string> names = {"ABCDEFGH", "ABCDEFGH.A", "ABCDEFGH.ARJ", "ABCDEFGH.ZIP",
+                                          "ABCDEFGI.A",  "Z.ZIP",    "\x80.ZIP",      "\x9A\x9A.ZIP"};
+  std::vector<std::string> records;
+  for (const std::string& name : names) records.push_back(Work(name, 1));
+  WriteWork(records);
+  const IndexImage index = IndexImage::Load(run);
+  for (std::uint32_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    EXPECT_EQ(index.InNameOrder(i), i);
+    EXPECT_EQ(index.Find(names[i]), i);
+  }
+  for (const char* absent : {"ABCDEFG", "ABCDEFGH.B", "ABCDEFGH.ZIQ", "ABCDEFGI", "\x81.ZIP", "\xFF"}) {
+    SCOPED_TRACE(absent);
+    EXPECT_EQ(index.Find(absent), std::nullopt);
+  }
+}
+
 TEST_F(ListwardIndexSearch, AMissingOrShortWorkFile) {
   EXPECT_EQ(IndexImage::Load(run).count(), 0u);
   board.Write("C:\\FIDX.WRK", Work("A.ZIP", 1) + "B.ZIP  ");
