@@ -377,7 +377,9 @@ int OpenBeneath(const fs::path& root, const fs::path& relative, int flags, mode_
   const std::string rel = relative.empty() ? std::string(".") : relative.string();
   open_how how{};
   how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
-  how.mode = (flags & (O_CREAT | O_TMPFILE)) ? mode : 0;
+  // A mode goes only with a create: O_TMPFILE holds O_DIRECTORY's bit, so a directory's open
+  // must not be taken for one (the kernel refuses a mode there).
+  how.mode = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? mode : 0;
   how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
   const long fd = ::syscall(SYS_openat2, root_fd.get(), rel.c_str(), &how, sizeof how);
   if (fd >= 0) return static_cast<int>(fd);
