@@ -24,24 +24,22 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 ItemReader::ItemReader(std::string_view bytes, ItemOptions options)
     : bytes_(bytes), options_(options) {
   if (options_.ctrl_z_ends) bytes_ = bytes_.substr(0, bytes_.find(kCtrlZ));
+  for (const char c : options_.delimiters) delimiter_[static_cast<unsigned char>(c)] = true;
+  for (const char c : options_.dropped) dropped_[static_cast<unsigned char>(c)] = true;
 }
 
 bool ItemReader::AtLineEnd(std::size_t pos) const {
   return pos < bytes_.size() && (bytes_[pos] == '\r' || bytes_[pos] == '\n');
 }
 
-bool ItemReader::IsDelimiter(char c) const {
-  return options_.delimiters.find(c) != std::string_view::npos;
-}
+bool ItemReader::IsDelimiter(char c) const { return delimiter_[static_cast<unsigned char>(c)]; }
 
 void ItemReader::ConsumeLineEnd() {
   if (pos_ < bytes_.size() && bytes_[pos_] == '\r') ++pos_;
   if (pos_ < bytes_.size() && bytes_[pos_] == '\n') ++pos_;
 }
 
-bool ItemReader::IsDropped(char c) const {
-  return !options_.dropped.empty() && options_.dropped.find(c) != std::string_view::npos;
-}
+bool ItemReader::IsDropped(char c) const { return dropped_[static_cast<unsigned char>(c)]; }
 
 std::string ItemReader::Kept(std::size_t start, std::size_t end) const {
   std::string kept;

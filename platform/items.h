@@ -25,6 +25,7 @@
 //    no item is limited by a fixed buffer.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -90,6 +91,9 @@ class ItemReader {
   bool line_start_ = true;
   std::size_t items_read_ = 0;
   ItemOptions options_;
+  // The delimiters and the dropped characters by byte, looked up at each byte of an item.
+  std::array<bool, 256> delimiter_{};
+  std::array<bool, 256> dropped_{};
 };
 
 // An integer item's text: an optional sign and decimal digits, blanks around them trimmed, the

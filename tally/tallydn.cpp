@@ -7,6 +7,7 @@
 #include "hostfiles/count_list.h"
 #include "hostfiles/fms_line.h"
 #include "platform/board_lock.h"
+#include "platform/console/backend.h"
 #include "platform/dos/file.h"
 #include "platform/text.h"
 #include "tally/config.h"
@@ -127,23 +128,53 @@ void TallyDn::WriteCopies(const std::vector<std::string_view>& lines) {
 
   const std::size_t keep = static_cast<std::size_t>(settings_.category);
   std::string shortened;
-  for (const std::string_view line : lines) {
-    poll_.Check();
-    const std::size_t count_at = CountAt(line.size());
-    shortened.assign(line.substr(0, count_at));
-    shortened.append(line.substr(line.size() - keep, keep));
-    if (shortened.empty() || shortened[0] != ' ') {
-      const std::string_view name = std::string_view(shortened).substr(0, fms::kNameWidth);
-      console_.Locate(console_.CsrLin(), 1);
-      console_.Print(name);
-      if (counts) {
-        const std::uint32_t value =
-            fms::CountValue(line.substr(count_at, kCountWidth)).value_or(0);
-        if (value != 0) counts->Write(platform::TrimTrailingBlanks(name), std::to_string(value));
+  // Each entry's name is shown over the last at the row's start. Where the console draws
+  // nowhere, no one sees one name after another: what they leave on the row is kept and shown
+  // once, at the end, the cursor left behind the last. A name holding a byte the console acts
+  // on (a line end, tab, bell or backspace) is shown in its turn.
+  const bool draws = console_.backend().draws();
+  std::string unshown;  // the row as the names so far would leave it
+  std::size_t last = 0;
+  const auto show = [this](std::string_view name) {
+    console_.Locate(console_.CsrLin(), 1);
+    console_.Print(name);
+  };
+  const auto show_unshown = [&] {
+    if (unshown.empty()) return;
+    show(unshown);
+    console_.Locate(console_.CsrLin(), 1 + static_cast<int>(last));
+    unshown.clear();
+  };
+  try {
+    for (const std::string_view line : lines) {
+      poll_.Check();
+      const std::size_t count_at = CountAt(line.size());
+      shortened.assign(line.substr(0, count_at));
+      shortened.append(line.substr(line.size() - keep, keep));
+      if (shortened.empty() || shortened[0] != ' ') {
+        const std::string_view name = std::string_view(shortened).substr(0, fms::kNameWidth);
+        if (draws || name.find_first_of("\r\n\t\x07\x08") != std::string_view::npos) {
+          show_unshown();
+          show(name);
+        } else if (name.empty() && unshown.empty()) {
+          show(name);  // the cursor goes to the row's start
+        } else {
+          if (unshown.size() < name.size()) unshown.resize(name.size());
+          unshown.replace(0, name.size(), name);
+          last = name.size();
+        }
+        if (counts) {
+          const std::uint32_t value = fms::CountValue(line.substr(count_at, kCountWidth)).value_or(0);
+          if (value != 0) counts->Write(platform::TrimTrailingBlanks(name), std::to_string(value));
+        }
       }
+      out.WriteLine(shortened);
     }
-    out.WriteLine(shortened);
+  } catch (...) {
+    show_unshown();
+    throw;
   }
+  show_unshown();
 
   std::vector<dos::ReplaceFile*> files{&out};
   if (counts) files.push_back(&counts->file());

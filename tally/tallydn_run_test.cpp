@@ -70,6 +70,24 @@ TEST(TallyDnRun, TakesTheFieldOutAndWritesTheCounts) {
     EXPECT_NE(screen.find(line), std::string::npos) << line << screen;
 }
 
+// Each name is shown over the one before at the start of its row: a shorter one last leaves the
+// end of the longer one standing beside it, whether the console draws or not.
+TEST(TallyDnRun, TheNamesRowShowsWhatTheNamesLeft) {
+  TestBoard board(InZorv());
+  std::vector<std::string> list = ListWith();
+  list.push_back("\\AB00000001");  // a short line of the sysop's own, its count field the mark's place
+  board.Write("C:\\ZORV\\FMS.DIR", CrLf(list));
+  board.WriteLines("C:\\ZORV\\TALLYDN.CFG", {"FMS.DIR", "46", "3", "FMSNO.DIR", "NONE"});
+  ASSERT_EQ(RunToEnd(board, &tallydn::run), 0) << board.screen().stderr_text();
+  std::string screen;
+  for (int r = 0; r < 25; ++r) {
+    std::string row = board.machine().console().row_text(r);
+    while (!row.empty() && row.back() == ' ') row.pop_back();
+    screen += row + "\n";
+  }
+  EXPECT_NE(screen.find("FileName\n------------\n\\AB001P\n"), std::string::npos) << screen;
+}
+
 TEST(TallyDnRun, NoneWritesTheListOnly) {
   TestBoard board(InZorv());
   board.Write("C:\\ZORV\\FMS.DIR", CrLf(ListWith()));
