@@ -4,6 +4,7 @@
 
 #include "listward/common.h"
 #include "listward/run_state.h"
+#include "platform/dos/file.h"
 #include "platform/machine.h"
 
 namespace listward {
@@ -32,6 +33,12 @@ platform::exec::CommandResult RunExternal(RunState& run, std::string_view comman
   platform::exec::CommandResult result;
   if (TooLong(run, command_line, result)) return result;
   return run.machine.exec().Run(command_line);
+}
+
+platform::exec::CommandResult RunSorter(RunState& run, std::string_view command_line, const std::string& work_file) {
+  if (work_file.empty()) return RunExternal(run, command_line);
+  const platform::dos::NamedWorkFile named(run.machine.env(), work_file);
+  return RunExternal(run, command_line);
 }
 
 platform::exec::CommandResult RunExternal(RunState& run, const platform::exec::Command& command,

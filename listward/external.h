@@ -27,4 +27,8 @@ platform::exec::CommandResult RunExternal(RunState& run, std::string_view comman
 platform::exec::CommandResult RunExternal(RunState& run, const platform::exec::Command& command,
                                           std::string_view command_line);
 
+// RunExternal for the sort program; a `work_file` not empty is named to it as the run's work
+// file it sorts (platform::dos::NamedWorkFile), which it may then write over in place, unflushed.
+platform::exec::CommandResult RunSorter(RunState& run, std::string_view command_line, const std::string& work_file);
+
 }  // namespace listward

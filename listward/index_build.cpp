@@ -106,11 +106,12 @@ Output NewIndexFile(RunState& run, const std::string& target, std::string& temp)
 // The sort of one file through SORTER with the ALPHASORT keys. What the sort program says is
 // only logged: whether it did its work is judged from the file. A sort program that could not be
 // started is shown, logged and put on stderr with the DOS PATH searched, so that a file found
-// out of order afterwards is seen to be the missing program's doing.
-void RunSort(RunState& run, const std::string& file) {
+// out of order afterwards is seen to be the missing program's doing. The index work file
+// (`work`) is named to the sort program as the run's work file; the name file's backup stays.
+void RunSort(RunState& run, const std::string& file, bool work) {
   const Settings& s = run.settings;
   const std::string command = s.sorter + " " + file + " " + s.alpha_sort;
-  const platform::exec::CommandResult result = RunExternal(run, command);
+  const platform::exec::CommandResult result = RunSorter(run, command, work ? file : std::string());
   if (result.error != 0) {
     const std::string text = "Sort not run: " + (result.message.empty() ? command : result.message);
     ShowFault(run, text.substr(0, 79), text);
@@ -161,7 +162,7 @@ void SortBackup(RunState& run) {
   // While the sort program has the backup it is no copy to put back: a run that ends before
   // it is found whole leaves the name file, which nothing has touched yet, as it is.
   run.name_backup.made = false;
-  RunSort(run, backup);
+  RunSort(run, backup, false);
   const std::int64_t after = SizeOf(run, backup);
   if (after == before) {
     run.name_backup.made = true;
@@ -268,7 +269,7 @@ void SortIndex(RunState& run) {
     PrintBlankLines(console, 2);
   }
   if (Exists(run, run.work_file, kHiddenAndSystem)) {
-    RunSort(run, run.work_file);
+    RunSort(run, run.work_file, true);
     PrintBlankLines(console, 1);
   }
 }

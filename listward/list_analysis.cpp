@@ -245,7 +245,8 @@ void AnalyseList(RunState& run, std::size_t) {
   Heading(run, "Sorting ", run.current_list);
   console.Color(7, 0);
   PrintBlankLines(console, 1);
-  SortWorkFile(run, entry_sort, s.alpha_sort, ListWorkRecord::Length(lists.old_widths), fms::kNameWidth);
+  SortWorkFile(run, entry_sort, s.alpha_sort, ListWorkRecord::Length(lists.old_widths), fms::kNameWidth,
+               Sorted::kWorkFile);
   PrintBlankLines(console, 1);
 }
 

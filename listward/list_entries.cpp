@@ -247,7 +247,8 @@ void DateSort(RunState& run) {
   Heading(run, "Date Sorting ", run.current_list);
   console.Color(7, 0);
   PrintBlankLines(console, 1);
-  SortWorkFile(run, run.list_work_files[1], run.settings.date_sort, ListWorkRecord::Length(run.lists.list.old_widths), 0);
+  SortWorkFile(run, run.list_work_files[1], run.settings.date_sort, ListWorkRecord::Length(run.lists.list.old_widths), 0,
+               Sorted::kWorkFile);
   PrintBlankLines(console, 2);
 }
 

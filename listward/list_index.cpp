@@ -121,7 +121,7 @@ void WriteListIndex(RunState& run, std::size_t) {
   Heading(run, "Sorting ", index_name);
   console.Color(7, 0);
   PrintBlankLines(console, 1);
-  SortWorkFile(run, index_name, s.alpha_sort, kIndexRecordLength, kIndexNameWidth);
+  SortWorkFile(run, index_name, s.alpha_sort, kIndexRecordLength, kIndexNameWidth, Sorted::kKept);
   PrintBlankLines(console, 2);
 }
 

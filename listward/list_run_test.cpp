@@ -13,8 +13,10 @@
 #include "hostfiles/fms_test_support.h"
 #include "listward/listward.h"
 #include "platform/cp437.h"
+#include "platform/dos/file.h"
 #include "listward/test_support.h"
 #include "platform/testing/board.h"
+#include "platform/testing/process.h"
 
 namespace listward {
 namespace {
@@ -671,6 +673,40 @@ TEST(ListwardLists, AFailedSortLeavesTheList) {
     const std::vector<std::string> files = t.board.Files();
     EXPECT_EQ(WithoutWorkFiles(files), files);
   }
+}
+
+// The sort program is told which file it sorts is the run's own work file (which it may then
+// write over in place, unflushed): the index work file, the entry sort file and the list work
+// file, never the list's index, which stays; nor any program started after the sort.
+TEST(ListwardLists, TheSortIsToldOfTheWorkFiles) {
+  Lists t;
+  t.File("C:\\FILES\\A.ZIP", 100, Day(1994, 2, 1));
+  t.File("C:\\FILES\\B.ZIP", 100, Day(1994, 3, 1));
+  t.List("C:\\ZORV\\FILES.DIR", {Entry("B.ZIP", "     100 ", "03-01-94", "Archive B", "999"),
+                                  Entry("GONE.ZIP", "     100 ", "01-01-94", "Not in the area", "999"),
+                                  Entry("A.ZIP", "     100 ", "02-01-94", "Archive A", "999")});
+  const fs::path dir = t.board.root() / "sorter";
+  const fs::path said = t.board.root() / "said.txt";
+  fs::create_directories(dir);
+  std::ofstream(dir / "TELLING.EXE") << "#!/bin/sh\n"
+                                     << "printf '%s [%s]\\r\\n' \"$1\" \"$ZORV_WORK_FILE\" >> '" << said.string() << "'\n"
+                                     << "exec '" << (fs::path(ZORV_DOS_BIN_DIR) / "QSORT.EXE").string() << "' \"$@\"\n";
+  fs::permissions(dir / "TELLING.EXE", fs::perms::owner_all);
+  t.board.UseStandins(dir);
+  t.Config({"SORTER TELLING", "FILESPEC C:\\FILES\\*.*", "FMSFILE C:\\ZORV\\FILES.DIR", "FMSMISSING *MISSING*",
+            "FMSINDEX"});
+  ASSERT_EQ(t.Run(), 0) << t.board.last_failure();
+  EXPECT_EQ(Lines(platform::testing::ReadHost(said)),
+            (std::vector<std::string>{"C:\\ZORV\\FIDX.WRK [C:\\ZORV\\FIDX.WRK]",
+                                      // Again with the record of the entry whose file is missing.
+                                      "C:\\ZORV\\FIDX.WRK [C:\\ZORV\\FIDX.WRK]", "C:\\ZORV\\FILES.SRT [C:\\ZORV\\FILES.SRT]",
+                                      "C:\\ZORV\\FILES.WRK [C:\\ZORV\\FILES.WRK]", "C:\\ZORV\\FILES.IDX []"}));
+  EXPECT_FALSE(t.board.machine().env().Get(platform::dos::kWorkFileVariable));
+  EXPECT_EQ(t.Read("C:\\ZORV\\FILES.DIR"), (std::vector<std::string>{
+                                               Entry("GONE.ZIP", "*MISSING*", "01-01-94", "Not in the area", "999"),
+                                               Entry("A.ZIP", "     100 ", "02-01-94", "Archive A", "999"),
+                                               Entry("B.ZIP", "     100 ", "03-01-94", "Archive B", "999"),
+                                           }));
 }
 
 // A sort that fails on a full disk leaves its file as it was, out of order: the line that says so

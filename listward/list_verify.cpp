@@ -222,7 +222,7 @@ void VerifyFirstList(RunState& run) {
   Heading(run, "Re-Sorting ", s.name_file);
   console.Color(7, 0);
   PrintBlankLines(console, 1);
-  SortWorkFile(run, run.work_file, s.alpha_sort, layout.work_record_length(), kFfsNameWidth);
+  SortWorkFile(run, run.work_file, s.alpha_sort, layout.work_record_length(), kFfsNameWidth, Sorted::kWorkFile);
   run.lists.index.reset();
   PrintBlankLines(console, 2);
 }

@@ -254,11 +254,11 @@ void RecordWriter::Close() {
 }
 
 void SortWorkFile(RunState& run, const std::string& path, std::string_view options, std::size_t record_length,
-                  std::size_t name_width) {
+                  std::size_t name_width, Sorted sorted) {
   const std::size_t width = std::min(name_width, record_length);
   const Survey before = SurveyOf(run, path, record_length, 0);
   const std::string command = run.settings.sorter + " " + path + " " + std::string(options);
-  const platform::exec::CommandResult result = RunExternal(run, command);
+  const platform::exec::CommandResult result = RunSorter(run, command, sorted == Sorted::kWorkFile ? path : "");
   if (result.error != 0)
     SortFailed(run, path, result.message.empty() ? run.settings.sorter + " did not run (error " +
                                                        std::to_string(result.error) + ")"

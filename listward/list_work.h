@@ -113,8 +113,13 @@ class RecordWriter {
 // failed any of these, or did not run, is shown and logged ("!") and ends the run through the
 // abort, which restores what this run backed up. A sort that returned a failure code but left
 // the file as asked is only logged.
+//
+// A work file of the run (`kWorkFile`) is named to the sort program as such: nothing reads it
+// after a crash but the next run, which writes it anew, so the sort may write it over in place,
+// unflushed. A file that stays (`kKept`, a list's index) it replaces whole.
+enum class Sorted { kWorkFile, kKept };
 void SortWorkFile(RunState& run, const std::string& path, std::string_view options, std::size_t record_length,
-                  std::size_t name_width);
+                  std::size_t name_width, Sorted sorted);
 
 // The drive letter a path lies on, as a text for CheckDriveSpace.
 std::string DriveOf(RunState& run, std::string_view path);

@@ -140,16 +140,9 @@ void SortWorkFile(RunState& run) {
   run.sorting_row = console.CsrLin() - 1;
   // QSORT is told the file is this run's work file, which it may sort in place, unflushed; no
   // program started later is.
-  struct NamedWorkFile {
-    platform::Environment& env;
-    NamedWorkFile(platform::Environment& e, const std::string& file) : env(e) {
-      env.Set(platform::dos::kWorkFileVariable, file);
-    }
-    ~NamedWorkFile() { env.Unset(platform::dos::kWorkFileVariable); }
-  };
   std::string failure;
   {
-    const NamedWorkFile named(run.machine.env(), run.work_file);
+    const platform::dos::NamedWorkFile named(run.machine.env(), run.work_file);
     failure = QuietShell(run.machine, run.qsort, SortArguments(run.settings, run.work_file));
   }
   if (!failure.empty()) throw Stop(" QSORT failed: " + failure, kFailureExitCode);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/dos/dos.h"
+#include "platform/environment.h"
 
 namespace platform::dos {
 
@@ -113,6 +114,19 @@ class ReplaceFile {
 // has it sort, when that file is the program's private work file (see WorkFileWriter): the sort
 // may then write the sorted records over it in place, unflushed.
 inline constexpr char kWorkFileVariable[] = "ZORV_WORK_FILE";
+
+// While it lives, kWorkFileVariable names `file` to the programs started with `env` (the sort
+// program run on that work file); the programs started after it are told of no work file.
+class NamedWorkFile {
+ public:
+  NamedWorkFile(Environment& env, const std::string& file) : env_(env) { env_.Set(kWorkFileVariable, file); }
+  ~NamedWorkFile() { env_.Unset(kWorkFileVariable); }
+  NamedWorkFile(const NamedWorkFile&) = delete;
+  NamedWorkFile& operator=(const NamedWorkFile&) = delete;
+
+ private:
+  Environment& env_;
+};
 
 // A program's private work file, written front to back through a buffer: created (or emptied)
 // in its place and never flushed to disk, for a file the run itself removes when it is done and
