@@ -1793,6 +1793,12 @@ Error Dos::Commit(Handle handle) {
   return kOk;
 }
 
+void Dos::BeginWriteback(Handle handle) {
+  const Impl::OpenFile* f = impl_->Get(handle);
+  if (f == nullptr || f->device) return;
+  ::sync_file_range(f->fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 Error Dos::GetFileTime(Handle handle, PackedDateTime& when) {
   Impl& m = *impl_;
   Impl::OpenFile* f = m.Get(handle);

@@ -229,6 +229,10 @@ class Dos {
   Error Seek(Handle handle, std::int64_t offset, int whence, std::uint32_t& position);
   Error Close(Handle handle);
   Error Commit(Handle handle);  // flush to disk
+  // Asks the host to begin writing what was written to the file out to disk, without waiting
+  // for it, so that a flush later waits for less. A hint only: nothing a program sees changes,
+  // and nothing is counted.
+  void BeginWriteback(Handle handle);
   Error GetFileTime(Handle handle, PackedDateTime& when);
   Error SetFileTime(Handle handle, PackedDateTime when);
   Error FileSize(Handle handle, std::uint32_t& size);  // 4 GiB and more read 4294967295

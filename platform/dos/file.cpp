@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::size_t kTextBuffer = 64 * 1024;
 constexpr std::size_t kReplaceBuffer = 64 * 1024;
+constexpr std::size_t kWritebackEvery = 1024 * 1024;
 constexpr char kCtrlZ = '\x1A';
 
 std::string FailureText(const std::string& what_failed, const std::string& file, Error code) {
@@ -240,6 +241,7 @@ ReplaceFile::ReplaceFile(ReplaceFile&& other) noexcept
       temp_(std::move(other.temp_)),
       handle_(std::exchange(other.handle_, -1)),
       pending_(std::move(other.pending_)),
+      unsent_(other.unsent_),
       done_(std::exchange(other.done_, true)) {}
 
 ReplaceFile::~ReplaceFile() {
@@ -260,6 +262,13 @@ void ReplaceFile::Flush() {
   const Error e = dos_->Write(handle_, pending_.data(), pending_.size(), written);
   if (e) throw DosFailure("cannot write", target_, e);
   if (written < pending_.size()) throw DosFailure("cannot write", target_, kDiskFull);
+  // The disk begins on what is written while the rest is made, so the flush before the rename
+  // waits only for the last of it.
+  unsent_ += pending_.size();
+  if (unsent_ >= kWritebackEvery) {
+    dos_->BeginWriteback(handle_);
+    unsent_ = 0;
+  }
   pending_.clear();
 }
 

@@ -107,6 +107,7 @@ class ReplaceFile {
   std::string temp_;
   Handle handle_ = -1;
   std::string pending_;
+  std::size_t unsent_ = 0;  // written since the disk was last asked to begin on it
   bool done_ = false;
 };
 

@@ -130,6 +130,28 @@ TEST_F(FileTest, FilesOwnTheirHandles) {
   EXPECT_EQ(std::string(DosFailure("x", "F", 99).what()), "x: F: DOS error 99");
 }
 
+// A replacement of several MiB, whose writing the disk is asked to begin on as it goes, comes
+// out byte for byte, flushed once at its commit.
+TEST_F(FileTest, ALargeReplacementIsWrittenWhole) {
+  Put("BIG.DAT", "the old file");
+  const std::uint64_t flushes = dos_->faults().count(OpKind::kFlush);
+  std::string expected;
+  {
+    ReplaceFile out(*dos_, "C:\\BIG.DAT");
+    for (int i = 0; i < 60000; ++i) {
+      const std::string line = std::to_string(i) + std::string(40 + i % 17, 'a' + i % 26);
+      out.WriteLine(line);
+      expected += line + "\r\n";
+    }
+    out.Commit();
+  }
+  ASSERT_GT(expected.size(), 3u << 20);
+  std::string bytes;
+  ASSERT_EQ(ReadWholeFile(*dos_, "BIG.DAT", bytes), kOk);
+  EXPECT_EQ(bytes, expected);
+  EXPECT_EQ(dos_->faults().count(OpKind::kFlush), flushes + 1);
+}
+
 TEST_F(FileTest, WorkFileWriterEmptiesItsFileAndWritesItUnflushed) {
   Put("WORK.TMP", std::string(400000, 'x'));  // longer than what comes: emptied, not overwritten
   const std::uint64_t flushes = dos_->faults().count(OpKind::kFlush);
