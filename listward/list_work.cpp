@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "listward/common.h"
 #include "listward/config.h"
@@ -54,19 +55,21 @@ Survey SurveyOf(RunState& run, const std::string& path, std::size_t length, std:
   Survey survey;
   try {
     dos::File file = dos::File::Open(run.dos, path);
-    std::string buffer(std::max(kChunk / length, std::size_t{1}) * length, '\0');
+    // Room the reads fill, never cleared first.
+    const std::size_t room = std::max(kChunk / length, std::size_t{1}) * length;
+    const std::unique_ptr<char[]> buffer(new char[room]);
     std::string previous;
     std::uint64_t number = 0;
     for (;;) {
       std::size_t got = 0;
-      while (got < buffer.size()) {
-        const std::size_t n = file.Read(buffer.data() + got, buffer.size() - got);
+      while (got < room) {
+        const std::size_t n = file.Read(buffer.get() + got, room - got);
         if (n == 0) break;
         got += n;
       }
       survey.size += got;
       for (std::size_t at = 0; at + length <= got; at += length) {
-        const std::string_view record(buffer.data() + at, length);
+        const std::string_view record(buffer.get() + at, length);
         const std::uint64_t h = RecordHash(record);
         survey.digest.sum += h;
         survey.digest.mix += h * h + (h >> 7);
@@ -76,7 +79,7 @@ Survey SurveyOf(RunState& run, const std::string& path, std::size_t length, std:
         if (number > 1 && survey.out_of_order == 0 && std::string_view(previous) > name) survey.out_of_order = number;
         previous.assign(name);
       }
-      if (got < buffer.size()) break;
+      if (got < room) break;
     }
   } catch (const dos::DosFailure& failure) {
     throw dos::DosFailure("Reading the sorted work file", path, failure.code());
@@ -312,6 +315,8 @@ FileRow::FileRow(RunState& run)
     : run_(run), row_(run.console.CsrLin()), name_column_(run.console.Pos() + 1), counter_(run, 50) {}
 
 void FileRow::Show(std::string_view name, long long n) {
+  if (drawn_ && ++shows_unclocked_ < ShowsPerClockRead()) return;
+  shows_unclocked_ = 0;
   const std::int64_t now = run_.machine.clock().MonotonicMicros();
   if (drawn_ && now - last_us_ < 100'000) return;
   Draw(name, n);

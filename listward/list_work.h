@@ -136,7 +136,8 @@ void ShowFileName(RunState& run, int row, int column, std::string_view name);
 
 // The running row of a phase that goes through files, begun behind its "FILE": each file's name
 // one blank after it and the count at column 50. Drawing both for every one of thousands of
-// files would be most of a phase's time on a terminal, so Show draws at most ten times a second;
+// files would be most of a phase's time on a terminal, so Show draws at most ten times a second
+// (reading the clock as seldom as LiveCount does);
 // Draw always draws (the final count, and before anything is shown behind it) and leaves the
 // cursor behind the count.
 class FileRow {
@@ -153,6 +154,7 @@ class FileRow {
   LiveCount counter_;
   std::int64_t last_us_ = 0;
   bool drawn_ = false;
+  int shows_unclocked_ = 0;
 };
 
 }  // namespace listward

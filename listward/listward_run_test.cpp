@@ -724,6 +724,26 @@ TEST(ListwardRun, LiveCountDrawsTheFinalValue) {
   EXPECT_EQ(run.console.Pos(), 55);
 }
 
+// A count shown for record after record is drawn again once a tenth of a second has passed,
+// within the shows between two readings of the clock, and not before.
+TEST(ListwardRun, LiveCountRedrawsAsTimePasses) {
+  TestBoard board;
+  RunState run(board.machine());
+  run.console.Cls();
+  run.console.Print("Building FIDX.DEF");
+  LiveCount count(run, 50);
+  auto shown = [&] { return run.console.row_text(0).substr(49, 5); };
+  count.Show(1);
+  EXPECT_EQ(shown(), " 1   ");
+  board.clock().Advance(std::chrono::milliseconds(50));
+  for (int n = 2; n <= 100; ++n) count.Show(n);
+  EXPECT_EQ(shown(), " 1   ");
+  board.clock().Advance(std::chrono::milliseconds(60));
+  int n = 100;
+  while (n < 100 + ShowsPerClockRead() && shown() == " 1   ") count.Show(++n);
+  EXPECT_EQ(shown(), " " + std::to_string(n) + " ");
+}
+
 TEST(ListwardRun, FilesPerSecond) {
   EXPECT_EQ(FilesPerSecond(7202, 3601), 2);
   EXPECT_EQ(FilesPerSecond(5402, 3601), 2);  // 1.5001 rounds up

@@ -16,6 +16,9 @@ namespace {
 // kind (a list work record) are some 100 KiB.
 constexpr int kChecksPerReading = 1024;
 constexpr std::int64_t kDrawIntervalUs = 100'000;
+// Shows of a count drawn once answered without a clock reading: a reading costs more than the
+// record most shows are for, and 16 records pass in well under the tenth of a second.
+constexpr int kShowsPerClockRead = 16;
 // A phase's first polls each look at the keyboard; after them every 64th does. A look costs more
 // than most records a phase polls for, and 64 records take well under a millisecond.
 constexpr std::uint64_t kPollsEachLooking = 64;
@@ -87,10 +90,14 @@ LiveCount::LiveCount(RunState& run, int column)
     : run_(run), column_(column), row_(run.console.CsrLin()) {}
 
 void LiveCount::Show(long long n) {
+  if (drawn_ && ++shows_unclocked_ < kShowsPerClockRead) return;
+  shows_unclocked_ = 0;
   const std::int64_t now = run_.machine.clock().MonotonicMicros();
   if (drawn_ && now - last_draw_us_ < kDrawIntervalUs) return;
   Draw(n);
 }
+
+int ShowsPerClockRead() { return kShowsPerClockRead; }
 
 void LiveCount::Draw(long long n) {
   auto& console = run_.console;

@@ -40,7 +40,8 @@ void ForgetDriveSpace(RunState& run);
 
 // A running count shown at a fixed column of the cursor's row in colour 14, rewritten in place.
 // Drawing every value of a count that runs through thousands of files would be most of a phase's
-// time on a terminal, so Show draws at most ten times a second; Draw always draws, and a phase
+// time on a terminal, so Show draws at most ten times a second (reading the clock at every 16th
+// show once it has drawn); Draw always draws, and a phase
 // calls it for the final value and before it writes anything behind the count. Each draw leaves
 // the cursor behind the number.
 class LiveCount {
@@ -56,6 +57,10 @@ class LiveCount {
   int row_;
   std::int64_t last_draw_us_ = 0;
   bool drawn_ = false;
+  int shows_unclocked_ = 0;
 };
+
+// The number of shows a drawn count or row answers between two readings of the clock.
+int ShowsPerClockRead();
 
 }  // namespace listward
