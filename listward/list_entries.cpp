@@ -1,5 +1,6 @@
 #include "listward/list_entries.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -352,11 +353,13 @@ void AssignListNumbers(RunState& run) {
     }
   }
   index.Save(run);
-  run.lists.index.reset();
+  const std::uint32_t reindexed = index.count();
+  // The image holds what the work file now holds: the rebuilds search it as it is.
+  run.lists.index = std::make_shared<const IndexImage>(std::move(index));
   counter.Draw(lines);
   console.Color(15, 0);
   console.Print("Files ReIndexed");
-  run.log.Write(':', std::to_string(index.count()) + " Files ReIndexed", LogClass::kDetail);
+  run.log.Write(':', std::to_string(reindexed) + " Files ReIndexed", LogClass::kDetail);
   PrintBlankLines(console, 1);
 }
 
