@@ -1,5 +1,6 @@
 #include "tally/tallydn.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -130,8 +131,8 @@ void TallyDn::WriteCopies(const std::vector<std::string_view>& lines) {
   std::string shortened;
   // Each entry's name is shown over the last at the row's start. Where the console draws
   // nowhere, no one sees one name after another: what they leave on the row is kept and shown
-  // once, at the end, the cursor left behind the last. A name holding a byte the console acts
-  // on (a line end, tab, bell or backspace) is shown in its turn.
+  // once, at the end, the cursor left behind the last. A name holding a control byte (which the
+  // console may act on: a line end, tab, bell or backspace) is shown in its turn.
   const bool draws = console_.backend().draws();
   std::string unshown;  // the row as the names so far would leave it
   std::size_t last = 0;
@@ -153,7 +154,7 @@ void TallyDn::WriteCopies(const std::vector<std::string_view>& lines) {
       shortened.append(line.substr(line.size() - keep, keep));
       if (shortened.empty() || shortened[0] != ' ') {
         const std::string_view name = std::string_view(shortened).substr(0, fms::kNameWidth);
-        if (draws || name.find_first_of("\r\n\t\x07\x08") != std::string_view::npos) {
+        if (draws || std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 32; })) {
           show_unshown();
           show(name);
         } else if (name.empty() && unshown.empty()) {
