@@ -109,6 +109,8 @@ Figure Start(std::vector<std::string> words, const fs::path& cwd, const std::vec
   return figure;
 }
 
+void Settle() { ::sync(); }
+
 fs::path ScratchDirectory(std::string_view name) {
   std::string pattern = (fs::temp_directory_path() / ("zorv-" + std::string(name) + "-XXXXXX")).string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a directory " + pattern);

@@ -44,6 +44,9 @@ std::vector<std::string> BoardEnvironment(const std::filesystem::path& drive, co
 // in `cwd` with exactly the variables of `env`, stdin and stdout on /dev/null, and waits for it:
 // wall time, peak memory and exit code as the launcher measured them.
 Figure Start(std::vector<std::string> words, const std::filesystem::path& cwd, const std::vector<std::string>& env);
+// Has the host write out what the runs so far left for the disk, untimed, so that no run's
+// flush waits on another's writes (a floor's output, or the files a benchmark puts back).
+void Settle();
 
 // A fresh directory of the run's own under the system's temporary directory, named from `name`.
 std::filesystem::path ScratchDirectory(std::string_view name);

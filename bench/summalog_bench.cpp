@@ -3,7 +3,7 @@
 // date, and by date with the archive step. The program is started as the sysop starts it, stdout
 // on /dev/null; each row gives the median wall time and the peak memory (the largest of SUMMALOG
 // and the QSORT it ran) beside the median of the system's `sort` of the same lines, LC_ALL=C,
-// in runs interleaved with the program's.
+// in runs interleaved with the program's, the disk settled (bench::Settle) before each.
 //
 //   summalog_bench [entries]
 #include <algorithm>
@@ -70,10 +70,14 @@ int main(int argc, char** argv) {
   const std::vector<std::string> env = bench::BoardEnvironment(board, {"LC_ALL=C"});
   std::vector<bench::Figure> sorts, by_name, by_date, zipped;
   for (int r = 0; r < bench::Runs(); ++r) {
+    bench::Settle();
     sorts.push_back(
         bench::Start({"sort", "-o", (board / "SORTED.TXT").string(), (board / "MASTER.DIR").string()}, board, env));
+    bench::Settle();
     by_name.push_back(bench::Start({program.string(), "NAME.CFG"}, board, env));
+    bench::Settle();
     by_date.push_back(bench::Start({program.string(), "DATE.CFG"}, board, env));
+    bench::Settle();
     zipped.push_back(bench::Start({program.string(), "ZIP.CFG"}, board, env));
   }
   const bench::Figure sorted = bench::Median(sorts);

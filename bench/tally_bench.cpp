@@ -1,9 +1,10 @@
 // TALLYUP, TALLYDN and FETCHLST on a generated board: a list of 200,000 entries (its extended
 // description lines besides), a download count list of as many records, as many file requests.
 // Each program is started as the sysop starts it, stdout on /dev/null, its files put back before
-// each run; the rows give median wall time and peak memory beside the median of the system's
-// `sort` of the same list (LC_ALL=C) in interleaved runs. A last row times a linear scan of the
-// work records per entry (the lookup the DOS program made) in this process, over at most 20,000.
+// each run and the disk settled (bench::Settle) before every run; the rows give median wall
+// time and peak memory beside the median of the system's `sort` of the same list (LC_ALL=C) in
+// interleaved runs. A last row times a linear scan of the work records per entry (the lookup
+// the DOS program made) in this process, over at most 20,000.
 //
 //   tally_bench [entries]
 #include <algorithm>
@@ -89,11 +90,16 @@ int main(int argc, char** argv) {
   std::vector<bench::Figure> sorts, add, update, down, fetch;
   for (int r = 0; r < bench::Runs(); ++r) {
     put_back();
+    bench::Settle();
     sorts.push_back(bench::Start({"sort", "-o", "SORTED.DIR", "FMS.DIR"}, area, env));
+    bench::Settle();
     add.push_back(bench::Start({bin + "/tallyup", "ADD.CFG"}, area, env));
+    bench::Settle();
     update.push_back(bench::Start({bin + "/tallyup", "UPDATE.CFG"}, area, env));
     put_back();
+    bench::Settle();
     down.push_back(bench::Start({bin + "/tallydn"}, area, env));
+    bench::Settle();
     fetch.push_back(bench::Start({bin + "/fetchlst", "/REQUESTS.LOG", "/FETCHED.LST", "/MAGIC.DAT"}, area, env));
   }
   const bench::Figure sorted = bench::Median(sorts);
