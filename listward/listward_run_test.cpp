@@ -361,29 +361,36 @@ TEST(ListwardRun, EscWhileTheConfigurationIsReadRestoresNothing) {
                                       "+ 04-03 14:05:00 End LISTWARD version 3.2", ""}));
 }
 
-// A run that is stopped once its backups are made: ESC, or an interrupt signal.
-class AbortAfterBackups : public ::testing::TestWithParam<bool> {};
+// A run that is stopped once its backups are made, by ESC or an interrupt signal: at the first
+// look at the keyboard behind them, or at the 70th, some hundreds of files into a scan of many,
+// where the keyboard is looked at only every so many polls.
+struct Stop {
+  bool signal;
+  int files;  // in C:\FILES
+  int look;   // the look behind the backups that stops the run
+};
+class AbortAfterBackups : public ::testing::TestWithParam<Stop> {};
 
 TEST_P(AbortAfterBackups, RestoresTheBackupsOfThisRun) {
-  const bool signal = GetParam();
+  const Stop stop = GetParam();
   TestBoard board;
   WriteIndex(board);
   board.MakeDir("C:\\FILES");
+  for (int i = 0; i < stop.files; ++i) board.Write("C:\\FILES\\F" + std::to_string(i) + ".ZIP", "x");
   board.WriteLines("C:\\LISTWARD.CFG", {"LOGFILE C:\\RUN.LOG", "LOGLEVEL 2", "FILESPEC C:\\FILES\\*.*"});
-  bool stopped = false;
+  int looks = 0;
   board.screen().OnIdle([&]() -> std::optional<platform::console::Key> {
-    if (stopped || !board.Exists("C:\\FIDX.BAK")) return std::nullopt;
-    stopped = true;
+    if (looks == stop.look || !board.Exists("C:\\FIDX.BAK") || ++looks != stop.look) return std::nullopt;
     // What a crashed phase would have left: an index half written.
     board.Write("C:\\FIDX.DEF", "HALF");
-    if (signal) {
+    if (stop.signal) {
       board.machine().Interrupt();
       return std::nullopt;
     }
     return keys::kEsc;
   });
   EXPECT_EQ(RunListward(board), 255);
-  EXPECT_TRUE(stopped);
+  EXPECT_EQ(looks, stop.look);
   EXPECT_EQ(board.Read("C:\\FIDX.DEF"), kNames);
   EXPECT_EQ(board.Read("C:\\LIDX.DEF"), kLocations);
   EXPECT_EQ(board.Read("C:\\FIDXT.DEF"), kTabs);
@@ -394,53 +401,21 @@ TEST_P(AbortAfterBackups, RestoresTheBackupsOfThisRun) {
   EXPECT_FALSE(board.Exists("C:\\FIDX.WRK"));
   EXPECT_TRUE(Shows(board, "Restoring FIDX.DEF"));
   EXPECT_TRUE(Shows(board, "Restoring FIDXT.DEF"));
+  // The scan had not reached its end.
+  EXPECT_FALSE(Shows(board, "Sorting FIDX"));
 
   std::vector<std::string> log = LogLines(board);
   std::vector<std::string> tail(log.end() - 6, log.end());
   EXPECT_EQ(tail, (std::vector<std::string>{"+ 04-03 14:05:00 Restoring FIDX.DEF", "+ 04-03 14:05:00 Restoring LIDX.DEF",
                                             "+ 04-03 14:05:00 Restoring FIDXT.DEF",
-                                            signal ? "! 04-03 14:05:00 aborted by a request to end"
-                                                   : "! 04-03 14:05:00 aborted from keyboard",
+                                            stop.signal ? "! 04-03 14:05:00 aborted by a request to end"
+                                                        : "! 04-03 14:05:00 aborted from keyboard",
                                             "+ 04-03 14:05:00 End LISTWARD version 3.2", ""}));
 }
 
-INSTANTIATE_TEST_SUITE_P(ListwardEscOrSignal, AbortAfterBackups, ::testing::Values(false, true));
-
-// ESC or a signal that comes deep into a phase of many files, where the keyboard is looked at
-// only every so many polls, still ends the run in that phase and puts the index back.
-class AbortDeepInAPhase : public ::testing::TestWithParam<bool> {};
-
-TEST_P(AbortDeepInAPhase, EndsTheRunAndRestores) {
-  const bool signal = GetParam();
-  TestBoard board;
-  WriteIndex(board);
-  board.MakeDir("C:\\FILES");
-  for (int i = 0; i < 1500; ++i) board.Write("C:\\FILES\\F" + std::to_string(i) + ".ZIP", "x");
-  board.WriteLines("C:\\LISTWARD.CFG", {"LOGFILE C:\\RUN.LOG", "LOGLEVEL 2", "FILESPEC C:\\FILES\\*.*"});
-  // The 70th look behind the backups comes some hundreds of files into the scan.
-  int looks = 0;
-  board.screen().OnIdle([&]() -> std::optional<platform::console::Key> {
-    if (!board.Exists("C:\\FIDX.BAK") || ++looks != 70) return std::nullopt;
-    if (signal) {
-      board.machine().Interrupt();
-      return std::nullopt;
-    }
-    return keys::kEsc;
-  });
-  EXPECT_EQ(RunListward(board), 255);
-  EXPECT_EQ(looks, 70);
-  EXPECT_EQ(board.Read("C:\\FIDX.DEF"), kNames);
-  EXPECT_FALSE(board.Exists("C:\\FIDX.BAK"));
-  EXPECT_TRUE(Shows(board, "Restoring FIDX.DEF"));
-  // The scan had not reached its end.
-  EXPECT_FALSE(Shows(board, "Sorting FIDX"));
-  std::vector<std::string> log = LogLines(board);
-  ASSERT_GE(log.size(), 3u);
-  EXPECT_EQ(log[log.size() - 3], signal ? "! 04-03 14:05:00 aborted by a request to end"
-                                        : "! 04-03 14:05:00 aborted from keyboard");
-}
-
-INSTANTIATE_TEST_SUITE_P(ListwardEscOrSignal, AbortDeepInAPhase, ::testing::Values(false, true));
+INSTANTIATE_TEST_SUITE_P(ListwardEscOrSignal, AbortAfterBackups,
+                         ::testing::Values(Stop{false, 0, 1}, Stop{true, 0, 1}, Stop{false, 1500, 70},
+                                           Stop{true, 1500, 70}));
 
 TEST(ListwardRun, AnotherRunOnItsFilesEndsTheRunBeforeItWritesAnything) {
   // Whichever of its files another run holds, LISTWARD refuses at once with 75, naming the
@@ -712,21 +687,9 @@ TEST(ListwardRun, ProgressSpinner) {
   EXPECT_EQ(console.row_text(0).substr(9), std::string(71, ' '));
 }
 
-TEST(ListwardRun, LiveCountDrawsTheFinalValue) {
-  TestBoard board;
-  RunState run(board.machine());
-  run.console.Cls();
-  run.console.Print("Building FIDX.DEF");
-  LiveCount count(run, 50);
-  for (int n = 1; n <= 500; ++n) count.Show(n);
-  count.Draw(500);
-  EXPECT_EQ(run.console.row_text(0).substr(49, 5), " 500 ");
-  EXPECT_EQ(run.console.Pos(), 55);
-}
-
 // A count shown for record after record is drawn again once a tenth of a second has passed,
-// within the shows between two readings of the clock, and not before.
-TEST(ListwardRun, LiveCountRedrawsAsTimePasses) {
+// within the shows between two readings of the clock, and not before; Draw draws the final value.
+TEST(ListwardRun, LiveCountRedrawsAsTimePassesAndDrawsTheFinalValue) {
   TestBoard board;
   RunState run(board.machine());
   run.console.Cls();
@@ -742,6 +705,10 @@ TEST(ListwardRun, LiveCountRedrawsAsTimePasses) {
   int n = 100;
   while (n < 100 + ShowsPerClockRead() && shown() == " 1   ") count.Show(++n);
   EXPECT_EQ(shown(), " " + std::to_string(n) + " ");
+  for (++n; n <= 500; ++n) count.Show(n);
+  count.Draw(500);
+  EXPECT_EQ(shown(), " 500 ");
+  EXPECT_EQ(run.console.Pos(), 55);
 }
 
 TEST(ListwardRun, FilesPerSecond) {
