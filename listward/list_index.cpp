@@ -37,9 +37,17 @@ std::string ListIndexName(std::string list) {
 }
 
 std::string ListIndexRecord(std::string_view line, std::uint32_t line_number) {
-  std::string record(line.substr(0, std::min(line.size(), kIndexNameWidth)));
-  record.resize(kIndexNameWidth, ' ');
-  return record + ZeroPadded(line_number, kLineNumberWidth) + "\r\n";
+  std::string record;
+  AppendListIndexRecord(record, line, line_number);
+  return record;
+}
+
+void AppendListIndexRecord(std::string& out, std::string_view line, std::uint32_t line_number) {
+  const std::string_view name = line.substr(0, std::min(line.size(), kIndexNameWidth));
+  out.append(name);
+  out.append(kIndexNameWidth - name.size(), ' ');
+  AppendZeroPadded(out, line_number, kLineNumberWidth);
+  out += "\r\n";
 }
 
 void WriteListIndex(RunState& run, std::size_t) {
@@ -96,7 +104,7 @@ void WriteListIndex(RunState& run, std::size_t) {
       }
       if (line.front() == ' ' || fms::BeginsHeader(line)) continue;
       row.Show(line.substr(0, fms::kEntryNameWidth), ++indexed);
-      records += ListIndexRecord(line, number);
+      AppendListIndexRecord(records, line, number);
     }
     if (!index) index.emplace(run.dos, index_name);
     index->Write(records);

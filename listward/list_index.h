@@ -21,6 +21,8 @@ std::string ListIndexName(std::string list);
 
 // The record of the entry `line` standing on line `line_number`.
 std::string ListIndexRecord(std::string_view line, std::uint32_t line_number);
+// The same added to `out`.
+void AppendListIndexRecord(std::string& out, std::string_view line, std::uint32_t line_number);
 
 // Phase 11 for list k (from 0), after the list is written; does nothing unless FMSINDEX is set.
 // The index is written whole beside its old self and renamed over it, then sorted.
