@@ -41,6 +41,13 @@ std::string LeftAligned(std::string_view text, std::size_t width) {
   return field;
 }
 
+// The same added to `out`.
+void AppendLeftAligned(std::string& out, std::string_view text, std::size_t width) {
+  const std::string_view part = text.substr(0, width);
+  out.append(part);
+  out.append(width - part.size(), ' ');
+}
+
 char Code(int value) { return static_cast<char>(static_cast<unsigned char>(value)); }
 
 }  // namespace
@@ -76,9 +83,19 @@ bool DecodeDateAdded(std::string_view bytes, int& year, int& month, int& day) {
 }
 
 std::string LocationField(int location) {
-  if (location <= 0 || location > kMaxLocationNumber) return std::string(kFfsLocationWidth, ' ');
-  std::string digits = std::to_string(location);
-  return std::string(kFfsLocationWidth - digits.size(), ' ') + digits;
+  std::string field;
+  AppendLocationField(field, location);
+  return field;
+}
+
+void AppendLocationField(std::string& out, int location) {
+  if (location <= 0 || location > kMaxLocationNumber) {
+    out.append(kFfsLocationWidth, ' ');
+    return;
+  }
+  const std::string digits = std::to_string(location);
+  out.append(kFfsLocationWidth - digits.size(), ' ');
+  out += digits;
 }
 
 int ParseLocation(std::string_view field) {
@@ -95,11 +112,23 @@ int ParseLocation(std::string_view field) {
   return value;
 }
 
+namespace {
+
+// A name record's bytes added to `out`.
+void AppendNameRecord(std::string& out, std::string_view name, int location, std::string_view date_added, char cd_flag,
+                      const FfsLayout& layout) {
+  AppendLeftAligned(out, name, kFfsNameWidth);
+  AppendLocationField(out, location);
+  if (layout.dated) AppendLeftAligned(out, date_added, kFfsDateAddedWidth);
+  if (layout.cd) out += cd_flag;
+  out += "\r\n";
+}
+
+}  // namespace
+
 std::string NameRecord::Write(const FfsLayout& layout) const {
-  std::string record = NameField(name) + LocationField(location);
-  if (layout.dated) record += LeftAligned(date_added, kFfsDateAddedWidth);
-  if (layout.cd) record += cd_flag;
-  record += "\r\n";
+  std::string record;
+  AppendNameRecord(record, name, location, date_added, cd_flag, layout);
   return record;
 }
 
@@ -121,6 +150,10 @@ NameRecord NameRecord::Read(std::string_view bytes, const FfsLayout& layout) {
 bool WorkRecord::on_disk() const {
   return size.find_first_not_of(' ') != std::string::npos ||
          file_date.find_first_not_of(' ') != std::string::npos;
+}
+
+void WorkRecord::AppendNameRecordTo(std::string& out, const FfsLayout& layout) const {
+  AppendNameRecord(out, name, location, date_added, cd_flag, layout);
 }
 
 NameRecord WorkRecord::ToNameRecord() const {

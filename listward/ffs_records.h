@@ -89,6 +89,7 @@ bool DecodeDateAdded(std::string_view bytes, int& year, int& month, int& day);
 
 // A location number field: right-aligned, blank-padded; 0 (no directory) is four blanks.
 std::string LocationField(int location);
+void AppendLocationField(std::string& out, int location);
 // The number a location field holds: 0 for blanks, for anything that is not a number, and for
 // numbers beyond the field.
 int ParseLocation(std::string_view field);
@@ -121,6 +122,8 @@ struct WorkRecord {
   bool on_disk() const;
   // The name record this work record gives: name, location, date-added bytes, CD flag.
   NameRecord ToNameRecord() const;
+  // Its bytes (ToNameRecord().Write) added to `out`.
+  void AppendNameRecordTo(std::string& out, const FfsLayout& layout) const;
 
   // The record with its CR LF: exactly layout.work_record_length() bytes.
   std::string Write(const FfsLayout& layout) const;

@@ -350,9 +350,12 @@ void BuildNameFile(RunState& run) {
 
   // The record kept for a name goes out once every record of the name has been seen, as a
   // duplicate removed may move it to the surviving file's directory.
+  std::string name_record;
   auto put_name = [&] {
     if (!kept || !run.scan.locations.InFile(kept->record.location)) return;
-    names.Write(kept->record.ToNameRecord().Write(layout));
+    name_record.clear();
+    kept->record.AppendNameRecordTo(name_record, layout);
+    names.Write(name_record);
     ++index.names;
     index.tab.Note(kept->record.name[0], index.names);
   };
