@@ -1776,6 +1776,7 @@ Error Dos::Close(Handle handle) {
     // The date a program set stays, as DOS kept it through later writes to the handle.
     const timespec times[2] = {{0, UTIME_OMIT}, {*file->fixed_time, 0}};
     ::futimens(file->fd, times);
+    ++m.changes_made;  // a change too: entries read ahead before it are read again
   }
   const Error injected = file->device ? kOk : m.Count(OpKind::kClose, false);
   if (::close(file->fd) != 0 && errno != EINTR) return m.Note(FlushError(errno));

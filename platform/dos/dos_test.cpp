@@ -466,6 +466,26 @@ TEST_F(DosTest, AManyEntrySearchGivesEachEntryAsItIsAndSeesItsOwnChanges) {
   search({deleted, hidden});
 }
 
+// A time set on a handle holds through the writes after it, which the close puts back: a search
+// going on meanwhile hands the file out with that time, as it would one entry at a time.
+TEST_F(DosTest, ASearchGoingOnShowsTheTimeACloseGivesBack) {
+  for (int i = 0; i < 100; ++i) Put("C/dated/F" + std::to_string(100 + i) + ".DAT", "x");
+  const PackedDateTime fixed{0x6000, 0x1C21};
+  Handle handle = -1;
+  ASSERT_EQ(dos_->Open("C:\\DATED\\F150.DAT", kOpenReadWrite, handle), kOk);
+  ASSERT_EQ(dos_->SetFileTime(handle, fixed), kOk);
+  std::size_t written = 0;
+  ASSERT_EQ(dos_->Write(handle, "12345", 5, written), kOk);
+  FindRecord record;
+  ASSERT_EQ(dos_->FindFirst("C:\\DATED\\*.*", 0, record), kOk);
+  ASSERT_EQ(dos_->FindNext(record), kOk);
+  ASSERT_EQ(dos_->Close(handle), kOk);
+  while (record.name() != "F150.DAT") ASSERT_EQ(dos_->FindNext(record), kOk);
+  EXPECT_EQ(record.date(), fixed.date);
+  EXPECT_EQ(record.time(), fixed.time);
+  EXPECT_EQ(record.size(), 5u);
+}
+
 // A listing reads each entry where the name leads: a link shows its target's size and stored
 // attributes, and a link that leads nowhere is no entry.
 TEST_F(DosTest, SearchesFollowLinksToTheirTargets) {
