@@ -280,9 +280,17 @@ int Run(std::span<const std::string> args, platform::dos::Dos& dos, std::string&
       out.Write(chunk);
     };
     if (!work_file.empty() && dos.SameFile(work_file, file)) {
-      // The same bytes in another order: the file keeps its length, and nothing reads it after a
-      // crash but the caller's next run, which writes it anew.
+      // The same bytes in another order, unflushed: nothing reads it after a crash but the
+      // caller's next run, which writes it anew. Its last byte is cut first, and only the last
+      // write puts it back, so that a sort stopped before then (a failing disk, a kill) leaves
+      // the file short, which its caller sees, never its length holding records of both orders,
+      // some twice and some not at all.
       pd::File out = pd::File::Open(dos, file, pd::kOpenReadWrite);
+      out.Seek(static_cast<std::int64_t>(bytes.size()) - 1);
+      std::size_t none = 0;
+      if (const pd::Error e = dos.Write(out.handle(), "", 0, none); e != pd::kOk)
+        throw pd::DosFailure("cannot write", file, e);
+      out.Seek(0);
       write(out);
       out.Close();
     } else {

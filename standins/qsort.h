@@ -54,8 +54,9 @@ inline constexpr int kFileFailed = 2;  // the file could not be read or rewritte
 // on `dos`. Returns the exit code; `error` gets one line when the run fails, and the file is
 // then as it was. The sorted file is written beside the old one and renamed over it, flushed
 // first, unless it is the caller's private work file, named in `work_file` (the variable
-// platform::dos::kWorkFileVariable): that one is written over in place, unflushed, which a
-// failure may leave part sorted for the caller to remove.
+// platform::dos::kWorkFileVariable): that one is emptied and written anew in its place,
+// unflushed, which a failure or a kill may leave short (the front of the sorted records) for the
+// caller to remove.
 int Run(std::span<const std::string> args, platform::dos::Dos& dos, std::string& error,
         std::string_view work_file = {});
 

@@ -277,5 +277,27 @@ TEST(QsortRun, AWorkFileIsSortedInItsPlace) {
   }
 }
 
+// A sort over the work file that stops before its last write (the disk failing, the program
+// killed) leaves the file as it was or shorter: its caller sees it, as it would not see a file
+// of its length holding records of both orders, some twice and some not at all.
+TEST(QsortRun, AWorkFileSortStoppedShortLeavesItShort) {
+  platform::testing::TestBoard board;
+  std::string bytes;
+  for (int i = 36'000; i > 0; --i) bytes += std::to_string(100'000 + i) + " record of the work file\r\n";  // 1 MiB and more
+  platform::dos::FaultSeam& seam = board.dos().faults();
+  for (const std::uint64_t failing : {1u, 2u, 3u}) {
+    SCOPED_TRACE(failing);
+    board.Write("C:\\WORK.TMP", bytes);
+    seam.counted_fault = platform::dos::FaultSeam::CountedFault{
+        platform::dos::OpKind::kWrite, seam.count(platform::dos::OpKind::kWrite) + failing};
+    std::string error;
+    const std::vector<std::string> args = {"C:\\WORK.TMP"};
+    EXPECT_EQ(qsort::Run(args, board.dos(), error, "C:\\WORK.TMP"), kFileFailed);
+    seam.counted_fault.reset();
+    const std::string left = board.Read("C:\\WORK.TMP");
+    EXPECT_TRUE(left == bytes || left.size() < bytes.size()) << left.size() << " bytes left of " << bytes.size();
+  }
+}
+
 }  // namespace
 }  // namespace standins::qsort
