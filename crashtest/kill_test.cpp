@@ -82,11 +82,14 @@ TEST(KillAtRandom, Listward) {
   KillScenario scenario = On("listward", {});
   scenario.checks.failures = {255};
   scenario.checks.logs = {"C/ZORV/LISTWARD.LOG", "C/ZORV/*.BAK", "C/ZORV/DIRS/*.BAK"};
-  // Work files and the private directory of an archive's member, and the listing: it is rewritten
-  // whole for each list in turn, so a kill may find the first list's (the in-process harness
-  // shows each version complete); after the next run it is the undisturbed one.
+  // Work files, the private directory of an archive's member and what an extractor killed with
+  // the run left in it, the extractor's own private directory (its next start removes it), and
+  // the listing: it is rewritten whole for each list in turn, so a kill may find the first
+  // list's (the in-process harness shows each version complete); after the next run it is the
+  // undisturbed one.
   scenario.checks.leftovers = {"C/ZORV/FIDX.WRK", "C/ZORV/DIRS/*.WRK", "C/ZORV/DIRS/*.SRT", "C/ZORV/DIRS/*.EXT",
-                               "tmp/LW*/", "tmp/LW*/*", "C/ZORV/DIRS/ALPHA.LST", "C/ZORV/DIRS/*.IDX"};
+                               "tmp/LW*/", "tmp/LW*/**", "tmp/PK*-*/", "tmp/PK*-*/**",
+                               "C/ZORV/DIRS/ALPHA.LST", "C/ZORV/DIRS/*.IDX"};
   platform::testing::ExpectKillSafe("LISTWARD", scenario);
 }
 

@@ -471,8 +471,9 @@ TEST(ListwardDescriptions, AnArchiveNamedAgainIsExtractedOnce) {
 }
 
 // A private directory that a killed run left in the system temp directory is removed by the
-// next run that describes an archive; one of a process still running, and a name of another
-// form, are not its to remove.
+// next run that describes an archive, with what an extractor killed along with it left there
+// (its temporary, which DOS does not list); one of a process still running, and a name of
+// another form, are not its to remove.
 TEST(ListwardDescriptions, APrivateDirectoryAKilledRunLeftIsRemoved) {
   Board t;
   const fs::path temp = t.board.root() / "temp";
@@ -484,6 +485,8 @@ TEST(ListwardDescriptions, APrivateDirectoryAKilledRunLeftIsRemoved) {
   char stale[16];
   std::snprintf(stale, sizeof stale, "LW%06X", static_cast<unsigned>(ended));
   platform::testing::WriteHost(temp / stale / "FILE_ID.DIZ", "left by a killed run\r\n");
+  platform::testing::WriteHost(temp / stale / ".PKUNZIP-Ab1xYz", "half a member");
+  platform::testing::WriteHost(temp / stale / "SUB" / ".PKXARC-q2W3e4", "half a member");
   platform::testing::WriteHost(temp / "LW000001" / "FILE_ID.DIZ", "a running process's\r\n");
   platform::testing::WriteHost(temp / "LX0ABCDE" / "FILE_ID.DIZ", "not named for a process\r\n");
   t.Zip("C:\\FILES\\ONE.ZIP", {{"FILE_ID.DIZ", "One\r\n"}});

@@ -178,7 +178,13 @@ void MemberExtractor::RemoveStaleDirectories() {
     }
     if (hex && pid != dos::CurrentProcessId() && dos::ProcessEnded(pid)) stale.push_back(base_ + name);
   }
-  for (const std::string& directory : stale) RemoveTree(directory, 0);
+  // The directory and all it holds were the ended run's and its extractors', which ended with
+  // it: their temporaries too, whose names DOS does not list, so it goes by the host's calls.
+  for (const std::string& directory : stale) {
+    std::filesystem::path host;
+    std::error_code ignored;
+    if (dos.HostPath(directory, host) == 0) std::filesystem::remove_all(host, ignored);
+  }
 }
 
 std::string MemberExtractor::MakeDirectory() {
