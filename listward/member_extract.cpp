@@ -252,7 +252,9 @@ std::optional<std::string> MemberExtractor::Extract(std::string_view extractor, 
     return std::nullopt;
   }
 
-  directory_ = MakeDirectory();
+  // One private directory serves every archive of the list: emptied after each, made anew only
+  // when it could not be emptied.
+  if (directory_.empty()) directory_ = MakeDirectory();
   if (directory_.empty()) return std::nullopt;
   const std::string target = directory_ + "\\" + member;
   // The directory is new and ours; should anything of the member's name stand in it all the
@@ -282,8 +284,20 @@ std::optional<std::string> MemberExtractor::Extract(std::string_view extractor, 
   std::string read;
   if (result.error == 0 && dos.HostPath(target, host) == 0 && ReadRegularFile(host, kMaxMemberBytes, read))
     bytes = std::move(read);
-  Remove();
+  Empty();
   return bytes;
+}
+
+void MemberExtractor::Empty() {
+  if (directory_.empty()) return;
+  // A temporary DOS does not list (an extractor's own) would stay unseen: the host's listing
+  // tells that nothing at all is left.
+  std::filesystem::path host;
+  std::error_code ec;
+  if (RemoveContents(directory_, 0) && run_.dos.HostPath(directory_, host) == 0 &&
+      std::filesystem::is_empty(host, ec) && !ec)
+    return;
+  Remove();
 }
 
 void MemberExtractor::Remove() {
@@ -294,8 +308,13 @@ void MemberExtractor::Remove() {
     run_.log.WriteQuietly('!', "Could not remove " + directory + ", where an extractor left what it wrote");
 }
 
-// Whatever an extractor left: files (read-only ones too) and directories, a few levels deep.
 bool MemberExtractor::RemoveTree(const std::string& directory, int depth) {
+  const bool emptied = RemoveContents(directory, depth);
+  return run_.dos.RemoveDirectory(directory) == 0 && emptied;
+}
+
+// Whatever an extractor left: files (read-only ones too) and directories, a few levels deep.
+bool MemberExtractor::RemoveContents(const std::string& directory, int depth) {
   dos::Dos& dos = run_.dos;
   dos::FindRecord record;
   std::vector<std::pair<std::string, bool>> entries;
@@ -317,7 +336,7 @@ bool MemberExtractor::RemoveTree(const std::string& directory, int depth) {
       dos.SetAttributes(path, static_cast<std::uint8_t>(attribute & ~dos::kReadOnly));
     if (dos.Delete(path) != 0) removed = false;
   }
-  return dos.RemoveDirectory(directory) == 0 && removed;
+  return removed;
 }
 
 }  // namespace listward

@@ -44,18 +44,21 @@ class MemberExtractor {
   std::optional<std::string> Extract(std::string_view extractor, const std::string& archive,
                                      const std::string& member);
 
-  // Removes the private directory of the archive at hand and what the extractor left in it.
+  // Removes the private directory and what the extractor left in it.
   void Remove();
 
  private:
   bool Ready();
   std::string MakeDirectory();
   void RemoveStaleDirectories();
+  // Empties the private directory for the next archive; one that cannot be emptied goes.
+  void Empty();
   bool RemoveTree(const std::string& directory, int depth);
+  bool RemoveContents(const std::string& directory, int depth);
 
   RunState& run_;
   std::string base_;       // where private directories are made, full DOS name ending in "\"
-  std::string directory_;  // the private directory of the archive at hand
+  std::string directory_;  // the private directory, kept empty between archives
   bool unusable_ = false;  // none can be made: no member is extracted this list
   std::set<std::string> refused_;  // extractors already reported as not run
 };
