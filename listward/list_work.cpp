@@ -16,8 +16,6 @@ namespace dos = platform::dos;
 
 namespace {
 
-constexpr std::size_t kWriteBuffer = 64 * 1024;
-
 // An order-free digest of a file's records: a sort may move records, never change one.
 struct Digest {
   std::uint64_t sum = 0;
@@ -225,10 +223,6 @@ ListWorkNames WorkNamesOf(const Settings& settings, std::string list) {
   return {base + ".SRT", base + ".WRK", base + ".EXT"};
 }
 
-RecordWriter::RecordWriter(dos::Dos& dos, std::string_view path) : file_(dos::File::Create(dos, path)) {
-  buffer_.reserve(kWriteBuffer);
-}
-
 RecordWriter::~RecordWriter() {
   // A writer dropped on the way out of a failure leaves its file to the cleanup; the failure
   // that brought us here is the one reported.
@@ -236,24 +230,6 @@ RecordWriter::~RecordWriter() {
     Close();
   } catch (...) {
   }
-}
-
-void RecordWriter::Append(std::string_view record) {
-  buffer_ += record;
-  ++count_;
-  if (buffer_.size() >= kWriteBuffer) Flush();
-}
-
-void RecordWriter::Flush() {
-  if (buffer_.empty()) return;
-  file_.Write(buffer_);
-  buffer_.clear();
-}
-
-void RecordWriter::Close() {
-  if (!file_.is_open()) return;
-  Flush();
-  file_.Close();
 }
 
 void SortWorkFile(RunState& run, const std::string& path, std::string_view options, std::size_t record_length,

@@ -85,25 +85,26 @@ struct ListWorkNames {
 };
 ListWorkNames WorkNamesOf(const Settings& settings, std::string list);
 
-// A work file written front to back through a buffer.
+// A work file of records written front to back through a buffer, counted.
 class RecordWriter {
  public:
   RecordWriter() = default;
   // Creates (or empties) the file.
-  RecordWriter(platform::dos::Dos& dos, std::string_view path);
+  RecordWriter(platform::dos::Dos& dos, std::string_view path) : out_(dos, path) {}
   RecordWriter(RecordWriter&&) = default;
   RecordWriter& operator=(RecordWriter&&) = default;
   ~RecordWriter();
-  void Append(std::string_view record);
-  void Close();
+  void Append(std::string_view record) {
+    out_.Write(record);
+    ++count_;
+  }
+  void Close() { out_.Close(); }
   std::uint32_t count() const { return count_; }
-  bool is_open() const { return file_.is_open(); }
-  const std::string& path() const { return file_.path(); }
+  bool is_open() const { return out_.is_open(); }
+  const std::string& path() const { return out_.path(); }
 
  private:
-  void Flush();
-  platform::dos::File file_;
-  std::string buffer_;
+  platform::dos::WorkFileWriter out_;
   std::uint32_t count_ = 0;
 };
 

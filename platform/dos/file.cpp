@@ -284,6 +284,7 @@ void WorkFileWriter::Flush() {
 }
 
 void WorkFileWriter::Close() {
+  if (!file_.is_open()) return;
   Flush();
   file_.Close();
 }

@@ -132,10 +132,13 @@ class NamedWorkFile {
 // A program's private work file, written front to back through a buffer: created (or emptied)
 // in its place and never flushed to disk, for a file the run itself removes when it is done and
 // that nothing reads after a crash: the next run writes it anew. Write failures throw
-// DosFailure; Close writes what is pending.
+// DosFailure; Close writes what is pending (a writer not open, or closed, is left alone).
 class WorkFileWriter {
  public:
+  WorkFileWriter() = default;
   WorkFileWriter(Dos& dos, std::string_view path);
+  WorkFileWriter(WorkFileWriter&&) = default;
+  WorkFileWriter& operator=(WorkFileWriter&&) = default;
   void Write(std::string_view bytes) {
     pending_.append(bytes);
     if (pending_.size() >= kBuffer) Flush();
@@ -146,6 +149,8 @@ class WorkFileWriter {
     if (pending_.size() >= kBuffer) Flush();
   }
   void Close();
+  bool is_open() const { return file_.is_open(); }
+  const std::string& path() const { return file_.path(); }
 
  private:
   static constexpr std::size_t kBuffer = 256 * 1024;
