@@ -1,5 +1,6 @@
 #include "listward/member_extract.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -290,14 +291,48 @@ std::optional<std::string> MemberExtractor::Extract(std::string_view extractor, 
 
 void MemberExtractor::Empty() {
   if (directory_.empty()) return;
-  // A temporary DOS does not list (an extractor's own) would stay unseen: the host's listing
-  // tells that nothing at all is left.
   std::filesystem::path host;
-  std::error_code ec;
-  if (RemoveContents(directory_, 0) && run_.dos.HostPath(directory_, host) == 0 &&
-      std::filesystem::is_empty(host, ec) && !ec)
+  if (run_.dos.HostPath(directory_, host) != 0) {
+    Remove();
     return;
+  }
+  if (RemoveFilesByHost(host)) return;
+  // A directory the extractor made, or a file that would not go: through DOS, then the host's
+  // listing tells that nothing at all is left (a temporary DOS does not list would stay unseen).
+  std::error_code ec;
+  if (RemoveContents(directory_, 0) && std::filesystem::is_empty(host, ec) && !ec) return;
   Remove();
+}
+
+// What an extractor leaves is the member and now and then a file more: each entry the host
+// lists (those DOS does not list among them) is a file or a link, removed by the host's calls,
+// or the directory is not emptied here.
+bool MemberExtractor::RemoveFilesByHost(const std::filesystem::path& host) {
+  const int fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  DIR* listing = ::fdopendir(fd);
+  if (listing == nullptr) {
+    ::close(fd);
+    return false;
+  }
+  bool emptied = true;
+  while (emptied) {
+    errno = 0;
+    const dirent* entry = ::readdir(listing);
+    if (entry == nullptr) {
+      emptied = errno == 0;
+      break;
+    }
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    unsigned char type = entry->d_type;
+    struct stat st {};
+    if (type == DT_UNKNOWN && ::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+      type = S_ISDIR(st.st_mode) ? DT_DIR : DT_REG;
+    emptied = type != DT_DIR && type != DT_UNKNOWN && ::unlinkat(fd, entry->d_name, 0) == 0;
+  }
+  ::closedir(listing);
+  return emptied;
 }
 
 void MemberExtractor::Remove() {

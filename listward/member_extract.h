@@ -1,9 +1,9 @@
 // An archive's FILEID member, extracted by the configured extractor into a private directory:
-// an empty one that LISTWARD makes for each archive (in WORKDIR, else the system temp
-// directory) under a name no other run can hold at the same time, and removes with whatever the
-// extractor left in it once the member is read. So no member one archive left behind is ever
-// read as another's, and the sysop's own directories are never written: a FILE_ID.DIZ of
-// theirs stays where it is.
+// one that LISTWARD makes for the run (in WORKDIR, else the system temp directory) under a name
+// no other run can hold at the same time, empties of whatever the extractor left in it once the
+// member is read, and removes at the end (or when it cannot be emptied, making another for the
+// next archive). So no member one archive left behind is ever read as another's, and the
+// sysop's own directories are never written: a FILE_ID.DIZ of theirs stays where it is.
 //
 // The extractor is started with an argument list (its configured words, the archive's full
 // name, the member's name), never through a shell, with its output to NUL; it runs in the
@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
@@ -53,6 +54,7 @@ class MemberExtractor {
   void RemoveStaleDirectories();
   // Empties the private directory for the next archive; one that cannot be emptied goes.
   void Empty();
+  bool RemoveFilesByHost(const std::filesystem::path& host);
   bool RemoveTree(const std::string& directory, int depth);
   bool RemoveContents(const std::string& directory, int depth);
 

@@ -71,6 +71,8 @@ TEST(ListwardPrivateDirectory, WhatAnExtractorLeavesGoesBeforeTheNextArchive) {
       {"nothing", ""},
       {"files of other names", "echo left > LEFT.TXT; echo more > OTHER.DAT\n"},
       {"a directory tree", "mkdir -p SUB/DEEPER; echo left > SUB/DEEPER/LEFT.TXT; echo left > SUB/X.TXT\n"},
+      {"a temporary DOS does not list", "echo half > .unzip-temporary\n"},
+      {"a link", "ln -s /etc/passwd LINK.TXT\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -85,12 +87,14 @@ TEST(ListwardPrivateDirectory, WhatAnExtractorLeavesGoesBeforeTheNextArchive) {
   }
 }
 
-// A temporary an extractor leaves under a name DOS does not list keeps the directory from being
-// emptied: it is said in the log, and the next archive gets a directory of its own all the same.
+// A directory that holds a temporary under a name DOS does not list keeps the private directory
+// from being emptied: it is said in the log, and the next archive gets a directory of its own
+// all the same.
 TEST(ListwardPrivateDirectory, AnUnlistedLeftoverIsReportedAndPassedBy) {
   platform::testing::TestBoard board;
   const std::vector<std::string> expected =
-      Prepare(board, "'" + kRealExtractor + "' \"$@\" || exit 1\ncase \"$1\" in *A.ZIP) echo half > .unzip-temporary;; esac\n",
+      Prepare(board, "'" + kRealExtractor + "' \"$@\" || exit 1\n"
+                     "case \"$1\" in *A.ZIP) mkdir SUB; echo half > SUB/.unzip-temporary;; esac\n",
               {"A.ZIP", "B.ZIP"});
   ASSERT_EQ(RunListward(board), 0) << board.last_failure();
   EXPECT_EQ(test_support::Lines(board.Read("C:\\ZORV\\FILES.DIR")), expected);
@@ -101,7 +105,7 @@ TEST(ListwardPrivateDirectory, AnUnlistedLeftoverIsReportedAndPassedBy) {
   for (const fs::directory_entry& entry : fs::directory_iterator(board.Host("C:\\WORK")))
     if (entry.is_directory()) {
       ++left;
-      EXPECT_TRUE(fs::exists(entry.path() / ".unzip-temporary")) << entry.path();
+      EXPECT_TRUE(fs::exists(entry.path() / "SUB" / ".unzip-temporary")) << entry.path();
     }
   EXPECT_EQ(left, 1);
 }

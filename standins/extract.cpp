@@ -4,11 +4,13 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -71,7 +73,7 @@ Written Measure(int fd) {
   Written w;
   if (::lseek(fd, 0, SEEK_SET) != 0) return w;
   uLong crc = crc32(0L, Z_NULL, 0);
-  std::array<char, 1 << 16> buffer{};
+  std::array<char, 1 << 16> buffer;  // filled by the reads only
   for (;;) {
     const ssize_t got = ::read(fd, buffer.data(), buffer.size());
     if (got < 0 && errno == EINTR) continue;
@@ -107,44 +109,59 @@ std::optional<std::uint64_t> ZipDataOffset(const platform::archive::Source& sour
 }
 
 // A stored or deflated ZIP member's bytes written to `out`, read from the archive chunk by
-// chunk; false when the archive ends before the member does or its data is not a deflate
-// stream. The caller checks the CRC.
-bool UnpackZipMember(const platform::archive::Source& source, const Member& member, host::TempFile& out) {
+// chunk, and what they measure; not ok when the archive ends before the member does or its data
+// is not a deflate stream. The caller checks the CRC. The buffers are as large as the member
+// needs, up to a chunk, and left unfilled: a small member touches a page or two of them.
+Written UnpackZipMember(const platform::archive::Source& source, const Member& member, host::TempFile& out) {
+  constexpr std::uint64_t kChunk = 1 << 16;
+  Written w;
   const std::optional<std::uint64_t> data = ZipDataOffset(source, member);
-  if (!data) return false;
+  if (!data) return w;
   const std::uint64_t available = member.end - *data;
-  std::vector<char> in(1 << 16);
+  uLong crc = crc32(0L, Z_NULL, 0);
+  auto put = [&](const char* bytes, std::size_t count) {
+    crc = crc32_z(crc, reinterpret_cast<const Bytef*>(bytes), count);
+    w.size += count;
+    return out.Write(std::string_view(bytes, count));
+  };
+  const std::size_t in_size = static_cast<std::size_t>(std::clamp<std::uint64_t>(available, 1, kChunk));
+  const std::unique_ptr<char[]> in(new char[in_size]);
   if (member.method == kStored) {
-    if (member.size > available) return false;
+    if (member.size > available) return w;
     for (std::uint64_t done = 0; done < member.size;) {
-      const std::size_t part = static_cast<std::size_t>(std::min<std::uint64_t>(member.size - done, in.size()));
-      if (!source.ReadAt(*data + done, in.data(), part) || !out.Write(std::string_view(in.data(), part))) return false;
+      const std::size_t part = static_cast<std::size_t>(std::min<std::uint64_t>(member.size - done, in_size));
+      if (!source.ReadAt(*data + done, in.get(), part) || !put(in.get(), part)) return w;
       done += part;
     }
-    return true;
-  }
-  z_stream z{};
-  if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return false;
-  std::vector<char> unpacked(1 << 16);
-  std::uint64_t read = 0;
-  int status = Z_OK;
-  while (status != Z_STREAM_END) {
-    if (z.avail_in == 0) {
-      const std::size_t part = static_cast<std::size_t>(std::min<std::uint64_t>(available - read, in.size()));
-      if (part == 0 || !source.ReadAt(*data + read, in.data(), part)) break;
-      read += part;
-      z.next_in = reinterpret_cast<Bytef*>(in.data());
-      z.avail_in = static_cast<uInt>(part);
+  } else {
+    z_stream z{};
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return w;
+    // The stated size only sizes the buffer: the stream's end is what ends the member.
+    const std::size_t unpacked_size = static_cast<std::size_t>(std::clamp<std::uint64_t>(member.size, 4096, kChunk));
+    const std::unique_ptr<char[]> unpacked(new char[unpacked_size]);
+    std::uint64_t read = 0;
+    int status = Z_OK;
+    while (status != Z_STREAM_END) {
+      if (z.avail_in == 0) {
+        const std::size_t part = static_cast<std::size_t>(std::min<std::uint64_t>(available - read, in_size));
+        if (part == 0 || !source.ReadAt(*data + read, in.get(), part)) break;
+        read += part;
+        z.next_in = reinterpret_cast<Bytef*>(in.get());
+        z.avail_in = static_cast<uInt>(part);
+      }
+      z.next_out = reinterpret_cast<Bytef*>(unpacked.get());
+      z.avail_out = static_cast<uInt>(unpacked_size);
+      status = inflate(&z, Z_NO_FLUSH);
+      if (status != Z_OK && status != Z_STREAM_END) break;
+      const std::size_t made = unpacked_size - z.avail_out;
+      if (made > 0 && !put(unpacked.get(), made)) break;
     }
-    z.next_out = reinterpret_cast<Bytef*>(unpacked.data());
-    z.avail_out = static_cast<uInt>(unpacked.size());
-    status = inflate(&z, Z_NO_FLUSH);
-    if (status != Z_OK && status != Z_STREAM_END) break;
-    const std::size_t made = unpacked.size() - z.avail_out;
-    if (made > 0 && !out.Write(std::string_view(unpacked.data(), made))) break;
+    inflateEnd(&z);
+    if (status != Z_STREAM_END) return w;
   }
-  inflateEnd(&z);
-  return status == Z_STREAM_END;
+  w.crc32 = static_cast<std::uint32_t>(crc);
+  w.ok = true;
+  return w;
 }
 
 class Extractor {
@@ -182,7 +199,7 @@ class Extractor {
     host::TempFile out(target.parent_path(), program_.name);
     if (!out.ok()) return Fail("cannot write " + wanted + ": " + out.error(), kWriteFailed);
     if (zip && (member->method == kStored || member->method == kDeflated)) {
-      const Written written = UnpackZipMember(source_, *member, out) ? Measure(out.fd()) : Written{};
+      const Written written = UnpackZipMember(source_, *member, out);
       if (!written.ok || written.crc32 != member->crc)
         return Fail(wanted + " did not extract correctly", kMemberUnreadable);
     } else if (const int code = HostTool(wanted, *member, out); code != kExtracted) {

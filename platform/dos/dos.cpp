@@ -604,7 +604,7 @@ struct Dos::Impl {
   };
   std::map<std::string, Replacement, std::less<>> replacements;  // temp DOS name -> replacement
   std::uint32_t temp_counter = 0;
-  std::string host_name = HostName();
+  std::string host_name;  // this machine's, for temporary names; asked for at the first
   std::vector<fs::path> swept_dirs;  // directories already rid of stale temporaries this run
   bool trap_armed = false;
   Error trapped = kOk;
@@ -786,9 +786,38 @@ struct Dos::Impl {
     return true;
   }
 
+  // A name whose directories all exist as spelled, its last component not (a file about to be
+  // made, a program looked for under another extension): one look at the directories, then
+  // the last component matched alone, as the walk below would match it after them.
+  bool ResolveInExactDirectory(Resolved& r) {
+    if (r.parts.empty() || NotReady(r.drive)) return false;
+    const std::string& last = r.parts.back();
+    if (DeviceOf(last) != Device::kNone) return false;
+    const fs::path* root = Root(r.drive);
+    if (root == nullptr) return false;
+    fs::path dir = *root;
+    for (std::size_t i = 0; i + 1 < r.parts.size(); ++i) {
+      if (HasWildcards(r.parts[i])) return false;
+      dir /= r.parts[i];
+    }
+    struct stat dir_st {};
+    if (::stat(dir.c_str(), &dir_st) != 0 || !S_ISDIR(dir_st.st_mode)) return false;
+    r.host_parts.assign(r.parts.begin(), r.parts.end() - 1);
+    r.dirs_exist = true;
+    r.device = Device::kNone;
+    std::string found;
+    struct stat st {};
+    r.exists = !HasWildcards(last) && Match(dir, dir_st, last, found, st);
+    r.host = std::move(dir);
+    r.host /= r.exists ? found : last;
+    r.host_parts.push_back(r.exists ? found : last);
+    r.st = r.exists ? st : dir_st;
+    return true;
+  }
+
   Error Resolve(std::string_view path, Resolved& r) {
     if (Error e = Parse(path, r.drive, r.parts)) return e;
-    if (ResolveExact(r)) return kOk;
+    if (ResolveExact(r) || ResolveInExactDirectory(r)) return kOk;
     struct stat dir_st {};
     if (Error e = CheckDrive(r.drive, &dir_st)) return e;
     r.host = *Root(r.drive);
@@ -2300,6 +2329,7 @@ Error Dos::CreateReplacement(std::string_view target, Handle& handle, std::strin
   if (Error e = m.Count(OpKind::kOpen, true)) return m.Note(e);
   const fs::path dir = r.host.parent_path();
   if (std::find(m.swept_dirs.begin(), m.swept_dirs.end(), dir) == m.swept_dirs.end()) {
+    if (m.host_name.empty()) m.host_name = HostName();
     RemoveStaleTemporaries(dir, m.host_name);
     m.swept_dirs.push_back(dir);
   }

@@ -93,6 +93,7 @@ ParallelReads::~ParallelReads() {
 
 bool ParallelReads::Start() {
   if (crew_ != nullptr) return true;
+  if (helpers_ == kDefault) helpers_ = DefaultHelpers();
   if (helpers_ == 0) return false;
   auto* crew = new Crew;
   // The helpers take no signal: each reaches the program's own thread, as without them.

@@ -15,9 +15,10 @@ namespace platform::dos {
 
 class ParallelReads {
  public:
-  // `helpers` threads besides the caller's (none: ForEach works alone); they start at the first
-  // ForEach worth sharing.
-  explicit ParallelReads(unsigned helpers = DefaultHelpers());
+  // `helpers` threads besides the caller's (none: ForEach works alone; kDefault: DefaultHelpers(),
+  // asked of the machine at the start); they start at the first ForEach worth sharing.
+  static constexpr unsigned kDefault = ~0u;
+  explicit ParallelReads(unsigned helpers = kDefault);
   ~ParallelReads();
   ParallelReads(const ParallelReads&) = delete;
   ParallelReads& operator=(const ParallelReads&) = delete;

@@ -6,10 +6,13 @@
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <sched.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <optional>
 #include <iterator>
 #include <system_error>
@@ -91,69 +94,105 @@ int WaitFor(pid_t pid) {
   return -1;
 }
 
+// How far a child is set apart from our terminal and process group.
+enum class Apart {
+  kNo,       // the user's shell: it takes the terminal over
+  kGroup,    // a process group of its own: signals sent to ours (a job's kill, a Ctrl-C) miss it
+  kSession,  // a session of its own as well: it cannot stop to prompt on our terminal
+};
+
+// Whether we have a controlling terminal, which a child in our session could prompt on.
+bool HaveTerminal() {
+  const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (tty >= 0) {
+    ::close(tty);
+    return true;
+  }
+  return errno != ENXIO;  // ENXIO: none; anything else, as though there were one
+}
+
+// What a child does between its start and its exec, laid out before it starts.
+struct ChildPlan {
+  const char* path;
+  char* const* argv;
+  char* const* envp;
+  const char* dir;  // nullptr: ours
+  int fds[3];       // its 0, 1 and 2; -1 leaves ours
+  Apart apart;
+  pid_t parent;
+  int err;  // the errno of the step that failed, written by the child
+};
+
+// The kernel's form of a signal action, for SIG_DFL, which needs no restorer.
+struct KernelAction {
+  void (*handler)(int);
+  unsigned long flags;
+  void (*restorer)();
+  std::uint64_t mask;
+};
+
+// The child's side. It shares our memory and runs on a stack of its own while we wait (no page
+// of ours is copied for a program that replaces itself at once), so it makes system calls only,
+// writes nothing of ours but `err`, and starts with every signal blocked: none of our handlers
+// can run in it before the exec. Killed with us; and when we ended before the request was made,
+// not started at all.
+[[gnu::noinline, gnu::no_sanitize("address", "undefined", "thread")]] int StartChild(void* arg) {
+  ChildPlan& plan = *static_cast<ChildPlan*>(arg);
+  if (::syscall(SYS_prctl, PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0) != 0) goto failed;
+  if (::syscall(SYS_getppid) != plan.parent) ::syscall(SYS_exit_group, 127);
+  if (plan.apart == Apart::kSession && ::syscall(SYS_setsid) < 0) goto failed;
+  if (plan.apart == Apart::kGroup && ::syscall(SYS_setpgid, 0, 0) != 0) goto failed;
+  for (int to = 0; to < 3; ++to) {
+    const int from = plan.fds[to];
+    if (from < 0) continue;
+    // A descriptor already in its place only has to stay open across the exec.
+    if (from == to ? ::syscall(SYS_fcntl, to, F_SETFD, 0) != 0 : ::syscall(SYS_dup3, from, to, 0) < 0) goto failed;
+  }
+  // Every other descriptor closes at the exec: an inherited one would keep a file's locks alive.
+  if (::syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_CLOEXEC) != 0)
+    for (int fd = 3; fd < 65536; ++fd) ::syscall(SYS_fcntl, fd, F_SETFD, FD_CLOEXEC);
+  if (plan.dir != nullptr && ::syscall(SYS_chdir, plan.dir) != 0) goto failed;
+  {
+    // The signals' default actions (an ignored one stays ignored across an exec), then an
+    // empty mask.
+    const KernelAction dfl{SIG_DFL, 0, nullptr, 0};
+    for (int sig = 1; sig < NSIG; ++sig)
+      if (sig != SIGKILL && sig != SIGSTOP) ::syscall(SYS_rt_sigaction, sig, &dfl, nullptr, sizeof dfl.mask);
+    const std::uint64_t none = 0;
+    ::syscall(SYS_rt_sigprocmask, SIG_SETMASK, &none, nullptr, sizeof none);
+  }
+  ::syscall(SYS_execve, plan.path, plan.argv, plan.envp);
+failed:
+  plan.err = errno != 0 ? errno : ENOEXEC;
+  ::syscall(SYS_exit_group, 127);
+  return 127;
+}
+
 // Starts `program` with the given descriptors as its 0, 1 and 2; the child gets the signals'
-// default actions, an empty mask and none of our other descriptors (an inherited one would keep
-// a file's locks alive after we closed it). It never outlives us: it is killed when we end, so
-// an outside program of a run that was killed cannot go on rewriting a work file the next run
-// is using. Returns 0 or the errno that kept it from starting.
+// default actions, an empty mask and none of our other descriptors. It never outlives us: it is
+// killed when we end, so an outside program of a run that was killed cannot go on rewriting a
+// work file the next run is using. Returns 0 or the errno that kept it from starting.
 int Spawn(const fs::path& program, std::vector<std::string> argv, std::vector<std::string> envp,
-          const fs::path& cwd, int in_fd, int out_fd, int err_fd, bool own_session, pid_t& pid) {
+          const fs::path& cwd, int in_fd, int out_fd, int err_fd, Apart apart, pid_t& pid) {
   std::vector<char*> args = PointerList(argv);
   std::vector<char*> env = PointerList(envp);
-  const char* path = program.c_str();
-  const char* dir = cwd.empty() ? nullptr : cwd.c_str();
-  int report[2];  // the child's errno when it cannot start; closed by a successful exec
-  if (::pipe2(report, O_CLOEXEC) != 0) return errno;
-  const pid_t parent = ::getpid();
-  sigset_t none;
-  sigemptyset(&none);
-
-  pid = ::fork();
-  if (pid < 0) {
-    const int err = errno;
-    ::close(report[0]);
-    ::close(report[1]);
-    return err;
-  }
-  if (pid == 0) {
-    // Only async-signal-safe calls from here to the exec.
-    int err = 0;
-    // Killed with us; and when we ended before the request was made, not started at all.
-    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) err = errno;
-    if (err == 0 && ::getppid() != parent) ::_exit(127);
-    // Without a controlling terminal an outside program cannot stop to prompt on it.
-    if (err == 0 && own_session && ::setsid() < 0) err = errno;
-    if (err == 0 && in_fd >= 0 && ::dup2(in_fd, 0) < 0) err = errno;
-    if (err == 0 && out_fd >= 0 && ::dup2(out_fd, 1) < 0) err = errno;
-    if (err == 0 && err_fd >= 0 && ::dup2(err_fd, 2) < 0) err = errno;
-    // Every other descriptor closes at the exec (the report pipe's end among them).
-    if (err == 0 && ::syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_CLOEXEC) != 0)
-      for (int fd = 3; fd < 65536; ++fd) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-    if (err == 0 && dir != nullptr && ::chdir(dir) != 0) err = errno;
-    if (err == 0) {
-      struct sigaction dfl {};
-      dfl.sa_handler = SIG_DFL;
-      for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &dfl, nullptr);
-      ::sigprocmask(SIG_SETMASK, &none, nullptr);
-      ::execve(path, args.data(), env.data());
-      err = errno;
-    }
-    while (::write(report[1], &err, sizeof err) < 0 && errno == EINTR) {
-    }
-    ::_exit(127);
-  }
-  ::close(report[1]);
-  int err = 0;
-  ssize_t n;
-  while ((n = ::read(report[0], &err, sizeof err)) < 0 && errno == EINTR) {
-  }
-  ::close(report[0]);
-  if (n == static_cast<ssize_t>(sizeof err)) {
+  ChildPlan plan{program.c_str(), args.data(), env.data(), cwd.empty() ? nullptr : cwd.c_str(),
+                 {in_fd, out_fd, err_fd}, apart, ::getpid(), 0};
+  // Its stack, free again when we go on: once it has made its exec or ended.
+  alignas(64) unsigned char stack[16 * 1024];
+  sigset_t all, old;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &old);
+  pid = ::clone(StartChild, stack + sizeof stack, CLONE_VM | CLONE_VFORK | SIGCHLD, &plan);
+  const int err = pid < 0 ? errno : plan.err;
+  ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  if (pid < 0) return err;
+  if (err != 0) {
     // It never started: reaped here, so a failed start leaves no child behind.
     while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
     pid = -1;
-    return err != 0 ? err : ENOEXEC;
+    return err;
   }
   return 0;
 }
@@ -373,7 +412,7 @@ CommandResult Interpreter::RunCommand(const Command& command, Output output) {
   pid_t pid = -1;
   const int requests_before = EndSignals::count();
   const int rc = Spawn(program, std::move(argv), ChildEnvironment(), ChildDirectory(), in.get(), out_fd,
-                       pipe_write.get(), /*own_session=*/true, pid);
+                       pipe_write.get(), HaveTerminal() ? Apart::kSession : Apart::kGroup, pid);
   in.reset();
   out.reset();
   pipe_write.reset();
@@ -382,8 +421,8 @@ CommandResult Interpreter::RunCommand(const Command& command, Output output) {
     return refuse(e, "cannot start " + found + ": " + std::error_code(rc, std::generic_category()).message());
   }
 
-  // A request to end goes to the program running now, in its own session out of reach of the
-  // terminal's Ctrl-C; we act on it once it has ended.
+  // A request to end goes to the program running now, which a Ctrl-C at the terminal or a signal
+  // to our process group does not reach; we act on it once it has ended.
   const ForwardEndRequests forward(pid, requests_before);
   if (pipe_read.get() >= 0) {
     ConsoleSink sink(console_);
@@ -490,7 +529,7 @@ int Interpreter::RunShell() {
   pid_t pid = -1;
   const int requests_before = EndSignals::count();
   const int rc = Spawn(fs::path(shell), {shell, "-i"}, ChildEnvironment(), ChildDirectory(), -1, -1, -1,
-                       /*own_session=*/false, pid);
+                       Apart::kNo, pid);
   int code = -1;
   if (rc == 0) {
     // A request to end (SIGTERM, SIGHUP) hangs the shell up, which an interactive shell obeys.
@@ -568,9 +607,14 @@ std::string Interpreter::DosFormOf(const fs::path& host) const {
 
 fs::path StandinDirectory(const Environment& env) {
   if (std::optional<std::string> dir = env.Get("ZORV_STANDINS"); dir && !dir->empty()) return *dir;
+  // The program's own file, read once: it stays what it was for as long as the process runs.
+  static const fs::path self = [] {
+    std::error_code ec;
+    fs::path path = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path() : path;
+  }();
+  if (self.empty()) return {};
   std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return {};
   // "dos" beside the program in the build tree; installed, the stand-ins' own folder.
   const fs::path beside = self.parent_path() / "dos";
   if (fs::is_directory(beside, ec)) return beside;

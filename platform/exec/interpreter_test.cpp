@@ -1,11 +1,13 @@
 #include "platform/exec/interpreter.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +35,14 @@ namespace fs = std::filesystem;
   const char* drives = std::getenv("ZORV_DRIVES");
   log << "drives=" << (drives ? drives : "") << "\n";
   log << "stdin_tty=" << ::isatty(0) << "\n";
+  // Its signals as the kernel has them (masks in hex), and where it stands among the processes.
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("SigBlk:") || line.starts_with("SigIgn:") || line.starts_with("SigCgt:"))
+      log << line.substr(0, 6) << "=" << line.substr(line.find_first_not_of(" \t", 7)) << "\n";
+  log << "own_group=" << (::getpgrp() == ::getpid()) << "\n";
+  log << "own_session=" << (::getsid(0) == ::getpid()) << "\n";
+  log << "parent=" << ::getppid() << "\n";
   for (int i = 1; i < argc; ++i) log << "arg=" << argv[i] << "\n";
   log.close();
   if (const char* seconds = std::getenv("ZORV_EXEC_TEST_SLEEP")) ::sleep(static_cast<unsigned>(std::atoi(seconds)));
@@ -183,6 +193,48 @@ TEST_F(InterpreterTest, ChildGetsTheDosDirectoryTheDriveMapAndNoTerminal) {
   ASSERT_EQ(board_.dos().ChangeDirectory("D:\\"), dos::kOk);
   ASSERT_EQ(exec().Run("ARGS").error, dos::kOk);
   EXPECT_EQ(fs::path(LogValues("cwd").back()), board_.Host("D:\\"));
+}
+
+// The child gets every signal's default action and an empty mask whatever we ignore, block or
+// catch, a process group of its own (a signal to ours misses it), and a session of its own only
+// when we have a terminal it could prompt on.
+TEST_F(InterpreterTest, ChildStartsWithDefaultSignalsApartFromOurGroup) {
+  Install("C:\\BIN1\\ARGS.EXE");
+  for (const bool terminal : {false, true}) {
+    SCOPED_TRACE(terminal ? "with a terminal" : "without a terminal");
+    fs::remove(log_);
+    const pid_t checker = ::fork();
+    ASSERT_GE(checker, 0);
+    if (checker == 0) {
+      if (::setsid() < 0) std::_Exit(10);
+      if (terminal) {
+        // A session leader that opens a terminal takes it as its controlling one.
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) std::_Exit(11);
+        if (::open(::ptsname(master), O_RDWR) < 0) std::_Exit(12);
+      }
+      struct sigaction caught {};
+      caught.sa_handler = [](int) {};
+      ::sigaction(SIGTERM, &caught, nullptr);
+      ::signal(SIGUSR1, SIG_IGN);
+      ::signal(SIGPIPE, SIG_IGN);
+      sigset_t blocked;
+      sigemptyset(&blocked);
+      sigaddset(&blocked, SIGUSR2);
+      ::sigprocmask(SIG_BLOCK, &blocked, nullptr);
+      const CommandResult result = exec().Run("ARGS");
+      std::_Exit(result.error == dos::kOk && result.exit_code == 0 ? 0 : 13);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(checker, &status, 0), checker);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "10-12: set-up failed; 13: the program did not run";
+    EXPECT_EQ(LogValues("SigBlk"), std::vector<std::string>{"0000000000000000"});
+    EXPECT_EQ(LogValues("SigIgn"), std::vector<std::string>{"0000000000000000"});
+    EXPECT_EQ(LogValues("own_group"), std::vector<std::string>{"1"});
+    EXPECT_EQ(LogValues("own_session"), std::vector<std::string>{terminal ? "1" : "0"});
+    EXPECT_EQ(LogValues("parent"), std::vector<std::string>{std::to_string(checker)});
+  }
 }
 
 TEST_F(InterpreterTest, ExitCodeComesBack) {
