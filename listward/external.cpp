@@ -42,10 +42,10 @@ platform::exec::CommandResult RunSorter(RunState& run, std::string_view command_
 }
 
 platform::exec::CommandResult RunExternal(RunState& run, const platform::exec::Command& command,
-                                          std::string_view command_line) {
+                                          std::string_view command_line, std::string_view directory) {
   platform::exec::CommandResult result;
   if (TooLong(run, command_line, result)) return result;
-  return run.machine.exec().RunCommand(command);
+  return run.machine.exec().RunCommand(command, platform::exec::Output::kConsole, directory);
 }
 
 }  // namespace listward

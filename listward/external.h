@@ -23,9 +23,10 @@ platform::exec::CommandResult RunExternal(RunState& run, std::string_view comman
 
 // The same for a command already split into its words, so that a name with a blank or a quote
 // mark stays one argument; `command_line` is the line as it would be typed, which the 115
-// characters bound and the messages are taken from.
+// characters bound and the messages are taken from. A `directory` given (a DOS name) is the
+// program's current directory in place of the run's.
 platform::exec::CommandResult RunExternal(RunState& run, const platform::exec::Command& command,
-                                          std::string_view command_line);
+                                          std::string_view command_line, std::string_view directory = {});
 
 // RunExternal for the sort program; a `work_file` not empty is named to it as the run's work
 // file it sorts (platform::dos::NamedWorkFile), which it may then write over in place, unflushed.

@@ -64,61 +64,6 @@ bool ReadRegularFile(const std::filesystem::path& host, std::size_t limit, std::
   return ok;
 }
 
-// The DOS current directory moved to another directory for the time of one outside program,
-// and put back: the drive and directory LISTWARD stands in, and the directory the other drive
-// had as its own.
-class CurrentDirectoryAway {
- public:
-  CurrentDirectoryAway(dos::Dos& dos, const std::string& directory) : dos_(dos) {
-    home_host_ = dos.host_cwd().lexically_normal();
-    // Only a current directory the DOS view can name, and name back to the same host folder, is
-    // left: the way back must lead home.
-    const std::optional<std::string> home = dos.DosPathOf(home_host_);
-    std::filesystem::path back;
-    if (!home || dos.HostPath(*home, back) != 0 || back.lexically_normal() != home_host_) return;
-    home_ = *home;
-    // The drive of the private directory keeps its own current directory for when it is named
-    // without one.
-    away_drive_ = directory.substr(0, 1);
-    std::string drive_directory;
-    if (dos.CurrentDirectory(Upper(away_drive_)[0] - 'A' + 1, drive_directory) != 0) return;
-    away_home_ = away_drive_ + ":\\" + drive_directory;
-    if (dos.ChangeDirectory(directory) != 0) return;
-    moved_ = true;
-  }
-  ~CurrentDirectoryAway() {
-    if (moved_) Back();
-  }
-  CurrentDirectoryAway(const CurrentDirectoryAway&) = delete;
-  CurrentDirectoryAway& operator=(const CurrentDirectoryAway&) = delete;
-
-  bool moved() const { return moved_; }
-
-  // Back where the run was; a way back that fails would leave every relative name of the run
-  // pointing elsewhere, so it ends the run.
-  void Return() {
-    if (!moved_) return;
-    if (const dos::Error error = Back(); error != 0)
-      throw dos::DosFailure("Returning to the current directory after an extractor", home_, error);
-  }
-
- private:
-  dos::Error Back() {
-    moved_ = false;
-    dos_.ChangeDirectory(away_home_);
-    const dos::Error error = dos_.ChangeDirectory(home_);
-    if (error != 0) return error;
-    return dos_.host_cwd().lexically_normal() == home_host_ ? 0 : dos::kPathNotFound;
-  }
-
-  dos::Dos& dos_;
-  std::filesystem::path home_host_;
-  std::string home_;
-  std::string away_drive_;
-  std::string away_home_;
-  bool moved_ = false;
-};
-
 }  // namespace
 
 bool IsMemberName(std::string_view name) { return IsDosFileName(name) && !IsDevice(name); }
@@ -266,19 +211,8 @@ std::optional<std::string> MemberExtractor::Extract(std::string_view extractor, 
     return std::nullopt;
   }
   std::optional<std::string> bytes;
-  platform::exec::CommandResult result;
-  {
-    CurrentDirectoryAway away(dos, directory_);
-    if (!away.moved()) {
-      unusable_ = true;
-      run_.log.Write('!', "The current directory could not be left for " + directory_ +
-                              " and found again; archives are not described");
-      Remove();
-      return std::nullopt;
-    }
-    result = RunExternal(run_, command, line);
-    away.Return();
-  }
+  // The extractor writes into its current directory: the private one, ours staying as it is.
+  const platform::exec::CommandResult result = RunExternal(run_, command, line, directory_);
   if (result.error != 0 && refused_.insert(std::string(extractor)).second)
     run_.log.Write('!', "The extractor " + Trimmed(extractor) + " did not run: " + result.message);
   std::filesystem::path host;

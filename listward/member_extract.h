@@ -7,10 +7,8 @@
 //
 // The extractor is started with an argument list (its configured words, the archive's full
 // name, the member's name), never through a shell, with its output to NUL; it runs in the
-// private directory. The command interpreter starts a program in the DOS current directory, so
-// the current directory is changed to the private one for the call and put back straight after
-// it; the names the call needs are made full names first, and nothing else is done while it is
-// away.
+// private directory, which is its current directory while LISTWARD's stays as it was; the names
+// the call hands over are made full names first.
 #pragma once
 
 #include <cstddef>

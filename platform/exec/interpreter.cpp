@@ -331,7 +331,7 @@ CommandResult Interpreter::RunArgs(std::string_view program, const std::vector<s
   return RunCommand(command, output);
 }
 
-CommandResult Interpreter::RunCommand(const Command& command, Output output) {
+CommandResult Interpreter::RunCommand(const Command& command, Output output, std::string_view directory) {
   CommandResult result;
   auto refuse = [&result](dos::Error code, std::string message) {
     result.error = code;
@@ -362,6 +362,8 @@ CommandResult Interpreter::RunCommand(const Command& command, Output output) {
   fs::path program;
   if (dos::Error e = dos_.HostPath(found, program); e != dos::kOk)
     return refuse(e, "cannot reach " + found);
+  const fs::path cwd = ChildDirectory(directory);
+  if (cwd.empty()) return refuse(dos::kPathNotFound, "cannot reach " + std::string(directory));
 
   // Standard input: the named file, else nothing at all.
   Fd in;
@@ -411,7 +413,7 @@ CommandResult Interpreter::RunCommand(const Command& command, Output output) {
   argv.insert(argv.end(), args.begin(), args.end());
   pid_t pid = -1;
   const int requests_before = EndSignals::count();
-  const int rc = Spawn(program, std::move(argv), ChildEnvironment(), ChildDirectory(), in.get(), out_fd,
+  const int rc = Spawn(program, std::move(argv), ChildEnvironment(), cwd, in.get(), out_fd,
                        pipe_write.get(), HaveTerminal() ? Apart::kSession : Apart::kGroup, pid);
   in.reset();
   out.reset();
@@ -565,7 +567,15 @@ std::vector<std::string> Interpreter::ChildEnvironment() const {
   return envp;
 }
 
-fs::path Interpreter::ChildDirectory() const {
+fs::path Interpreter::ChildDirectory(std::string_view given) const {
+  if (!given.empty()) {
+    fs::path host;
+    std::uint8_t attribute = 0;
+    if (dos_.GetAttributes(given, attribute) != dos::kOk || !(attribute & dos::kDirectory) ||
+        dos_.HostPath(given, host) != dos::kOk)
+      return {};
+    return host;
+  }
   std::string directory;
   const int drive = dos_.CurrentDrive();
   if (drive >= 0 && drive < 26 && dos_.CurrentDirectory(0, directory) == dos::kOk) {

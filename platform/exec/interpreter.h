@@ -58,7 +58,9 @@ class Interpreter {
   CommandResult RunArgs(std::string_view program, const std::vector<std::string>& args,
                         std::string_view stdin_path = "", std::string_view stdout_path = "",
                         Output output = Output::kConsole);
-  CommandResult RunCommand(const Command& command, Output output = Output::kConsole);
+  // `directory`, a DOS name, is the program's current directory in place of ours.
+  CommandResult RunCommand(const Command& command, Output output = Output::kConsole,
+                           std::string_view directory = {});
   // The DOS PATH entries: ZORV_PATH when set, else the stand-ins then the host PATH.
   std::vector<std::string> DosPath() const;
   // Finds a program on the DOS PATH; its DOS name or "" when there is none.
@@ -71,7 +73,9 @@ class Interpreter {
   std::vector<std::string> ChildEnvironment() const;
 
  private:
-  std::filesystem::path ChildDirectory() const;
+  // The host folder of the DOS current directory, or of `directory` when one is given; empty
+  // when `directory` names none.
+  std::filesystem::path ChildDirectory(std::string_view directory = {}) const;
   std::string DosFormOf(const std::filesystem::path& host) const;
 
   dos::Dos& dos_;

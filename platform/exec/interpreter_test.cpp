@@ -193,6 +193,18 @@ TEST_F(InterpreterTest, ChildGetsTheDosDirectoryTheDriveMapAndNoTerminal) {
   ASSERT_EQ(board_.dos().ChangeDirectory("D:\\"), dos::kOk);
   ASSERT_EQ(exec().Run("ARGS").error, dos::kOk);
   EXPECT_EQ(fs::path(LogValues("cwd").back()), board_.Host("D:\\"));
+
+  // A directory of its own, ours staying; one that is not there runs nothing.
+  Command command;
+  command.words = {"ARGS"};
+  ASSERT_EQ(exec().RunCommand(command, Output::kConsole, "C:\\BIN2").error, dos::kOk);
+  EXPECT_EQ(fs::path(LogValues("cwd").back()), board_.Host("C:\\BIN2"));
+  std::string ours;
+  ASSERT_EQ(board_.dos().CurrentDirectory(0, ours), dos::kOk);
+  EXPECT_EQ(ours, "");
+  EXPECT_EQ(exec().RunCommand(command, Output::kConsole, "C:\\NOWHERE").error, dos::kPathNotFound);
+  EXPECT_EQ(exec().RunCommand(command, Output::kConsole, "C:\\BIN1\\ARGS.EXE").error, dos::kPathNotFound);
+  EXPECT_EQ(LogValues("cwd").size(), 3u);
 }
 
 // The child gets every signal's default action and an empty mask whatever we ignore, block or
