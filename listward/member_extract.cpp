@@ -46,7 +46,11 @@ bool IsDevice(std::string_view name) {
 // one (a FILE_ID.DIZ that points at a file of the sysop's): this read refuses a link outright,
 // so it is made on the host file the DOS name reaches, with the link refused by the open itself.
 bool ReadRegularFile(const std::filesystem::path& host, std::size_t limit, std::string& bytes) {
-  const int fd = ::open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  // Read without marking the file read, which the disk would have to write for a file removed
+  // at once (a file not of our own user's refuses that, and is read the usual way).
+  constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  int fd = ::open(host.c_str(), kFlags | O_NOATIME);
+  if (fd < 0 && errno == EPERM) fd = ::open(host.c_str(), kFlags);
   if (fd < 0) return false;
   struct stat st {};
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);

@@ -458,6 +458,12 @@ std::vector<std::string> Interpreter::DosPath() const {
     }
     return entries;
   }
+  // The host PATH's entries in DOS form, worked out again only when it or the stand-ins' folder
+  // changes (the drive map does not).
+  const fs::path standins = StandinDirectory(env_);
+  std::optional<std::string> host_path = env_.Get("PATH");
+  if (path_memo_ && path_memo_->standins == standins && path_memo_->host_path == host_path)
+    return path_memo_->entries;
   auto add = [&](const fs::path& host) {
     // A relative entry would mean the working directory, which is never searched.
     if (host.empty() || !host.is_absolute()) return;
@@ -465,8 +471,8 @@ std::vector<std::string> Interpreter::DosPath() const {
     if (!dos.empty() && std::find(entries.begin(), entries.end(), dos) == entries.end())
       entries.push_back(std::move(dos));
   };
-  add(StandinDirectory(env_));
-  if (std::optional<std::string> host_path = env_.Get("PATH")) {
+  add(standins);
+  if (host_path) {
     std::size_t start = 0;
     while (start <= host_path->size()) {
       std::size_t end = host_path->find(':', start);
@@ -475,6 +481,7 @@ std::vector<std::string> Interpreter::DosPath() const {
       start = end + 1;
     }
   }
+  path_memo_ = PathMemo{standins, std::move(host_path), entries};
   return entries;
 }
 
@@ -570,10 +577,8 @@ std::vector<std::string> Interpreter::ChildEnvironment() const {
 fs::path Interpreter::ChildDirectory(std::string_view given) const {
   if (!given.empty()) {
     fs::path host;
-    std::uint8_t attribute = 0;
-    if (dos_.GetAttributes(given, attribute) != dos::kOk || !(attribute & dos::kDirectory) ||
-        dos_.HostPath(given, host) != dos::kOk)
-      return {};
+    std::error_code ec;
+    if (dos_.HostPath(given, host) != dos::kOk || !fs::is_directory(host, ec)) return {};
     return host;
   }
   std::string directory;

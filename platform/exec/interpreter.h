@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,6 +82,13 @@ class Interpreter {
   dos::Dos& dos_;
   console::Console& console_;
   const Environment& env_;
+  // The DOS PATH last worked out from the host's PATH, and what it was worked out from.
+  struct PathMemo {
+    std::filesystem::path standins;
+    std::optional<std::string> host_path;
+    std::vector<std::string> entries;
+  };
+  mutable std::optional<PathMemo> path_memo_;
 };
 
 // The folder of the stand-in programs (QSORT.EXE and the archivers): ZORV_STANDINS, else
