@@ -340,6 +340,26 @@ TEST_F(InterpreterTest, RedirectionsUseDosPaths) {
   EXPECT_EQ(LogValues("program").size(), 4u);
 }
 
+// A caller started with its standard input and output closed opens the redirections into those
+// very numbers: the child still gets them.
+TEST_F(InterpreterTest, RedirectionsReachTheChildWhenOurOwnStreamsAreClosed) {
+  Install("C:\\BIN1\\CAT.EXE");
+  board_.Write("C:\\WORK\\IN.TXT", "line one\r\n");
+  const pid_t checker = ::fork();
+  ASSERT_GE(checker, 0);
+  if (checker == 0) {
+    ::close(0);
+    ::close(1);
+    const CommandResult result = exec().Run("CAT < IN.TXT > OUT.TXT");
+    std::_Exit(result.error == dos::kOk && result.exit_code == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(checker, &status, 0), checker);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(board_.Read("C:\\WORK\\OUT.TXT"), "line one\r\n");
+}
+
 TEST_F(InterpreterTest, OutputShowsOnTheConsoleUnlessDiscarded) {
   Install("C:\\BIN1\\SAY.EXE");
   board_.env().Set("ZORV_EXEC_TEST_SAY", "first\nsecond\n");
