@@ -1,5 +1,7 @@
 #include "fetchlst/fetchlst.h"
 
+#include <algorithm>
+
 #include "hostfiles/count_list.h"
 #include "platform/board_lock.h"
 #include "platform/command_line.h"
@@ -49,15 +51,23 @@ MagicNames MagicNames::Parse(std::string_view bytes, std::string_view file_name)
     if (result == tally::PairReader::Result::kUnpaired)
       throw Stop("the magic name file " + std::string(file_name) + " is malformed: its last record \"" +
                  from + "\" has no file name");
+    magic.by_name_[from].push_back(magic.records_.size());
     magic.records_.emplace_back(from, to);
   }
   return magic;
 }
 
 std::string MagicNames::Translate(std::string name) const {
-  for (const auto& [from, to] : records_)
-    if (from == name) name = to;
-  return name;
+  // The first record of the name at or after the one reached turns it; the records between hold
+  // other names, which leave it as it is.
+  for (std::size_t next = 0;;) {
+    const auto own = by_name_.find(name);
+    if (own == by_name_.end()) return name;
+    const auto at = std::lower_bound(own->second.begin(), own->second.end(), next);
+    if (at == own->second.end()) return name;
+    next = *at + 1;
+    name = records_[*at].second;
+  }
 }
 
 int run(std::span<const std::string> args, platform::Machine& machine) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/machine.h"
@@ -57,6 +58,9 @@ class MagicNames {
 
  private:
   std::vector<std::pair<std::string, std::string>> records_;
+  // For each magic name, the numbers of its records in file order: a name goes from record to
+  // record of its own name only, never through the others.
+  std::unordered_map<std::string, std::vector<std::size_t>> by_name_;
 };
 
 int run(std::span<const std::string> args, platform::Machine& machine);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,29 @@ TEST(FetchLstMagic, AppliedInFileOrder) {
   EXPECT_EQ(MagicNames::Parse("", "M").Translate("A"), "A");
   EXPECT_EQ(MagicNames::Parse("a,B\r\n", "M").Translate("A"), "A");  // case matters
   EXPECT_THROW(MagicNames::Parse("A,B\r\nC\r\n", "M"), std::runtime_error);
+}
+
+// Tables of a few names, with chains, cycles, names that turn into themselves and magic names
+// given more than once: every name comes out as going through the records one by one makes it.
+TEST(FetchLstMagic, LookupsGiveWhatTheRecordsInTurnGive) {
+  std::mt19937 random(25);
+  const std::string names[] = {"A", "B", "C", "D", "E"};
+  for (int table = 0; table < 500; ++table) {
+    std::vector<std::pair<std::string, std::string>> records;
+    std::string file;
+    const int count = static_cast<int>(random() % 12);
+    for (int i = 0; i < count; ++i) {
+      records.emplace_back(names[random() % 5], names[random() % 5]);
+      file += records.back().first + "," + records.back().second + "\r\n";
+    }
+    const MagicNames magic = MagicNames::Parse(file, "M");
+    for (const std::string& start : names) {
+      std::string expected = start;
+      for (const auto& [from, to] : records)
+        if (from == expected) expected = to;
+      ASSERT_EQ(magic.Translate(start), expected) << file << "from " << start;
+    }
+  }
 }
 
 TEST(FetchLstRun, WritesOneLinePerCountedRequest) {
