@@ -178,8 +178,10 @@ int Spawn(const fs::path& program, std::vector<std::string> argv, std::vector<st
   std::vector<char*> env = PointerList(envp);
   ChildPlan plan{program.c_str(), args.data(), env.data(), cwd.empty() ? nullptr : cwd.c_str(),
                  {in_fd, out_fd, err_fd}, apart, ::getpid(), 0};
-  // Its stack, free again when we go on: once it has made its exec or ended.
-  alignas(64) unsigned char stack[16 * 1024];
+  // Its stack, free again when we go on: once it has made its exec or ended. Room for the
+  // dynamic linker too, should the child's first call of a system call wrapper bind it (saving
+  // the processor's whole register state on the way, several KiB on some machines).
+  alignas(64) unsigned char stack[64 * 1024];
   sigset_t all, old;
   sigfillset(&all);
   ::pthread_sigmask(SIG_SETMASK, &all, &old);
