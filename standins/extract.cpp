@@ -61,30 +61,32 @@ bool KnownOption(std::string_view word, const Program& program) {
   return true;
 }
 
-// What the written bytes check against: their CRC and length.
+// What the written bytes check against: their CRCs and length, taken part by part.
 struct Written {
   std::uint32_t crc32 = 0;
   std::uint16_t crc16 = 0;
   std::uint64_t size = 0;
   bool ok = false;
+
+  void Add(std::string_view part) {
+    crc32 = static_cast<std::uint32_t>(crc32_z(crc32, reinterpret_cast<const Bytef*>(part.data()), part.size()));
+    crc16 = platform::archive::Crc16Update(crc16, part);
+    size += part.size();
+  }
 };
 
+// What a file written by another program measures, read back from its start.
 Written Measure(int fd) {
   Written w;
   if (::lseek(fd, 0, SEEK_SET) != 0) return w;
-  uLong crc = crc32(0L, Z_NULL, 0);
   std::array<char, 1 << 16> buffer;  // filled by the reads only
   for (;;) {
     const ssize_t got = ::read(fd, buffer.data(), buffer.size());
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return w;
     if (got == 0) break;
-    const std::string_view part(buffer.data(), static_cast<std::size_t>(got));
-    crc = crc32_z(crc, reinterpret_cast<const Bytef*>(part.data()), part.size());
-    w.crc16 = platform::archive::Crc16Update(w.crc16, part);
-    w.size += part.size();
+    w.Add(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
   }
-  w.crc32 = static_cast<std::uint32_t>(crc);
   w.ok = true;
   return w;
 }
@@ -118,10 +120,8 @@ Written UnpackZipMember(const platform::archive::Source& source, const Member& m
   const std::optional<std::uint64_t> data = ZipDataOffset(source, member);
   if (!data) return w;
   const std::uint64_t available = member.end - *data;
-  uLong crc = crc32(0L, Z_NULL, 0);
   auto put = [&](const char* bytes, std::size_t count) {
-    crc = crc32_z(crc, reinterpret_cast<const Bytef*>(bytes), count);
-    w.size += count;
+    w.Add(std::string_view(bytes, count));
     return out.Write(std::string_view(bytes, count));
   };
   const std::size_t in_size = static_cast<std::size_t>(std::clamp<std::uint64_t>(available, 1, kChunk));
@@ -159,7 +159,6 @@ Written UnpackZipMember(const platform::archive::Source& source, const Member& m
     inflateEnd(&z);
     if (status != Z_STREAM_END) return w;
   }
-  w.crc32 = static_cast<std::uint32_t>(crc);
   w.ok = true;
   return w;
 }

@@ -731,14 +731,17 @@ struct Dos::Impl {
   }
 
   // The host spelling of a component in dir: exactly, else the first without regard to case in
-  // byte order. The upper-case spelling, when present, is that first one.
+  // byte order. The upper-case spelling, when present, is that first one. `spelled_missing`: the
+  // caller has just seen the exact spelling missing, which is not looked at again.
   bool Match(const fs::path& dir, const struct stat& dir_st, const std::string& part, std::string& found,
-             struct stat& st) {
-    if (::stat((dir / part).c_str(), &st) == 0) {
-      found = part;
-      return true;
+             struct stat& st, bool spelled_missing = false) {
+    if (!spelled_missing) {
+      if (::stat((dir / part).c_str(), &st) == 0) {
+        found = part;
+        return true;
+      }
+      if (errno != ENOENT) return false;
     }
-    if (errno != ENOENT) return false;
     const std::string upper = AsciiUpper(part);
     if (upper != part && ::stat((dir / upper).c_str(), &st) == 0) {
       found = upper;
@@ -765,31 +768,12 @@ struct Dos::Impl {
     return kOk;
   }
 
-  // A name whose every component exists as spelled, in one look: the host's walk of the whole
-  // path answers for each component as matching them one at a time would.
-  bool ResolveExact(Resolved& r) const {
-    if (r.parts.empty() || NotReady(r.drive) || DeviceOf(r.parts.back()) != Device::kNone) return false;
-    for (const std::string& part : r.parts)
-      if (HasWildcards(part)) return false;
-    const fs::path* root = Root(r.drive);
-    if (root == nullptr) return false;
-    fs::path host = *root;
-    for (const std::string& part : r.parts) host /= part;
-    struct stat st {};
-    if (::stat(host.c_str(), &st) != 0) return false;
-    r.host = std::move(host);
-    r.host_parts = r.parts;
-    r.dirs_exist = true;
-    r.exists = true;
-    r.st = st;
-    r.device = Device::kNone;
-    return true;
-  }
-
-  // A name whose directories all exist as spelled, its last component not (a file about to be
-  // made, a program looked for under another extension): one look at the directories, then
-  // the last component matched alone, as the walk below would match it after them.
-  bool ResolveInExactDirectory(Resolved& r) {
+  // A name whose directories all exist as spelled, in one look at them: the host's walk of the
+  // path answers for each directory as matching them one at a time would. The last component is
+  // looked at as spelled with them; when it is not there so (a file about to be made, a program
+  // looked for under another extension), the directories are looked at alone and the last
+  // component matched in theirs, as the walk below would match it after them.
+  bool ResolveByWholePath(Resolved& r) {
     if (r.parts.empty() || NotReady(r.drive)) return false;
     const std::string& last = r.parts.back();
     if (DeviceOf(last) != Device::kNone) return false;
@@ -800,14 +784,27 @@ struct Dos::Impl {
       if (HasWildcards(r.parts[i])) return false;
       dir /= r.parts[i];
     }
-    struct stat dir_st {};
-    if (::stat(dir.c_str(), &dir_st) != 0 || !S_ISDIR(dir_st.st_mode)) return false;
     r.host_parts.assign(r.parts.begin(), r.parts.end() - 1);
     r.dirs_exist = true;
     r.device = Device::kNone;
-    std::string found;
+    const bool wild = HasWildcards(last);
     struct stat st {};
-    r.exists = !HasWildcards(last) && Match(dir, dir_st, last, found, st);
+    bool spelled_missing = false;
+    if (!wild) {
+      fs::path host = dir / last;
+      if (::stat(host.c_str(), &st) == 0) {
+        r.host = std::move(host);
+        r.host_parts.push_back(last);
+        r.exists = true;
+        r.st = st;
+        return true;
+      }
+      spelled_missing = errno == ENOENT;
+    }
+    struct stat dir_st {};
+    if (::stat(dir.c_str(), &dir_st) != 0 || !S_ISDIR(dir_st.st_mode)) return false;
+    std::string found;
+    r.exists = !wild && Match(dir, dir_st, last, found, st, spelled_missing);
     r.host = std::move(dir);
     r.host /= r.exists ? found : last;
     r.host_parts.push_back(r.exists ? found : last);
@@ -817,7 +814,7 @@ struct Dos::Impl {
 
   Error Resolve(std::string_view path, Resolved& r) {
     if (Error e = Parse(path, r.drive, r.parts)) return e;
-    if (ResolveExact(r) || ResolveInExactDirectory(r)) return kOk;
+    if (ResolveByWholePath(r)) return kOk;
     struct stat dir_st {};
     if (Error e = CheckDrive(r.drive, &dir_st)) return e;
     r.host = *Root(r.drive);
