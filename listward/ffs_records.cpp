@@ -8,44 +8,42 @@ namespace listward {
 
 namespace {
 
-// The bytes of `text` from `at`, `count` of them, blank-filled where the text ends first.
-std::string Field(std::string_view text, std::size_t at, std::size_t count) {
-  std::string field(count, ' ');
-  if (at < text.size()) {
-    const std::size_t have = std::min(count, text.size() - at);
-    field.replace(0, have, text.substr(at, have));
-  }
-  return field;
-}
-
-// The bytes Field gives, without the blanks that end them, set into `field`.
-void SetUnpadded(std::string& field, std::string_view text, std::size_t at, std::size_t count) {
-  std::string_view part = at < text.size() ? text.substr(at, count) : std::string_view{};
-  field.assign(part.substr(0, part.find_last_not_of(' ') + 1));
-}
-
-// The bytes Field gives, set into `field`.
-void SetField(std::string& field, std::string_view text, std::size_t at, std::size_t count) {
-  field.assign(at < text.size() ? text.substr(at, count) : std::string_view{});
-  field.resize(count, ' ');
-}
-
+// The bytes of `text` from `at`, `count` of them at most; none when the text ends before `at`.
 std::string_view Part(std::string_view text, std::size_t at, std::size_t count) {
   return at < text.size() ? text.substr(at, count) : std::string_view{};
 }
 
-// Left-aligned in `width` characters, cut when longer.
-std::string LeftAligned(std::string_view text, std::size_t width) {
-  std::string field(text.substr(0, width));
-  field.resize(width, ' ');
+// The bytes Part gives, without the blanks that end them, set into `field`.
+void SetUnpadded(std::string& field, std::string_view text, std::size_t at, std::size_t count) {
+  const std::string_view part = Part(text, at, count);
+  field.assign(part.substr(0, part.find_last_not_of(' ') + 1));
+}
+
+// The bytes Part gives, blank-filled to `count` where the text ends first, set into `field`.
+void SetField(std::string& field, std::string_view text, std::size_t at, std::size_t count) {
+  field.assign(Part(text, at, count));
+  field.resize(count, ' ');
+}
+
+// The same as a new string.
+std::string Field(std::string_view text, std::size_t at, std::size_t count) {
+  std::string field;
+  SetField(field, text, at, count);
   return field;
 }
 
-// The same added to `out`.
+// Left-aligned in `width` characters, cut when longer, added to `out`.
 void AppendLeftAligned(std::string& out, std::string_view text, std::size_t width) {
   const std::string_view part = text.substr(0, width);
   out.append(part);
   out.append(width - part.size(), ' ');
+}
+
+// The same as a new string.
+std::string LeftAligned(std::string_view text, std::size_t width) {
+  std::string field;
+  AppendLeftAligned(field, text, width);
+  return field;
 }
 
 char Code(int value) { return static_cast<char>(static_cast<unsigned char>(value)); }

@@ -115,13 +115,10 @@ std::string ListWorkRecord::Write(const fms::Widths& widths) const {
 }
 
 void ListWorkRecord::AppendTo(std::string& out, const fms::Widths& widths) const {
-  if (line.tail.empty()) {
-    line.WriteTo(out, widths);
-  } else {
-    fms::Line fields = line;
-    fields.tail.clear();
-    fields.WriteTo(out, widths);
-  }
+  // The line's fields, which always take the widths' length, without what stood behind them.
+  const std::size_t at = out.size();
+  line.WriteTo(out, widths);
+  out.resize(at + widths.line_length());
   AppendZeroPadded(out, extended_count, kExtendedCountWidth);
   AppendZeroPadded(out, extended_position, kExtendedPositionWidth);
   out += "\r\n";
@@ -291,18 +288,12 @@ FileRow::FileRow(RunState& run)
     : run_(run), row_(run.console.CsrLin()), name_column_(run.console.Pos() + 1), counter_(run, 50) {}
 
 void FileRow::Show(std::string_view name, long long n) {
-  if (drawn_ && ++shows_unclocked_ < ShowsPerClockRead()) return;
-  shows_unclocked_ = 0;
-  const std::int64_t now = run_.machine.clock().MonotonicMicros();
-  if (drawn_ && now - last_us_ < 100'000) return;
-  Draw(name, n);
+  if (counter_.Due()) Draw(name, n);
 }
 
 void FileRow::Draw(std::string_view name, long long n) {
   ShowFileName(run_, row_, name_column_, name);
   counter_.Draw(n);
-  last_us_ = run_.machine.clock().MonotonicMicros();
-  drawn_ = true;
 }
 
 }  // namespace listward

@@ -153,9 +153,6 @@ class FileRow {
   int row_;
   int name_column_;
   LiveCount counter_;
-  std::int64_t last_us_ = 0;
-  bool drawn_ = false;
-  int shows_unclocked_ = 0;
 };
 
 }  // namespace listward

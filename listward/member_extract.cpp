@@ -204,22 +204,13 @@ std::optional<std::string> MemberExtractor::Extract(std::string_view extractor, 
 
   // One private directory serves every archive of the list: emptied after each, made anew only
   // when it could not be emptied.
-  if (directory_.empty()) {
-    directory_ = MakeDirectory();
-    known_empty_ = !directory_.empty();
-  }
+  // The directory is new, or was emptied to the last entry the host lists after the archive
+  // before (one that could not be emptied is gone): whatever the extractor leaves is its own.
+  if (directory_.empty()) directory_ = MakeDirectory();
   if (directory_.empty()) return std::nullopt;
   const std::string target = directory_ + "\\" + member;
-  // The directory is new, or was left empty after the last archive; should anything of the
-  // member's name stand in one not known to be empty all the same, it is not ours to read.
-  std::uint8_t attribute = 0;
-  if (!known_empty_ && dos.GetAttributes(target, attribute) == 0) {
-    Remove();
-    return std::nullopt;
-  }
   std::optional<std::string> bytes;
   // The extractor writes into its current directory: the private one, ours staying as it is.
-  known_empty_ = false;
   const platform::exec::CommandResult result = RunExternal(run_, command, line, directory_);
   if (result.error != 0 && refused_.insert(std::string(extractor)).second)
     run_.log.Write('!', "The extractor " + Trimmed(extractor) + " did not run: " + result.message);
@@ -241,9 +232,9 @@ void MemberExtractor::Empty() {
   // A directory the extractor made, or a file that would not go: through DOS, then the host's
   // listing tells that nothing at all is left (a temporary DOS does not list would stay unseen).
   std::error_code ec;
-  known_empty_ = RemoveFilesByHost(host) ||
-                 (RemoveContents(directory_, 0) && std::filesystem::is_empty(host, ec) && !ec);
-  if (!known_empty_) Remove();
+  if (RemoveFilesByHost(host) || (RemoveContents(directory_, 0) && std::filesystem::is_empty(host, ec) && !ec))
+    return;
+  Remove();
 }
 
 // What an extractor leaves is the member and now and then a file more: each entry the host
@@ -281,7 +272,6 @@ void MemberExtractor::Remove() {
   if (directory_.empty()) return;
   const std::string directory = std::move(directory_);
   directory_.clear();
-  known_empty_ = false;
   if (!RemoveTree(directory, 0))
     run_.log.WriteQuietly('!', "Could not remove " + directory + ", where an extractor left what it wrote");
 }

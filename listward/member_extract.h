@@ -59,7 +59,6 @@ class MemberExtractor {
   RunState& run_;
   std::string base_;       // where private directories are made, full DOS name ending in "\"
   std::string directory_;  // the private directory, kept empty between archives
-  bool known_empty_ = false;  // made, or emptied, since the last extractor ran in it
   bool unusable_ = false;  // none can be made: no member is extracted this list
   std::set<std::string> refused_;  // extractors already reported as not run
 };

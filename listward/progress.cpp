@@ -89,12 +89,15 @@ void CheckDriveSpace(RunState& run, std::string_view drive, std::string_view fil
 LiveCount::LiveCount(RunState& run, int column)
     : run_(run), column_(column), row_(run.console.CsrLin()) {}
 
-void LiveCount::Show(long long n) {
-  if (drawn_ && ++shows_unclocked_ < kShowsPerClockRead) return;
+bool LiveCount::Due() {
+  if (drawn_ && ++shows_unclocked_ < kShowsPerClockRead) return false;
   shows_unclocked_ = 0;
   const std::int64_t now = run_.machine.clock().MonotonicMicros();
-  if (drawn_ && now - last_draw_us_ < kDrawIntervalUs) return;
-  Draw(n);
+  return !drawn_ || now - last_draw_us_ >= kDrawIntervalUs;
+}
+
+void LiveCount::Show(long long n) {
+  if (Due()) Draw(n);
 }
 
 int ShowsPerClockRead() { return kShowsPerClockRead; }

@@ -49,6 +49,10 @@ class LiveCount {
   LiveCount(RunState& run, int column);  // column from 1
   void Show(long long n);
   void Draw(long long n);
+  // Whether a show now would draw: the first, then one a tenth of a second after the last draw
+  // at most, the clock read at every 16th show only. A row that draws more beside the count
+  // asks it.
+  bool Due();
   int column() const { return column_; }
 
  private:

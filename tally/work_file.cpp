@@ -42,8 +42,8 @@ std::string DollarName(std::string_view name) {
 }
 
 std::string NameKey(std::string_view name) {
-  std::string key(name.substr(0, WorkRecord::kNameWidth));
-  key.resize(WorkRecord::kNameWidth, ' ');
+  std::string key(WorkRecord::kNameWidth, ' ');
+  PutField(key.data(), name, key.size());
   return key;
 }
 
@@ -72,9 +72,7 @@ constexpr std::uint64_t kTagMask = 0xFFFFFFFF00000000ULL;
 // A name field as the table keys it: 13 characters, blank-padded or cut.
 std::array<char, WorkRecord::kNameWidth> Key(std::string_view name_field) {
   std::array<char, WorkRecord::kNameWidth> key;
-  const std::size_t n = std::min(name_field.size(), key.size());
-  std::copy_n(name_field.data(), n, key.data());
-  std::fill(key.data() + n, key.data() + key.size(), ' ');
+  PutField(key.data(), name_field, key.size());
   return key;
 }
 
