@@ -1435,12 +1435,22 @@ struct Dos::Impl {
     if (::fstat(listing.dir_fd.get(), &own) != 0) return FromErrno(errno, IoOp::kRead);
     found.identity = {static_cast<std::uint64_t>(own.st_dev), static_cast<std::uint64_t>(own.st_ino)};
     // The plain files' stored values, read on the helpers at once; each then counts in order.
+    // The first is read alone: a file system that keeps no extended attributes, or a kernel
+    // without getxattrat, says so at once, and the others are not asked in vain.
     const auto plain = [](const Listing::Entry& entry) { return entry.type == DT_REG && !entry.dot() && !entry.dot_dot(); };
     std::vector<StoredRead> stored(listing.entries.size());
-    const bool use_getxattrat = have_getxattrat;
-    reads.ForEach(listing.entries.size(), [&](std::size_t i) {
-      if (plain(listing.entries[i])) stored[i] = ReadStored(listing, listing.entries[i], use_getxattrat);
-    });
+    const auto first = std::find_if(listing.entries.begin(), listing.entries.end(), plain);
+    if (first != listing.entries.end()) {
+      const std::size_t f = static_cast<std::size_t>(first - listing.entries.begin());
+      stored[f] = ReadStored(listing, *first, have_getxattrat);
+      const bool unsupported =
+          stored[f].length < 0 && (stored[f].error == ENOTSUP || stored[f].error == EOPNOTSUPP);
+      const bool use_getxattrat = have_getxattrat && !stored[f].no_getxattrat;
+      reads.ForEach(listing.entries.size(), [&](std::size_t i) {
+        if (i == f || !plain(listing.entries[i])) return;
+        stored[i] = unsupported ? stored[f] : ReadStored(listing, listing.entries[i], use_getxattrat);
+      });
+    }
     for (std::size_t i = 0; i < listing.entries.size(); ++i) {
       const Listing::Entry& entry = listing.entries[i];
       struct stat st {};

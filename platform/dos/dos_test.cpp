@@ -698,6 +698,16 @@ TEST_F(DosTest, FilesWhereNoAttributesAreKeptHaveTheUsualOnes) {
   std::uint8_t attribute = 0;
   ASSERT_EQ(dos.GetAttributes("P:\\OSTYPE", attribute), kOk);
   EXPECT_EQ(attribute, kArchive | kReadOnly);
+
+  // A search for directories counts every file as a search of all entries does.
+  int entries = 0;
+  std::vector<std::string> directories;
+  for (Error e = dos.FindFirst("P:\\*.*", kDirectory, record); e == kOk; e = dos.FindNext(record), ++entries)
+    if ((record.attribute() & kDirectory) && record.name() != "." && record.name() != "..") directories.push_back(record.name());
+  SubdirectoryListing found;
+  ASSERT_EQ(dos.FindSubdirectories("P:\\*.*", found), kOk);
+  EXPECT_EQ(static_cast<int>(found.entries), entries);
+  EXPECT_EQ(found.directories, directories);
 }
 
 TEST_F(DosTest, ReadOnlyFilesAreKeptEvenFromRoot) {
